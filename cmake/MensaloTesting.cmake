@@ -1,0 +1,19 @@
+# mensalo_add_test(<name> LABEL <unit|widget|keyring|simulator> SOURCES ... [LIBS ...])
+# One test executable; every GoogleTest case becomes a CTest test with the label.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(mensalo_add_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mensalo_test_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT 120
+    ENVIRONMENT "MENSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR};MENSALO_BUILD_DIR=${CMAKE_BINARY_DIR};MENSALO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;GSETTINGS_BACKEND=memory;NO_AT_BRIDGE=1")
+endfunction()

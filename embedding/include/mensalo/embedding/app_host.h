@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "mensalo/embedding/method_channel.h"
+
+namespace mensalo::embedding {
+
+// What the view hands to the application library when it starts it.
+struct AppHost {
+  std::vector<std::string> arguments;  // the entry-point arguments, without the program name
+  BinaryMessenger* messenger = nullptr;  // owned by the view; lives as long as the view
+  GtkContainer* container = nullptr;     // the view itself: the application adds its UI here
+};
+
+// The one symbol the application library exports. Returns 0 on success.
+extern "C" {
+using AppStartFunction = int (*)(AppHost* host);
+}
+inline constexpr const char* kAppStartSymbol = "mensalo_app_start";
+inline constexpr const char* kAppLibraryName = "libmensalo_app.so";
+
+}  // namespace mensalo::embedding

@@ -1,0 +1,85 @@
+#include "mensalo/async/future.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "mensalo/async/virtual_clock.h"
+
+namespace mensalo {
+namespace {
+
+Future<int> answerLater(Promise<int> p) { co_return co_await p.future() + 1; }
+
+Future<std::string> failing() {
+  co_await delay(10);
+  throw std::runtime_error("boom");
+}
+
+Future<void> awaitTwice(Future<int> f, int* sum) {
+  *sum += co_await f;
+  *sum += co_await f;
+}
+
+TEST(FutureTest, AwaitedTwiceByTwoCoroutinesGivesBothTheValue) {
+  VirtualClock clock;
+  Promise<int> p;
+  int a = 0, b = 0;
+  auto fa = awaitTwice(p.future(), &a);
+  auto fb = awaitTwice(p.future(), &b);
+  p.setValue(20);
+  EXPECT_EQ(a, 0) << "awaiters must not resume inside setValue";
+  clock.drain();
+  EXPECT_EQ(a, 40);
+  EXPECT_EQ(b, 40);
+  EXPECT_TRUE(fa.hasValue());
+  EXPECT_TRUE(fb.hasValue());
+}
+
+TEST(FutureTest, ExceptionTravelsThroughCoAwait) {
+  VirtualClock clock;
+  auto f = failing();
+  EXPECT_FALSE(f.isReady());
+  clock.advance(10);
+  ASSERT_TRUE(f.hasError());
+  EXPECT_THROW(f.value(), std::runtime_error);
+}
+
+TEST(FutureTest, CoroutineRunsEagerlyUntilItsFirstWait) {
+  VirtualClock clock;
+  Promise<int> p;
+  auto f = answerLater(p);
+  EXPECT_FALSE(f.isReady());
+  p.setValue(1);
+  clock.drain();
+  EXPECT_EQ(f.value(), 2);
+}
+
+TEST(FutureTest, ReadyFutureStillResumesFromTheLoop) {
+  VirtualClock clock;
+  bool resumed = false;
+  auto body = [&]() -> Future<void> {
+    co_await Future<int>::ready(5);
+    resumed = true;
+  };
+  auto f = body();
+  EXPECT_FALSE(resumed);
+  clock.drain();
+  EXPECT_TRUE(resumed);
+}
+
+TEST(FutureTest, SecondCompletionIsRefused) {
+  VirtualClock clock;
+  Promise<void> p;
+  p.setValue();
+  EXPECT_THROW(p.setValue(), FutureAlreadyCompleted);
+}
+
+TEST(FutureTest, ValueBeforeCompletionThrows) {
+  Promise<int> p;
+  EXPECT_THROW(p.future().value(), FutureNotReady);
+}
+
+}  // namespace
+}  // namespace mensalo
