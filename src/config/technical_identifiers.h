@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace mensalo {
+
+// The tenant's technical identifiers; only the procedure prefix is used by the program.
+struct TechnicalIdentifiers {
+  std::string procedurePrefix;
+
+  // Every procedure and topic name: prefix, ".", name.
+  std::string topic(const std::string& name) const { return procedurePrefix + "." + name; }
+};
+
+}  // namespace mensalo
