@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+
+G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplication)
+
+// The application identifier: also the program name and the icon name.
+#define MY_APPLICATION_ID "org.example.mensalo"
+// The product's display name, the window title.
+#define MY_APPLICATION_TITLE "Mensalo"
+
+MyApplication* my_application_new(void);
+
+// The arguments kept by local_command_line (owned by the application; null before it ran and
+// after dispose).
+char** my_application_get_entrypoint_arguments(MyApplication* self);
+
+// Whether the window gets a header bar with a close button (TRUE) or only a plain title set on the
+// window manager's own decoration (FALSE): the plain title only on an X11 screen whose window
+// manager is not exactly "GNOME Shell".
+gboolean my_application_use_header_bar(gboolean has_screen, gboolean is_x11,
+                                       const char* window_manager_name);
+
+G_END_DECLS

@@ -1,0 +1,6 @@
+#include "entrypoints/app_start.h"
+
+// The application's entry for the plattora build.
+extern "C" int mensalo_app_start(mensalo::embedding::AppHost* host) {
+  return mensalo::startApplication(host, mensalo::Tenant::plattora);
+}
