@@ -1,0 +1,54 @@
+#include "src/extensions/tz_date_time_extension.h"
+
+#include <date/tz.h>
+
+namespace mensalo {
+
+TZDateTime TZDateTime::fromMillisecondsSinceEpoch(std::int64_t ms, const date::time_zone* zone) {
+  return TZDateTime{std::chrono::sys_time<Duration>(std::chrono::milliseconds(ms)), zone};
+}
+
+std::int64_t TZDateTime::millisecondsSinceEpoch() const {
+  return std::chrono::floor<std::chrono::milliseconds>(instant).time_since_epoch().count();
+}
+
+date::local_time<TZDateTime::Duration> TZDateTime::localTime() const {
+  return zone->to_local(instant);
+}
+
+date::year_month_day TZDateTime::calendarDate() const {
+  return date::year_month_day(date::floor<date::days>(localTime()));
+}
+
+bool TZDateTime::isUtc() const {
+  return zone == utcZone();
+}
+
+const date::time_zone* berlinZone() {
+  static const date::time_zone* zone = date::locate_zone("Europe/Berlin");
+  return zone;
+}
+
+const date::time_zone* utcZone() {
+  static const date::time_zone* zone = date::locate_zone("Etc/UTC");
+  return zone;
+}
+
+const date::time_zone* localZone() {
+  static const date::time_zone* zone = []() -> const date::time_zone* {
+    try {
+      return date::current_zone();
+    } catch (const std::exception&) {
+      return utcZone();
+    }
+  }();
+  return zone;
+}
+
+TZDateTime TZDateTimeExtension::startOfDay(const TZDateTime& dateTime) {
+  auto day = date::local_days(dateTime.calendarDate());
+  auto start = berlinZone()->to_sys(day, date::choose::earliest);
+  return TZDateTime{std::chrono::time_point_cast<TZDateTime::Duration>(start), berlinZone()};
+}
+
+}  // namespace mensalo

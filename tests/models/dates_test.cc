@@ -1,0 +1,93 @@
+#include <date/tz.h>
+#include <gtest/gtest.h>
+
+#include "src/extensions/iso8601.h"
+#include "src/extensions/tz_date_time_extension.h"
+
+namespace mensalo {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+
+TZDateTime atWall(const date::time_zone* zone, date::year_month_day day, hours h, minutes m) {
+  auto local = date::local_days(day) + h + m;
+  return TZDateTime{std::chrono::time_point_cast<TZDateTime::Duration>(zone->to_sys(local)), zone};
+}
+
+TEST(TZDateTimeTest, StartOfDayOnDaylightSavingChangeKeepsTheBerlinDate) {
+  using namespace date::literals;
+  // 30 March 2025: clocks jump from 02:00 to 03:00 in Berlin.
+  auto late = atWall(berlinZone(), 2025_y / 3 / 30, hours(23), minutes(30));
+  auto start = TZDateTimeExtension::startOfDay(late);
+  EXPECT_EQ(start.zone, berlinZone());
+  EXPECT_EQ(toIso8601String(start), "2025-03-30T00:00:00.000");
+  // Midnight was still winter time: 23:00 UTC on the day before.
+  EXPECT_EQ(toIso8601String(start.inZone(utcZone())), "2025-03-29T23:00:00.000Z");
+}
+
+TEST(TZDateTimeTest, StartOfDayTakesTheCalendarDateOfTheOwnZone) {
+  using namespace date::literals;
+  // 20:00 in New York on 1 June is already 2 June in Berlin; the New York date counts.
+  auto evening =
+      atWall(date::locate_zone("America/New_York"), 2025_y / 6 / 1, hours(20), minutes(0));
+  auto start = TZDateTimeExtension::startOfDay(evening);
+  EXPECT_EQ(toIso8601String(start), "2025-06-01T00:00:00.000");
+  EXPECT_EQ(start.calendarDate(), 2025_y / 6 / 1);
+}
+
+TEST(TZDateTimeTest, MillisecondsRoundTrip) {
+  auto t = TZDateTime::fromMillisecondsSinceEpoch(1772442000123, berlinZone());
+  EXPECT_EQ(t.millisecondsSinceEpoch(), 1772442000123);
+  EXPECT_EQ(toIso8601String(t), "2026-03-02T10:00:00.123");
+  EXPECT_EQ(toIso8601String(t.inZone(utcZone())), "2026-03-02T09:00:00.123Z");
+}
+
+struct IsoCase {
+  const char* text;
+  const char* written;  // nullptr: does not parse
+};
+
+TEST(Iso8601Test, LenientReadingAndWriting) {
+  const IsoCase cases[] = {
+      {"2015-04-02", "2015-04-02T00:00:00.000"},
+      {"20150402", "2015-04-02T00:00:00.000"},
+      {"2015-04-02 10:05", "2015-04-02T10:05:00.000"},
+      {"2015-04-02T10:05:07.5", "2015-04-02T10:05:07.500"},
+      {"2015-04-02T10:05:07.123456", "2015-04-02T10:05:07.123456"},
+      {"2015-04-02T10:05:07.1234567", "2015-04-02T10:05:07.123456"},
+      {"2015-04-02T10:05:07Z", "2015-04-02T10:05:07.000Z"},
+      {"2015-04-02T10:05:07+02:00", "2015-04-02T08:05:07.000Z"},
+      {"2015-04-02T10:05:07-0130", "2015-04-02T11:35:07.000Z"},
+      {"2015-04-02T00:30:00+01", "2015-04-01T23:30:00.000Z"},
+      {"2015-04-02T24:00", "2015-04-03T00:00:00.000"},
+      {"", nullptr},
+      {"no date", nullptr},
+      {"2015-13-01", nullptr},
+      {"2015-02-30", nullptr},
+      {"2015-04-02T25:00", nullptr},
+      {"2015-04-02T10:61", nullptr},
+      {"2015-04-02T", nullptr},
+      {"2015-04-02 extra", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = tryParseIso8601(c.text, berlinZone());
+    if (c.written == nullptr) {
+      EXPECT_FALSE(parsed.has_value());
+    } else {
+      ASSERT_TRUE(parsed.has_value());
+      EXPECT_EQ(toIso8601String(*parsed), c.written);
+    }
+  }
+}
+
+TEST(Iso8601Test, LocalTextIsWallTimeOfTheGivenZone) {
+  auto parsed = tryParseIso8601("2025-07-01T12:00", berlinZone());
+  ASSERT_TRUE(parsed);
+  EXPECT_FALSE(parsed->isUtc());
+  EXPECT_EQ(toIso8601String(parsed->inZone(utcZone())), "2025-07-01T10:00:00.000Z");
+}
+
+}  // namespace
+}  // namespace mensalo
