@@ -21,12 +21,12 @@ namespace mensalo {
 
 // The values a new profile may start with.
 struct UserArgs {
-  std::optional<std::string> username;
-  std::optional<std::string> role;
-  std::optional<Client> client;
-  std::optional<std::string> password;
-  std::optional<std::string> salt;
-  std::optional<bool> rememberMe;
+  std::optional<std::string> username{};
+  std::optional<std::string> role{};
+  std::optional<Client> client{};
+  std::optional<std::string> password{};
+  std::optional<std::string> salt{};
+  std::optional<bool> rememberMe{};
 };
 
 // One customer profile kept on this device. Shared: the settings record, the services and the
