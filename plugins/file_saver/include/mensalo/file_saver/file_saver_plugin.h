@@ -1,0 +1,7 @@
+#pragma once
+
+#include "mensalo/embedding/plugin_registrar.h"
+
+// Installs the file saver's handler on the registrar's messenger.
+extern "C" __attribute__((visibility("default"))) void file_saver_plugin_register_with_registrar(
+    mensalo::embedding::PluginRegistrar* registrar);
