@@ -97,6 +97,9 @@ void showStartError(MensaloAppView* self, const std::string& reason) {
   gtk_widget_set_name(label, "app_view_start_error");
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_widget_set_margin_start(label, 24);
+  gtk_widget_set_margin_end(label, 24);
   gtk_widget_set_vexpand(label, TRUE);
   gtk_widget_set_hexpand(label, TRUE);
   gtk_widget_show(label);

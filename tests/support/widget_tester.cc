@@ -1,0 +1,314 @@
+#include "tests/support/widget_tester.h"
+
+#include <cairo.h>
+#include <gtkmm/main.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+#include "mensalo/async/virtual_clock.h"
+
+namespace mensalo::test {
+namespace {
+
+void forEachWidget(GtkWidget* root, const std::function<void(GtkWidget*)>& fn) {
+  if (root == nullptr) return;
+  fn(root);
+  if (!GTK_IS_CONTAINER(root)) return;
+  std::vector<GtkWidget*> children;
+  gtk_container_forall(
+      GTK_CONTAINER(root),
+      [](GtkWidget* child, gpointer data) {
+        static_cast<std::vector<GtkWidget*>*>(data)->push_back(child);
+      },
+      &children);
+  for (GtkWidget* child : children)
+    forEachWidget(child, fn);
+}
+
+bool showsText(GtkWidget* widget, const std::string& text) {
+  const char* shown = nullptr;
+  if (GTK_IS_LABEL(widget)) {
+    shown = gtk_label_get_text(GTK_LABEL(widget));
+  } else if (GTK_IS_BUTTON(widget)) {
+    shown = gtk_button_get_label(GTK_BUTTON(widget));
+  } else if (GTK_IS_ENTRY(widget)) {
+    shown = gtk_entry_get_text(GTK_ENTRY(widget));
+  } else if (GTK_IS_HEADER_BAR(widget)) {
+    shown = gtk_header_bar_get_title(GTK_HEADER_BAR(widget));
+  }
+  return shown != nullptr && text == shown;
+}
+
+// The innermost visible GdkWindow below `window` that contains (x, y), given in its coordinates;
+// x and y are turned into that window's coordinates.
+GdkWindow* innermostWindowAt(GdkWindow* window, double& x, double& y) {
+  GList* children = gdk_window_peek_children(window);
+  for (GList* l = children; l != nullptr; l = l->next) {
+    auto* child = static_cast<GdkWindow*>(l->data);
+    if (!gdk_window_is_visible(child)) continue;
+    int cx = 0, cy = 0;
+    gdk_window_get_position(child, &cx, &cy);
+    int w = gdk_window_get_width(child), h = gdk_window_get_height(child);
+    if (x >= cx && y >= cy && x < cx + w && y < cy + h) {
+      x -= cx;
+      y -= cy;
+      return innermostWindowAt(child, x, y);
+    }
+  }
+  return window;
+}
+
+GdkEvent* pointerEvent(GdkEventType type, GdkWindow* window, double x, double y) {
+  GdkEvent* event = gdk_event_new(type);
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gdk_event_set_device(event, pointer);
+  if (type == GDK_ENTER_NOTIFY || type == GDK_LEAVE_NOTIFY) {
+    event->crossing.window = GDK_WINDOW(g_object_ref(window));
+    event->crossing.send_event = TRUE;
+    event->crossing.time = GDK_CURRENT_TIME;
+    event->crossing.x = x;
+    event->crossing.y = y;
+    event->crossing.mode = GDK_CROSSING_NORMAL;
+    event->crossing.detail = GDK_NOTIFY_ANCESTOR;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  }
+  return event;
+}
+
+std::string outputFolder() {
+  const char* dir = std::getenv("MENSALO_TEST_OUTPUT");
+  return dir != nullptr && *dir != '\0' ? dir : "test-output";
+}
+
+}  // namespace
+
+void WidgetTester::initGtk() {
+  static bool done = false;
+  if (done) return;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "widget tests need a display (run them under xvfb-run)\n");
+    std::abort();
+  }
+  Gtk::Main::init_gtkmm_internals();
+  done = true;
+}
+
+void WidgetTester::pump() {
+  GdkDisplay* display = gdk_display_get_default();
+  // Events the display server sends in answer to what was just done arrive after a round trip;
+  // repeat until a pass finds nothing new.
+  for (int round = 0; round < 20; ++round) {
+    if (display != nullptr) gdk_display_sync(display);
+    int iterations = 0;
+    while (g_main_context_pending(nullptr) && iterations < 10000) {
+      g_main_context_iteration(nullptr, FALSE);
+      ++iterations;
+    }
+    if (display != nullptr) gdk_display_sync(display);
+    if (iterations == 0 && !g_main_context_pending(nullptr)) break;
+  }
+}
+
+void WidgetTester::pump(VirtualClock& clock, std::int64_t ms, std::int64_t stepMs) {
+  if (stepMs <= 0) stepMs = 1;
+  pump();
+  for (std::int64_t done = 0; done < ms;) {
+    std::int64_t step = std::min(stepMs, ms - done);
+    clock.advance(step);
+    done += step;
+    pump();
+  }
+}
+
+GtkWindow* WidgetTester::showInWindow(GtkWidget* child, int width, int height) {
+  initGtk();
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  gtk_container_add(GTK_CONTAINER(window), child);
+  gtk_widget_show_all(window);
+  pump();
+  return GTK_WINDOW(window);
+}
+
+GtkWindow* WidgetTester::showInWindow(Gtk::Widget& child, int width, int height) {
+  return showInWindow(GTK_WIDGET(child.gobj()), width, height);
+}
+
+GtkWidget* WidgetTester::findByName(GtkWidget* root, const std::string& name) {
+  auto all = findAllByName(root, name);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GtkWidget*> WidgetTester::findAllByName(GtkWidget* root, const std::string& name) {
+  std::vector<GtkWidget*> found;
+  forEachWidget(root, [&](GtkWidget* w) {
+    if (name == gtk_widget_get_name(w)) found.push_back(w);
+  });
+  return found;
+}
+
+GtkWidget* WidgetTester::findByText(GtkWidget* root, const std::string& text) {
+  auto all = findAllByText(root, text);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GtkWidget*> WidgetTester::findAllByText(GtkWidget* root, const std::string& text) {
+  std::vector<GtkWidget*> found;
+  forEachWidget(root, [&](GtkWidget* w) {
+    if (showsText(w, text)) found.push_back(w);
+  });
+  return found;
+}
+
+GtkWidget* WidgetTester::findByName(Gtk::Widget& root, const std::string& name) {
+  return findByName(GTK_WIDGET(root.gobj()), name);
+}
+
+GtkWidget* WidgetTester::findByText(Gtk::Widget& root, const std::string& text) {
+  return findByText(GTK_WIDGET(root.gobj()), text);
+}
+
+bool WidgetTester::isShown(GtkWidget* widget) {
+  if (widget == nullptr || !gtk_widget_get_mapped(widget)) return false;
+  for (GtkWidget* w = widget; w != nullptr; w = gtk_widget_get_parent(w)) {
+    if (!gtk_widget_get_visible(w)) return false;
+  }
+  return true;
+}
+
+void WidgetTester::click(GtkWidget* widget) {
+  if (GTK_IS_BUTTON(widget)) {
+    gtk_button_clicked(GTK_BUTTON(widget));
+    pump();
+    return;
+  }
+  tap(widget);
+}
+
+void WidgetTester::tap(GtkWidget* widget) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  GdkWindow* top = gtk_widget_get_window(toplevel);
+  if (top == nullptr) throw std::logic_error("tap: the widget is not realized in a window");
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  int tx = 0, ty = 0;
+  gtk_widget_translate_coordinates(widget, toplevel, a.width / 2, a.height / 2, &tx, &ty);
+  double x = tx, y = ty;
+  GdkWindow* target = innermostWindowAt(top, x, y);
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = pointerEvent(type, target, x, y);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  pump();
+}
+
+void WidgetTester::typeText(GtkWidget* widget, const std::string& text, bool replace) {
+  gtk_widget_grab_focus(widget);
+  if (GTK_IS_EDITABLE(widget)) {
+    GtkEditable* editable = GTK_EDITABLE(widget);
+    if (replace) gtk_editable_delete_text(editable, 0, -1);
+    int position = gtk_editable_get_position(editable);
+    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+      int length = static_cast<int>(g_utf8_next_char(p) - p);
+      gtk_editable_insert_text(editable, p, length, &position);
+      gtk_editable_set_position(editable, position);
+    }
+  } else if (GTK_IS_TEXT_VIEW(widget)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    if (replace) gtk_text_buffer_set_text(buffer, "", 0);
+    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+      gtk_text_buffer_insert_at_cursor(buffer, p, static_cast<int>(g_utf8_next_char(p) - p));
+    }
+  } else {
+    throw std::logic_error("typeText: the widget takes no text");
+  }
+  pump();
+}
+
+void WidgetTester::pressKey(GtkWindow* window, guint keyval) {
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
+  if (target == nullptr) throw std::logic_error("pressKey: the window is not realized");
+  GdkDevice* keyboard =
+      gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    int count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                          keyval, &keys, &count) &&
+        count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    gdk_event_set_device(event, keyboard);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  pump();
+}
+
+void WidgetTester::resize(GtkWindow* window, int width, int height) {
+  gtk_window_resize(window, width, height);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    pump();
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(window), &a);
+    if (a.width == width && a.height == height) return;
+    // The display server answers a resize on its own time: wait for its next event, at most a
+    // moment.
+    bool fired = false;
+    guint wake = g_timeout_add(
+        20,
+        [](gpointer data) {
+          *static_cast<bool*>(data) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &fired);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired) g_source_remove(wake);
+  }
+}
+
+std::string WidgetTester::writePng(GtkWidget* widget, const std::string& name) {
+  pump();
+  int width = gtk_widget_get_allocated_width(widget);
+  int height = gtk_widget_get_allocated_height(widget);
+  if (width <= 1 || height <= 1) return {};
+  std::string folder = outputFolder();
+  g_mkdir_with_parents(folder.c_str(), 0755);
+  std::string path = folder + "/" + name + ".png";
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  // A window without a compositor has no background of its own in the picture: paint white.
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return status == CAIRO_STATUS_SUCCESS ? path : std::string();
+}
+
+std::string WidgetTester::writePng(Gtk::Widget& widget, const std::string& name) {
+  return writePng(GTK_WIDGET(widget.gobj()), name);
+}
+
+}  // namespace mensalo::test
