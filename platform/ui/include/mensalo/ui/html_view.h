@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtkmm/drawingarea.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace mensalo::ui {
+
+class HtmlContainer;
+
+// Lays out and paints one HTML text with our master style sheet. Runs no scripts and loads
+// nothing from the network: images come only from data: URLs or the asset folder.
+class HtmlRenderer {
+ public:
+  HtmlRenderer();
+  ~HtmlRenderer();
+  HtmlRenderer(const HtmlRenderer&) = delete;
+  HtmlRenderer& operator=(const HtmlRenderer&) = delete;
+
+  // css is the author style sheet (for example the theme's HTML styles).
+  void setContent(const std::string& html, const std::string& css);
+  // Lays the text out to the width and answers its height in pixels.
+  int layout(int width);
+  int laidOutWidth() const { return width_; }
+  void paint(cairo_t* cr, int clipX, int clipY, int clipWidth, int clipHeight);
+  // Press and release at a point; answers the href of the link there, if any.
+  std::optional<std::string> click(int x, int y);
+  // The cursor name the text asks for at a point ("pointer" over links).
+  std::string hover(int x, int y);
+  // Image sources that were refused because they are neither data: URLs nor assets.
+  const std::vector<std::string>& refusedImages() const;
+
+ private:
+  std::unique_ptr<HtmlContainer> container_;
+  std::shared_ptr<void> document_;
+  int width_ = -1;
+  int height_ = 0;
+};
+
+// A widget showing an HTML text at its allocated width (height for width).
+class HtmlView : public Gtk::DrawingArea {
+ public:
+  HtmlView();
+  ~HtmlView() override;
+
+  void setHtml(const std::string& html);
+  void setStylesheet(const std::string& css);
+  // Relative links are resolved against this address before they reach the handler.
+  void setBaseUrl(const std::string& url);
+  void setLinkHandler(std::function<void(const std::string& url)> handler);
+
+  int heightForWidth(int width);
+  // Taps the point as a pointer press and release would; true when a link was hit.
+  bool tapAt(int x, int y);
+  HtmlRenderer& renderer() { return renderer_; }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_motion_notify_event(GdkEventMotion* event) override;
+
+ private:
+  void rebuild();
+  std::string resolve(const std::string& href) const;
+
+  mutable HtmlRenderer renderer_;
+  std::string html_;
+  std::string css_;
+  std::string baseUrl_;
+  std::string cursor_;
+  std::function<void(const std::string&)> linkHandler_;
+  std::optional<std::pair<int, int>> pressAt_;
+};
+
+}  // namespace mensalo::ui

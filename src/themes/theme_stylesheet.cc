@@ -1,0 +1,120 @@
+#include "src/themes/theme_stylesheet.h"
+
+#include <cstdio>
+
+#include "mensalo/ui/fonts.h"
+
+namespace mensalo {
+namespace {
+
+std::string px(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%gpx", v);
+  return buffer;
+}
+
+std::string rule(const std::string& selector, const std::string& body) {
+  return selector + " {" + body + "}\n";
+}
+
+std::string tileRules(const std::string& scope, const ListTileThemeData& tile) {
+  std::string css;
+  if (tile.titleTextStyle) {
+    css += rule(scope + " .list-tile-title", textStyleCss(*tile.titleTextStyle));
+  }
+  if (tile.subtitleTextStyle) {
+    css += rule(scope + " .list-tile-subtitle", textStyleCss(*tile.subtitleTextStyle));
+  }
+  if (tile.iconColor)
+    css += rule(scope + " .list-tile-icon", "color:" + tile.iconColor->toCss() + ";");
+  return css;
+}
+
+}  // namespace
+
+std::string textStyleCss(const TextStyle& s) {
+  std::string css;
+  if (s.fontFamily) {
+    ui::FontFace face = ui::resolveFontFace(*s.fontFamily, s.fontWeight.value_or(400));
+    css += "font-family:\"" + face.family + "\",\"" + ui::kFallbackFontFamily + "\";";
+    css += "font-weight:" + std::to_string(face.weight) + ";";
+  } else if (s.fontWeight) {
+    css += "font-weight:" + std::to_string(*s.fontWeight) + ";";
+  }
+  if (s.fontSize) css += "font-size:" + px(*s.fontSize) + ";";
+  if (s.letterSpacing) css += "letter-spacing:" + px(*s.letterSpacing) + ";";
+  if (s.color) css += "color:" + s.color->toCss() + ";";
+  if (s.italic) css += std::string("font-style:") + (*s.italic ? "italic" : "normal") + ";";
+  return css;
+}
+
+std::string buildThemeStylesheet(const Theme& theme) {
+  const ColorScheme& s = theme.colorScheme;
+  const std::string fonts = "font-family:\"" + ui::resolveFontFace(theme.fontFamily, 400).family +
+                            "\",\"" + ui::kFallbackFontFamily + "\";";
+  std::string css;
+  css += rule("*", fonts);
+  css += rule("window, .background",
+              "background-color:" + s.surface.toCss() + ";color:" + s.onSurface.toCss() + ";");
+  css += rule("label", "color:inherit;");
+  css += rule("label:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
+  css += rule("*:selected, selection", "background-color:" + s.primaryContainer.toCss() +
+                                           ";color:" + s.onPrimaryContainer.toCss() + ";");
+
+  const AppBarThemeData& bar = theme.appBarTheme;
+  std::string barCss;
+  if (bar.backgroundColor) barCss += "background-color:" + bar.backgroundColor->toCss() + ";";
+  if (bar.foregroundColor) barCss += "color:" + bar.foregroundColor->toCss() + ";";
+  css += rule(".app-bar", barCss + "background-image:none;min-height:56px;padding:0 8px;");
+  if (bar.titleTextStyle) css += rule(".app-bar .title", textStyleCss(*bar.titleTextStyle));
+  css += rule(".app-bar button", "background-color:transparent;color:inherit;box-shadow:none;");
+
+  css += rule("button", "background-image:none;background-color:" + s.primary.toCss() +
+                            ";color:" + s.onPrimary.toCss() +
+                            ";border:none;border-radius:20px;box-shadow:none;text-shadow:none;"
+                            "padding:8px 24px;min-height:24px;font-weight:500;");
+  css += rule("button:hover",
+              "background-color:" + lerpColor(s.primary, s.onPrimary, 0.08).toCss() + ";");
+  css += rule("button:active",
+              "background-color:" + lerpColor(s.primary, s.onPrimary, 0.12).toCss() + ";");
+  css += rule("button:disabled", "background-color:" + s.onSurface.withAlpha(31).toCss() +
+                                     ";color:" + s.onSurface.withAlpha(97).toCss() + ";");
+  css += rule("button.text",
+              "background-color:transparent;color:" + s.primary.toCss() + ";padding:8px 12px;");
+  css += rule("button.text:hover", "background-color:" + s.primary.withAlpha(20).toCss() + ";");
+  css += rule("button.outlined", "background-color:transparent;color:" + s.primary.toCss() +
+                                     ";border:1px solid " + s.outline.toCss() + ";");
+  css += rule("button.outlined:hover", "background-color:" + s.primary.withAlpha(20).toCss() + ";");
+  css += rule("button.error",
+              "background-color:" + s.error.toCss() + ";color:" + s.onError.toCss() + ";");
+
+  css += rule("entry",
+              "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
+                  ";caret-color:" + s.primary.toCss() + ";border:1px solid " + s.outline.toCss() +
+                  ";border-radius:4px;padding:12px 16px;box-shadow:none;");
+  css += rule("entry:focus", "border:2px solid " + s.primary.toCss() + ";padding:11px 15px;");
+  css += rule("entry.error", "border-color:" + s.error.toCss() + ";");
+  css += rule("entry:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
+
+  css +=
+      rule(".card", "background-color:" + s.surfaceContainerLow.toCss() + ";border-radius:12px;");
+  css += tileRules("", theme.listTileTheme);
+  if (theme.cardButton) {
+    for (CardButtonVariant v : kCardButtonVariants) {
+      const CardButtonVariantThemeData& style = theme.cardButton->styleFor(v);
+      const std::string scope = std::string(".card-") + cardButtonVariantName(v);
+      if (style.backgroundColor) {
+        css += rule(scope, "background-color:" + style.backgroundColor->toCss() + ";");
+      }
+      if (style.listTileTheme) css += tileRules(scope, *style.listTileTheme);
+    }
+  }
+  for (const auto& [name, style] : theme.textTheme.entries()) {
+    TextStyle withFamily = *style;
+    if (!withFamily.fontFamily) withFamily.fontFamily = theme.fontFamily;
+    css += rule(".text-" + name, textStyleCss(withFamily));
+  }
+  return css;
+}
+
+}  // namespace mensalo
