@@ -1,0 +1,106 @@
+#include "mensalo/wamp/serializer.h"
+
+#include "mensalo/wamp/binary_payload.h"
+#include "mensalo/wamp/messages.h"
+
+namespace mensalo::wamp {
+
+namespace {
+
+constexpr std::int64_t kMaxId = 9007199254740992;  // 2^53
+
+bool isId(const Json& v, bool allowZero = false) {
+  if (!v.is_number_integer()) return false;
+  if (v.is_number_unsigned()) {
+    auto n = v.get<std::uint64_t>();
+    return (allowZero || n > 0) && n <= static_cast<std::uint64_t>(kMaxId);
+  }
+  auto n = v.get<std::int64_t>();
+  return (allowZero ? n >= 0 : n > 0) && n <= kMaxId;
+}
+
+bool isUri(const Json& v) {
+  return v.is_string();
+}
+
+// Arguments from index start: [list [dict]] or a single payload string.
+bool argumentsWellFormed(const Json& m, std::size_t start) {
+  std::size_t n = m.size();
+  if (n < start) return false;
+  if (n == start) return true;
+  if (n == start + 1 && m[start].is_string()) return true;  // binary payload, checked later
+  if (!m[start].is_array()) return false;
+  if (n == start + 1) return true;
+  return n == start + 2 && m[start + 1].is_object();
+}
+
+}  // namespace
+
+std::string JsonSerializer::encode(const Json& message) const {
+  return encodeBinaryValues(message).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool JsonSerializer::isWellFormed(const Json& m) {
+  if (!m.is_array() || m.empty() || !m[0].is_number_integer()) return false;
+  std::size_t n = m.size();
+  switch (m[0].get<std::int64_t>()) {
+    case kHello:
+      return n == 3 && isUri(m[1]) && m[2].is_object();
+    case kWelcome:
+      return n == 3 && isId(m[1]) && m[2].is_object();
+    case kAbort:
+    case kGoodbye:
+      return n == 3 && m[1].is_object() && isUri(m[2]);
+    case kChallenge:
+    case kAuthenticate:
+      return n == 3 && m[1].is_string() && m[2].is_object();
+    case kError:
+      return n >= 5 && m[1].is_number_integer() && isId(m[2]) && m[3].is_object() && isUri(m[4]) &&
+             argumentsWellFormed(m, 5);
+    case kSubscribe:
+      return n == 4 && isId(m[1]) && m[2].is_object() && isUri(m[3]);
+    case kSubscribed:
+    case kUnsubscribe:
+      return n == 3 && isId(m[1]) && isId(m[2]);
+    case kUnsubscribed:
+      // Request id 0 with details is the router revoking a subscription.
+      return (n == 2 && isId(m[1])) || (n == 3 && isId(m[1], true) && m[2].is_object());
+    case kEvent:
+      return n >= 4 && isId(m[1]) && isId(m[2]) && m[3].is_object() && argumentsWellFormed(m, 4);
+    case kCall:
+    case kPublish:
+      return n >= 4 && isId(m[1]) && m[2].is_object() && isUri(m[3]) && argumentsWellFormed(m, 4);
+    case kResult:
+      return n >= 3 && isId(m[1]) && m[2].is_object() && argumentsWellFormed(m, 3);
+    case kPublished:
+      return n == 3 && isId(m[1]) && isId(m[2]);
+    default:
+      return m[0].get<std::int64_t>() >= 0;
+  }
+}
+
+Json JsonSerializer::decodePayloads(const Json& m) {
+  int start = argumentsIndex(m[0].get<int>());
+  if (start < 0 || m.size() <= static_cast<std::size_t>(start)) return m;
+  Json out = m;
+  auto s = static_cast<std::size_t>(start);
+  if (m.size() == s + 1 && m[s].is_string()) {
+    // Sole element after the fixed part: the message's own payload when it is a marker
+    // string; any other string is left for the reader to reject or ignore.
+    if (auto bytes = fromBinaryString(m[s].get_ref<const std::string&>())) {
+      out[s] = binaryValue(*bytes);
+    }
+    return out;
+  }
+  for (std::size_t i = s; i < m.size(); ++i)
+    out[i] = decodeBinaryValues(m[i]);
+  return out;
+}
+
+std::optional<Json> JsonSerializer::decode(std::string_view text) const {
+  Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded() || !isWellFormed(value)) return std::nullopt;
+  return decodePayloads(value);
+}
+
+}  // namespace mensalo::wamp

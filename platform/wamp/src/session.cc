@@ -1,0 +1,83 @@
+#include "mensalo/wamp/session.h"
+
+#include "connection.h"
+
+namespace mensalo::wamp {
+
+TopicSubscription::TopicSubscription(std::shared_ptr<detail::LocalSubscriber> subscriber)
+    : subscriber_(std::move(subscriber)) {}
+
+TopicSubscription::~TopicSubscription() {
+  try {
+    unsubscribe();
+  } catch (...) {
+  }
+}
+
+std::uint64_t TopicSubscription::id() const {
+  return subscriber_->subscriptionId;
+}
+
+Stream<Event> TopicSubscription::events() const {
+  auto events = subscriber_->events;
+  return Stream<Event>(
+      [events](StreamListener<Event> l) { return events->listenWith(std::move(l)); });
+}
+
+Future<void> TopicSubscription::unsubscribe() {
+  auto connection = subscriber_->connection.lock();
+  if (!connection) {
+    subscriber_->active = false;
+    subscriber_->events->close();
+    return Future<void>::ready();
+  }
+  return connection->unsubscribe(subscriber_);
+}
+
+bool TopicSubscription::isActive() const {
+  return subscriber_->active;
+}
+
+Session::Session(std::shared_ptr<detail::Connection> connection)
+    : connection_(std::move(connection)) {}
+
+std::uint64_t Session::id() const {
+  return connection_->sessionId;
+}
+const std::string& Session::realm() const {
+  return connection_->realm;
+}
+const std::string& Session::authRole() const {
+  return connection_->authRole;
+}
+const Json& Session::welcomeDetails() const {
+  return connection_->welcomeDetails;
+}
+
+Future<CallResult> Session::call(const std::string& procedure, const Json& args,
+                                 const Json& kwargs) {
+  return connection_->call(procedure, args, kwargs);
+}
+
+Stream<CallResult> Session::callProgressive(const std::string& procedure, const Json& args,
+                                            const Json& kwargs) {
+  return connection_->callProgressive(procedure, args, kwargs);
+}
+
+Future<std::shared_ptr<TopicSubscription>> Session::subscribe(const std::string& topic) {
+  return connection_->subscribe(topic);
+}
+
+Future<void> Session::close(std::optional<int> timeoutMs) {
+  return connection_->closeSession(timeoutMs);
+}
+
+bool Session::isConnected() const {
+  return connection_->isConnected();
+}
+
+Future<void> Session::onDisconnect() const {
+  return connection_->onDisconnect();
+}
+
+}  // namespace mensalo::wamp

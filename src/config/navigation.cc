@@ -1,0 +1,129 @@
+#include "src/config/navigation.h"
+
+#include "src/enums/dashboard_entry_point.h"
+
+namespace mensalo {
+
+namespace {
+
+struct Entry {
+  const char* path;
+  const char* drawerLabel;
+  const char* tabLabel;
+  char32_t icon;
+  bool mirrored;
+  bool clientContext;
+  bool legal;
+};
+
+// Indexed by the enumeration's order.
+constexpr Entry kEntries[] = {
+    {"/", "navigation_drawer_label_dashboard", "navigation_tab_label_home", 0xE9B2, false, false,
+     false},
+    {"/cart", "", "", 0xE8CC, false, true, false},
+    {"/calendar", "navigation_drawer_label_calendar", "navigation_tab_label_calendar", 0xE56C,
+     false, true, false},
+    {"/login", "navigation_drawer_label_login", "", 0xEA77, true, false, false},
+    {"/logout", "navigation_drawer_label_logout", "", 0xE9BA, true, false, false},
+    {"/profiles", "navigation_drawer_label_profiles", "navigation_tab_label_profiles", 0xEA21,
+     false, false, false},
+    {"/invoicing", "navigation_drawer_label_invoicing", "", 0xEF63, false, true, false},
+    {"/feedback", "navigation_drawer_label_feedback", "", 0xE87F, false, true, false},
+    {"/customer_data", "navigation_drawer_label_customer_data", "", 0xF0D3, false, true, false},
+    {"/registration", "navigation_drawer_label_registration", "", 0xEA4D, false, false, false},
+    {"/contact", "navigation_drawer_label_contact", "", 0xF0D4, false, false, false},
+    {"/help", "navigation_drawer_label_help", "navigation_tab_label_help", 0xE8FD, true, false,
+     false},
+    {"/news", "navigation_drawer_label_news", "navigation_tab_label_news", 0xEB81, false, true,
+     false},
+    {"/imprint", "navigation_drawer_label_imprint", "", 0xE90E, false, false, true},
+    {"/privacy", "navigation_drawer_label_privacy", "", 0xF0DC, false, false, true},
+    {"/accessibility", "navigation_drawer_label_accessibility", "", 0xE92C, false, false, true},
+    {"/settings", "navigation_drawer_label_settings", "", 0xE8B8, false, false, false},
+};
+
+const Entry& entry(Navigation n) {
+  return kEntries[static_cast<int>(n)];
+}
+
+std::string lookUp(const char* key, const MessageLookup& lookup) {
+  if (!lookup || *key == '\0') return "";
+  return lookup(key);
+}
+
+}  // namespace
+
+const std::vector<Navigation>& NavigationExtention::values() {
+  static const std::vector<Navigation> all = [] {
+    std::vector<Navigation> v;
+    for (int i = 0; i <= static_cast<int>(Navigation::settings); ++i) {
+      v.push_back(static_cast<Navigation>(i));
+    }
+    return v;
+  }();
+  return all;
+}
+
+std::string NavigationExtention::path(Navigation n) {
+  return entry(n).path;
+}
+bool NavigationExtention::requiresClientContext(Navigation n) {
+  return entry(n).clientContext;
+}
+bool NavigationExtention::isLegal(Navigation n) {
+  return entry(n).legal;
+}
+std::string NavigationExtention::drawerLabelKey(Navigation n) {
+  return entry(n).drawerLabel;
+}
+std::string NavigationExtention::tabLabelKey(Navigation n) {
+  return entry(n).tabLabel;
+}
+char32_t NavigationExtention::icon(Navigation n) {
+  return entry(n).icon;
+}
+bool NavigationExtention::isIconMirrored(Navigation n) {
+  return entry(n).mirrored;
+}
+
+std::string NavigationExtention::getDrawerLabel(Navigation n, const MessageLookup& lookup) {
+  return lookUp(entry(n).drawerLabel, lookup);
+}
+
+std::string NavigationExtention::getTabLabel(Navigation n, const MessageLookup& lookup) {
+  return lookUp(entry(n).tabLabel, lookup);
+}
+
+const std::vector<Navigation>& NavigationExtention::subRoutes(Navigation n) {
+  using N = Navigation;
+  static const std::vector<N> signedIn = {N::home,          N::calendar,  N::news,     N::profiles,
+                                          N::customerData,  N::invoicing, N::feedback, N::settings,
+                                          N::contact,       N::help,      N::imprint,  N::privacy,
+                                          N::accessibility, N::logout};
+  static const std::vector<N> signedOut = {N::login,   N::registration,  N::profiles,
+                                           N::contact, N::help,          N::imprint,
+                                           N::privacy, N::accessibility, N::settings};
+  static const std::vector<N> none;
+  if (n == N::login) return signedIn;
+  if (n == N::logout) return signedOut;
+  return none;
+}
+
+const std::vector<Navigation>& NavigationExtention::tabRoutes() {
+  using N = Navigation;
+  static const std::vector<N> tabs = {N::home, N::calendar, N::news, N::profiles, N::help};
+  return tabs;
+}
+
+std::vector<Navigation> NavigationExtention::drawerDestinationsForRole(
+    const std::optional<std::string>& role) {
+  const auto& all = subRoutes(Navigation::login);
+  if (DashboardEntryPoint::fromRole(role) == DashboardEntryPoint::client) return all;
+  std::vector<Navigation> out;
+  for (auto n : all) {
+    if (!requiresClientContext(n)) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace mensalo

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include "loopback_relay.h"
+#include "mensalo/async/virtual_clock.h"
+#include "mensalo/wamp/client.h"
+#include "mensalo/wamp/errors.h"
+#include "mensalo/wamp/messages.h"
+#include "mensalo/wamp/websocket_router_link.h"
+#include "mensalo/wamp/websocket_transport.h"
+
+namespace mensalo::wamp {
+namespace {
+
+// Pumps the GLib loop (sockets) and the virtual clock's posted work until pred holds; the real
+// time bound only stops a broken test.
+template <typename P>
+bool pumpUntil(VirtualClock& clock, P pred, int boundMs = 10000) {
+  gint64 end = g_get_monotonic_time() + boundMs * 1000;
+  while (!pred()) {
+    if (g_get_monotonic_time() > end) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    clock.drain();
+  }
+  return true;
+}
+
+class RouterServer {
+ public:
+  explicit RouterServer(std::shared_ptr<LocalRouter> router) : router_(std::move(router)) {
+    server_ = soup_server_new(nullptr, nullptr);
+    soup_server_add_websocket_handler(server_, "/wamp", nullptr, nullptr, &RouterServer::accept,
+                                      this, nullptr);
+    GError* error = nullptr;
+    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
+    GSList* uris = soup_server_get_uris(server_);
+    port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~RouterServer() {
+    for (auto* c : accepted_)
+      g_object_unref(c);
+    soup_server_disconnect(server_);
+    g_object_unref(server_);
+  }
+  std::uint16_t port() const { return port_; }
+  std::string url(std::uint16_t port = 0) const {
+    return "ws://127.0.0.1:" + std::to_string(port ? port : port_) + "/wamp";
+  }
+  // Ends every accepted socket without a close frame.
+  void breakSockets() {
+    for (auto* c : accepted_)
+      g_io_stream_close(soup_websocket_connection_get_io_stream(c), nullptr, nullptr);
+  }
+
+ private:
+  static void accept(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection* c,
+                     gpointer data) {
+    auto* self = static_cast<RouterServer*>(data);
+    self->accepted_.push_back(SOUP_WEBSOCKET_CONNECTION(g_object_ref(c)));
+    serveRouterOnWebSocket(self->router_, c);
+  }
+
+  std::shared_ptr<LocalRouter> router_;
+  SoupServer* server_;
+  std::uint16_t port_ = 0;
+  std::vector<SoupWebsocketConnection*> accepted_;
+};
+
+std::uint16_t unusedPort() {
+  GSocket* s =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+  g_socket_bind(s, address, FALSE, nullptr);
+  GSocketAddress* bound = g_socket_get_local_address(s, nullptr);
+  auto port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  g_object_unref(bound);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  g_socket_close(s, nullptr);
+  g_object_unref(s);
+  return port;
+}
+
+class WampSocketTest : public ::testing::Test {
+ protected:
+  VirtualClock clock;
+  std::shared_ptr<LocalRouter> router = std::make_shared<LocalRouter>("mensalo");
+  RouterServer server{router};
+  std::unique_ptr<Client> client;
+  Subscription listener;
+  std::shared_ptr<Session> session;
+  std::vector<std::string> reasons;
+  bool ended = false;
+
+  void SetUp() override {
+    router->addPrincipal(
+        {"4711", deriveKey("Geheim123!", "s4lt-XYZ", 1000, 32), "user", "s4lt-XYZ"});
+    router->registerProcedure("mensalo.echo", [](const LocalRouter::CallContext& c, auto reply) {
+      reply->result(c.args, c.kwargs);
+    });
+  }
+
+  void connect(const std::string& url, const std::string& secret, std::optional<int> ping = {}) {
+    auto auth = std::make_shared<WampCraAuthentication>(deriveKey(secret, "s4lt-XYZ", 1000, 32));
+    client = std::make_unique<Client>(
+        ClientConfig{"4711", "mensalo", auth, std::make_shared<WebSocketTransport>(url)});
+    listener =
+        client->connect({ping}).listen([this](const std::shared_ptr<Session>& s) { session = s; },
+                                       [this](std::exception_ptr e) {
+                                         try {
+                                           std::rethrow_exception(e);
+                                         } catch (const AbortError& a) {
+                                           reasons.push_back(a.reason() + "|" + a.message());
+                                         }
+                                       },
+                                       [this]() { ended = true; });
+  }
+
+  bool signIn(std::optional<int> ping = {}) {
+    connect(server.url(), "Geheim123!", ping);
+    return pumpUntil(clock, [&] { return session || ended; }) && session;
+  }
+};
+
+TEST_F(WampSocketTest, SignsInCallsAndHearsEvents) {
+  ASSERT_TRUE(signIn());
+  EXPECT_EQ(session->authRole(), "user");
+  auto result = session->call("mensalo.echo", Json::array({"x"}));
+  ASSERT_TRUE(pumpUntil(clock, [&] { return result.isReady(); }));
+  EXPECT_EQ(result.value().args, Json::array({"x"}));
+
+  auto sub = session->subscribe("mensalo.cart");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return sub.isReady(); }));
+  std::vector<Json> heard;
+  auto l = sub.value()->events().listen([&](const Event& e) { heard.push_back(e.kwargs); });
+  router->publish("mensalo.cart", Json::array(), Json{{"count", 2}});
+  ASSERT_TRUE(pumpUntil(clock, [&] { return !heard.empty(); }));
+  EXPECT_EQ(heard[0], (Json{{"count", 2}}));
+  auto gone = sub.value()->unsubscribe();
+  ASSERT_TRUE(pumpUntil(clock, [&] { return gone.isReady(); }));
+  EXPECT_EQ(router->subscriberCount("mensalo.cart"), 0u);
+}
+
+TEST_F(WampSocketTest, RefusedSocketIsCouldNotConnect) {
+  connect(server.url(unusedPort()), "Geheim123!");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0].rfind(std::string(kCouldNotConnect) + "|Could not connect to server. ", 0),
+            0u)
+      << reasons[0];
+}
+
+TEST_F(WampSocketTest, WrongPasswordIsTheRoutersAbort) {
+  connect(server.url(), "falsch");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0].substr(0, reasons[0].find('|')), "wamp.error.not_authorized");
+  EXPECT_FALSE(session);
+}
+
+TEST_F(WampSocketTest, GoodbyeDuringOpeningEndsWithoutError) {
+  router->setGoodbyeOnHello(true);
+  connect(server.url(), "Geheim123!");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  EXPECT_TRUE(reasons.empty());
+}
+
+TEST_F(WampSocketTest, CloseCodesOfTheRouter) {
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+    bool loss;
+  };
+  const Case cases[] = {
+      {"1000", [&] { router->dropConnections(1000); }, false},
+      {"1001", [&] { router->dropConnections(1001); }, true},
+      {"no close frame", [&] { server.breakSockets(); }, true},
+  };
+  for (const auto& c : cases) {
+    session.reset();
+    reasons.clear();
+    ended = false;
+    ASSERT_TRUE(signIn()) << c.name;
+    auto s = session;
+    c.close();
+    ASSERT_TRUE(pumpUntil(clock, [&] { return s->onDisconnect().isReady(); })) << c.name;
+    EXPECT_FALSE(s->isConnected()) << c.name;
+    EXPECT_EQ(ended, c.loss) << c.name;
+    EXPECT_EQ(reasons.size(), c.loss ? 1u : 0u) << c.name;
+    if (c.loss) {
+      EXPECT_EQ(reasons[0].substr(0, reasons[0].find('|')), kCouldNotConnect) << c.name;
+    }
+  }
+}
+
+TEST_F(WampSocketTest, UnansweredPingThroughAFrozenRelayIsALoss) {
+  LoopbackRelay relay(server.port());
+  connect(server.url(relay.port()), "Geheim123!", 5000);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return session || ended; }));
+  ASSERT_TRUE(session);
+  relay.freeze();
+  clock.advance(WebSocketTransport::watchdogMs(5000) - 1);
+  EXPECT_TRUE(session->isConnected());
+  clock.advance(1);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0].substr(0, reasons[0].find('|')), kCouldNotConnect);
+  EXPECT_FALSE(session->isConnected());
+}
+
+TEST_F(WampSocketTest, KeepAliveTimings) {
+  EXPECT_EQ(WebSocketTransport::keepAliveSeconds(5000), 3u);
+  EXPECT_EQ(WebSocketTransport::watchdogMs(5000), 8000);
+  EXPECT_EQ(WebSocketTransport::keepAliveSeconds(0), 0u);
+  EXPECT_EQ(WebSocketTransport::keepAliveSeconds(900), 1u);
+}
+
+}  // namespace
+}  // namespace mensalo::wamp
