@@ -79,6 +79,19 @@ std::vector<T> mapElements(const Json& list, Build build) {
   return result;
 }
 
+// The merge rule: a present value replaces the field, a missing one keeps it.
+template <typename T>
+void keepValue(std::optional<T>& field, std::optional<T> value) {
+  if (value.has_value()) field = std::move(value);
+}
+
+// The merge rule for a strict list of records built with T::fromMap.
+template <typename T>
+void keepRecordList(std::optional<std::vector<T>>& field, const MapReader& r,
+                    std::string_view key) {
+  keepValue(field, r.records<T>(key, T::fromMap));
+}
+
 // The text elements of a list, other elements skipped.
 std::vector<std::string> textElements(const Json& list);
 

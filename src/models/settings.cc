@@ -149,10 +149,10 @@ void Settings::restorePushNotificationUsernames(const std::vector<std::string>& 
   retainProfileNames();
 }
 
-icu::Locale Settings::getLocale(const std::vector<icu::Locale>& platformLocales) const {
-  if (isPresent(languageCode)) return icu::Locale(languageCode->c_str());
+Locale Settings::getLocale(const std::vector<Locale>& platformLocales) const {
+  if (isPresent(languageCode)) return Locale{*languageCode, "", ""};
   if (!platformLocales.empty()) return platformLocales.front();
-  return icu::Locale("en");
+  return Locale{"en", "", ""};
 }
 
 void Settings::addName(std::string name) {

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <unicode/locid.h>
-
+#include "src/extensions/platform_locales.h"
 #include "src/models/map_reader.h"
 #include "src/models/user.h"
 
@@ -46,7 +45,8 @@ class Settings {
   void restorePushNotificationUsernames(const std::vector<std::string>& names);
 
   // The chosen language alone, else the first of the desktop's preferred locales, else "en".
-  icu::Locale getLocale(const std::vector<icu::Locale>& platformLocales) const;
+  Locale getLocale() const { return getLocale(platformLocales()); }
+  Locale getLocale(const std::vector<Locale>& platformLocales) const;
 
   // A profile's username trimmed; nothing when it has none or it is empty after trimming.
   static std::optional<std::string> profileName(const User& user);
