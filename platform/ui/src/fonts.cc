@@ -11,7 +11,7 @@ namespace mensalo::ui {
 bool registerAppFonts() {
   static const bool registered = [] {
     const std::string dir = assetPath("fonts");
-    if (dir.empty()) return false;
+    if (dir.empty() || !g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
     FcConfig* config = FcConfigGetCurrent();
     if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str())) == FcFalse) {
       return false;

@@ -340,10 +340,14 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     GdkPixbuf* pixbuf = it->second;
     int w = bg.image_size.width > 0 ? bg.image_size.width : gdk_pixbuf_get_width(pixbuf);
     int h = bg.image_size.height > 0 ? bg.image_size.height : gdk_pixbuf_get_height(pixbuf);
+    cairo_rectangle(cr, bg.position_x, bg.position_y, w, h);
+    cairo_clip(cr);
     cairo_translate(cr, bg.position_x, bg.position_y);
     cairo_scale(cr, static_cast<double>(w) / gdk_pixbuf_get_width(pixbuf),
                 static_cast<double>(h) / gdk_pixbuf_get_height(pixbuf));
     gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    // Padding keeps the edges of a scaled-up picture from fading into transparency.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
   }
   cairo_restore(cr);
