@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "src/config/endpoints.h"
+#include "src/config/tenant_config.h"
+
+namespace mensalo {
+namespace {
+
+bool underExample(const std::string& address) {
+  if (address.empty()) return true;
+  size_t at = address.find('@');
+  std::string host = address;
+  if (at != std::string::npos) {
+    host = address.substr(at + 1);
+  } else {
+    size_t scheme = host.find("://");
+    if (scheme != std::string::npos) host = host.substr(scheme + 3);
+    host = host.substr(0, host.find('/'));
+  }
+  return host.size() > 8 && host.compare(host.size() - 8, 8, ".example") == 0;
+}
+
+TEST(TenantConfig, EveryTenantIsCompleteAndFictional) {
+  const char* source = std::getenv("MENSALO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik}) {
+    const TenantConfig& c = TenantConfig::of(tenant);
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.key, tenantName(tenant));
+    EXPECT_EQ(c.technical.procedurePrefix, endpoints::kRealm);
+    for (const std::string& address :
+         {c.company.email, c.company.website, c.company.contactUrl, c.imprint.email,
+          c.imprint.website, c.company.publicContact.email, c.company.publicContact.website}) {
+      EXPECT_TRUE(underExample(address)) << address;
+    }
+    for (const ServiceCenterInfo& center : c.company.serviceCenters) {
+      EXPECT_TRUE(underExample(center.email)) << center.email;
+    }
+    EXPECT_FALSE(c.company.serviceCenters.empty());
+    EXPECT_FALSE(c.legal.privacyHtml.empty());
+    EXPECT_EQ(c.legal.accessibilityHtml, accessibilityStatementHtml());
+    EXPECT_EQ(c.legal.registrationContractText.has_value(), tenant == Tenant::vik);
+    EXPECT_EQ(c.company.alwaysUseTenantContact, tenant == Tenant::vik);
+    // Every configured image exists among the assets.
+    for (const auto& image :
+         {c.branding.loginBackground, c.branding.loginBackgroundMobile,
+          c.branding.dashboardFoodInfoImage, c.branding.legalHeaderImage,
+          c.branding.registrationHeaderImage, c.branding.logo, c.branding.logoDark,
+          c.branding.loginLogo, c.branding.loginLogoDark, c.branding.headerLogo}) {
+      if (image) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(source) + "/assets/" + *image)) << *image;
+      }
+    }
+    ASSERT_TRUE(c.branding.headerLogo.has_value());
+    EXPECT_EQ(c.branding.logoDarkOrDefault(), c.branding.logo);
+  }
+  EXPECT_EQ(TenantConfig::of(static_cast<Tenant>(5)).key, "vik");
+}
+
+TEST(TenantConfig, LegalPlaceholdersPreferTrimmedLegalPhone) {
+  const TenantConfig& plattora = TenantConfig::of(Tenant::plattora);
+  auto values = plattora.legalPlaceholders();
+  ASSERT_EQ(values.size(), 10u);
+  std::map<std::string, std::string> byName(values.begin(), values.end());
+  EXPECT_EQ(byName["companyPhone"], "+49 321 9876541");
+  EXPECT_EQ(byName["appName"], plattora.appName);
+  EXPECT_EQ(byName["companyContactUrl"], plattora.company.contactUrl);
+  auto orv = TenantConfig::of(Tenant::orv).legalPlaceholders();
+  std::map<std::string, std::string> orvByName(orv.begin(), orv.end());
+  EXPECT_EQ(orvByName["companyPhone"], TenantConfig::of(Tenant::orv).company.phone);
+}
+
+TEST(TenantConfig, TemplatesUseOnlyKnownPlaceholders) {
+  std::set<std::string> known;
+  for (const auto& [name, value] : TenantConfig::of(Tenant::orv).legalPlaceholders()) {
+    known.insert(name);
+  }
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik}) {
+    const TenantConfig& c = TenantConfig::of(tenant);
+    for (const std::string* html : {&c.legal.privacyHtml, &c.legal.accessibilityHtml}) {
+      for (size_t at = html->find("{{"); at != std::string::npos; at = html->find("{{", at + 2)) {
+        size_t end = html->find("}}", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_TRUE(known.count(html->substr(at + 2, end - at - 2))) << html->substr(at, end - at);
+      }
+    }
+  }
+  const std::string& a11y = accessibilityStatementHtml();
+  for (const char* needle : {"<h2>Geltungsbereich</h2>", "<h3>Evaluationsmethode</h3>",
+                             "Barrierefreiheitsst&auml;rkungsgesetzes (BFSG)",
+                             "<strong>Farbkontraste:</strong>", "31.12.2025"}) {
+    EXPECT_NE(a11y.find(needle), std::string::npos) << needle;
+  }
+}
+
+}  // namespace
+}  // namespace mensalo

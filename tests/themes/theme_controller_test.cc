@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+
+#include "src/config/tenant_themes.h"
+#include "src/themes/theme_controller.h"
+#include "tests/support/widget_tester.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+Gdk::RGBA rgba(Color c) {
+  Gdk::RGBA r;
+  r.set_rgba(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.alpha() / 255.0);
+  return r;
+}
+
+class ThemeControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WidgetTester::initGtk(); }
+};
+
+TEST_F(ThemeControllerTest, ModeSwapsStylesheetAndSignalsRedraw) {
+  ThemeController controller(TenantThemes::lightTheme(Tenant::vik),
+                             TenantThemes::darkTheme(Tenant::vik), ThemeMode::light);
+  int changes = 0;
+  controller.signalChanged().connect([&] { ++changes; });
+  Gtk::Label label("Text");
+  label.get_style_context()->add_class("app-bar");
+  GtkWindow* window = WidgetTester::showInWindow(label, 200, 80);
+  EXPECT_EQ(label.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL), rgba(Color(0xFF0073B1)));
+
+  controller.setMode(ThemeMode::dark);
+  WidgetTester::pump();
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(controller.current().isDark());
+  EXPECT_EQ(label.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL), rgba(Color(0xFF80B9D8)));
+
+  controller.setMode(ThemeMode::dark);  // no change, no signal
+  EXPECT_EQ(changes, 1);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+TEST_F(ThemeControllerTest, SystemModeFollowsTheDesktopPreference) {
+  ThemeController controller(TenantThemes::lightTheme(Tenant::orv),
+                             TenantThemes::darkTheme(Tenant::orv), ThemeMode::system);
+  EXPECT_EQ(controller.brightness(), Brightness::light);
+  controller.setSystemBrightness(Brightness::dark);
+  EXPECT_EQ(controller.brightness(), Brightness::dark);
+  // An explicit mode wins over the desktop.
+  controller.setMode(ThemeMode::light);
+  EXPECT_EQ(controller.brightness(), Brightness::light);
+  controller.setMode(ThemeMode::system);
+  EXPECT_EQ(controller.brightness(), Brightness::dark);
+}
+
+TEST_F(ThemeControllerTest, WithoutPortalGtkDarkSettingCounts) {
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_application_prefer_dark_theme() = true;
+  {
+    ThemeController controller(TenantThemes::lightTheme(Tenant::plattora),
+                               TenantThemes::darkTheme(Tenant::plattora), ThemeMode::system);
+    controller.watchSystemPreference();
+    // The session bus of the test has no settings portal; the answer falls back to GTK.
+    for (int i = 0; i < 200 && controller.brightness() != Brightness::dark; ++i) {
+      WidgetTester::pump();
+    }
+    EXPECT_EQ(controller.brightness(), Brightness::dark);
+    settings->property_gtk_application_prefer_dark_theme() = false;
+    for (int i = 0; i < 200 && controller.brightness() != Brightness::light; ++i) {
+      WidgetTester::pump();
+    }
+    EXPECT_EQ(controller.brightness(), Brightness::light);
+  }
+  // Replies that arrive after the controller is gone touch nothing.
+  WidgetTester::pump();
+}
+
+TEST(ThemeMode, FromStoredText) {
+  EXPECT_EQ(themeModeFromString("light"), ThemeMode::light);
+  EXPECT_EQ(themeModeFromString("dark"), ThemeMode::dark);
+  EXPECT_EQ(themeModeFromString("system"), ThemeMode::system);
+  EXPECT_EQ(themeModeFromString(""), ThemeMode::system);
+}
+
+}  // namespace
+}  // namespace mensalo
