@@ -1,5 +1,7 @@
 #include "src/config/app_mode.h"
 
+#include "src/generated/i18n/app_localizations.h"
+
 namespace mensalo {
 
 std::string toString(AppMode mode) {
@@ -44,12 +46,34 @@ const char* AppModeExtension::descriptionKey(AppMode mode) {
   return "app_mode_description_production";
 }
 
-std::string AppModeExtension::getName(AppMode mode, const MessageLookup& lookup) {
-  return lookup ? lookup(nameKey(mode)) : std::string();
+std::string AppModeExtension::getName(AppMode mode, const AppLocalizations* l10n) {
+  if (l10n == nullptr) return "";
+  switch (mode) {
+    case AppMode::test:
+      return l10n->app_mode_name_test();
+    case AppMode::local:
+      return l10n->app_mode_name_local();
+    case AppMode::unitTest:
+      return l10n->app_mode_name_unit_test();
+    case AppMode::production:
+      break;
+  }
+  return l10n->app_mode_name_production();
 }
 
-std::string AppModeExtension::getDescription(AppMode mode, const MessageLookup& lookup) {
-  return lookup ? lookup(descriptionKey(mode)) : std::string();
+std::string AppModeExtension::getDescription(AppMode mode, const AppLocalizations* l10n) {
+  if (l10n == nullptr) return "";
+  switch (mode) {
+    case AppMode::test:
+      return l10n->app_mode_description_test();
+    case AppMode::local:
+      return l10n->app_mode_description_local();
+    case AppMode::unitTest:
+      return l10n->app_mode_description_unit_test();
+    case AppMode::production:
+      break;
+  }
+  return l10n->app_mode_description_production();
 }
 
 }  // namespace mensalo

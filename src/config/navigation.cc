@@ -1,15 +1,20 @@
 #include "src/config/navigation.h"
 
 #include "src/enums/dashboard_entry_point.h"
+#include "src/generated/i18n/app_localizations.h"
 
 namespace mensalo {
 
 namespace {
 
+using Label = std::string (AppLocalizations::*)() const;
+
 struct Entry {
   const char* path;
   const char* drawerLabel;
   const char* tabLabel;
+  Label drawer;
+  Label tab;
   char32_t icon;
   bool mirrored;
   bool clientContext;
@@ -17,38 +22,54 @@ struct Entry {
 };
 
 // Indexed by the enumeration's order.
-constexpr Entry kEntries[] = {
-    {"/", "navigation_drawer_label_dashboard", "navigation_tab_label_home", 0xE9B2, false, false,
-     false},
-    {"/cart", "", "", 0xE8CC, false, true, false},
-    {"/calendar", "navigation_drawer_label_calendar", "navigation_tab_label_calendar", 0xE56C,
-     false, true, false},
-    {"/login", "navigation_drawer_label_login", "", 0xEA77, true, false, false},
-    {"/logout", "navigation_drawer_label_logout", "", 0xE9BA, true, false, false},
-    {"/profiles", "navigation_drawer_label_profiles", "navigation_tab_label_profiles", 0xEA21,
-     false, false, false},
-    {"/invoicing", "navigation_drawer_label_invoicing", "", 0xEF63, false, true, false},
-    {"/feedback", "navigation_drawer_label_feedback", "", 0xE87F, false, true, false},
-    {"/customer_data", "navigation_drawer_label_customer_data", "", 0xF0D3, false, true, false},
-    {"/registration", "navigation_drawer_label_registration", "", 0xEA4D, false, false, false},
-    {"/contact", "navigation_drawer_label_contact", "", 0xF0D4, false, false, false},
-    {"/help", "navigation_drawer_label_help", "navigation_tab_label_help", 0xE8FD, true, false,
-     false},
-    {"/news", "navigation_drawer_label_news", "navigation_tab_label_news", 0xEB81, false, true,
-     false},
-    {"/imprint", "navigation_drawer_label_imprint", "", 0xE90E, false, false, true},
-    {"/privacy", "navigation_drawer_label_privacy", "", 0xF0DC, false, false, true},
-    {"/accessibility", "navigation_drawer_label_accessibility", "", 0xE92C, false, false, true},
-    {"/settings", "navigation_drawer_label_settings", "", 0xE8B8, false, false, false},
+const Entry kEntries[] = {
+    {"/", "navigation_drawer_label_dashboard", "navigation_tab_label_home",
+     &AppLocalizations::navigation_drawer_label_dashboard,
+     &AppLocalizations::navigation_tab_label_home, 0xE9B2, false, false, false},
+    {"/cart", "", "", nullptr, nullptr, 0xE8CC, false, true, false},
+    {"/calendar", "navigation_drawer_label_calendar", "navigation_tab_label_calendar",
+     &AppLocalizations::navigation_drawer_label_calendar,
+     &AppLocalizations::navigation_tab_label_calendar, 0xE56C, false, true, false},
+    {"/login", "navigation_drawer_label_login", "",
+     &AppLocalizations::navigation_drawer_label_login, nullptr, 0xEA77, true, false, false},
+    {"/logout", "navigation_drawer_label_logout", "",
+     &AppLocalizations::navigation_drawer_label_logout, nullptr, 0xE9BA, true, false, false},
+    {"/profiles", "navigation_drawer_label_profiles", "navigation_tab_label_profiles",
+     &AppLocalizations::navigation_drawer_label_profiles,
+     &AppLocalizations::navigation_tab_label_profiles, 0xEA21, false, false, false},
+    {"/invoicing", "navigation_drawer_label_invoicing", "",
+     &AppLocalizations::navigation_drawer_label_invoicing, nullptr, 0xEF63, false, true, false},
+    {"/feedback", "navigation_drawer_label_feedback", "",
+     &AppLocalizations::navigation_drawer_label_feedback, nullptr, 0xE87F, false, true, false},
+    {"/customer_data", "navigation_drawer_label_customer_data", "",
+     &AppLocalizations::navigation_drawer_label_customer_data, nullptr, 0xF0D3, false, true, false},
+    {"/registration", "navigation_drawer_label_registration", "",
+     &AppLocalizations::navigation_drawer_label_registration, nullptr, 0xEA4D, false, false, false},
+    {"/contact", "navigation_drawer_label_contact", "",
+     &AppLocalizations::navigation_drawer_label_contact, nullptr, 0xF0D4, false, false, false},
+    {"/help", "navigation_drawer_label_help", "navigation_tab_label_help",
+     &AppLocalizations::navigation_drawer_label_help, &AppLocalizations::navigation_tab_label_help,
+     0xE8FD, true, false, false},
+    {"/news", "navigation_drawer_label_news", "navigation_tab_label_news",
+     &AppLocalizations::navigation_drawer_label_news, &AppLocalizations::navigation_tab_label_news,
+     0xEB81, false, true, false},
+    {"/imprint", "navigation_drawer_label_imprint", "",
+     &AppLocalizations::navigation_drawer_label_imprint, nullptr, 0xE90E, false, false, true},
+    {"/privacy", "navigation_drawer_label_privacy", "",
+     &AppLocalizations::navigation_drawer_label_privacy, nullptr, 0xF0DC, false, false, true},
+    {"/accessibility", "navigation_drawer_label_accessibility", "",
+     &AppLocalizations::navigation_drawer_label_accessibility, nullptr, 0xE92C, false, false, true},
+    {"/settings", "navigation_drawer_label_settings", "",
+     &AppLocalizations::navigation_drawer_label_settings, nullptr, 0xE8B8, false, false, false},
 };
 
 const Entry& entry(Navigation n) {
   return kEntries[static_cast<int>(n)];
 }
 
-std::string lookUp(const char* key, const MessageLookup& lookup) {
-  if (!lookup || *key == '\0') return "";
-  return lookup(key);
+std::string lookUp(Label label, const AppLocalizations* l10n) {
+  if (l10n == nullptr || label == nullptr) return "";
+  return (l10n->*label)();
 }
 
 }  // namespace
@@ -86,12 +107,12 @@ bool NavigationExtention::isIconMirrored(Navigation n) {
   return entry(n).mirrored;
 }
 
-std::string NavigationExtention::getDrawerLabel(Navigation n, const MessageLookup& lookup) {
-  return lookUp(entry(n).drawerLabel, lookup);
+std::string NavigationExtention::getDrawerLabel(Navigation n, const AppLocalizations* l10n) {
+  return lookUp(entry(n).drawer, l10n);
 }
 
-std::string NavigationExtention::getTabLabel(Navigation n, const MessageLookup& lookup) {
-  return lookUp(entry(n).tabLabel, lookup);
+std::string NavigationExtention::getTabLabel(Navigation n, const AppLocalizations* l10n) {
+  return lookUp(entry(n).tab, l10n);
 }
 
 const std::vector<Navigation>& NavigationExtention::subRoutes(Navigation n) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "src/config/app_mode.h"
-
 namespace mensalo {
+
+class AppLocalizations;
 
 // The places a user can go to, in this order (the redirect relies on it).
 enum class Navigation {
@@ -45,8 +45,8 @@ struct NavigationExtention {
   static std::string drawerLabelKey(Navigation n);
   static std::string tabLabelKey(Navigation n);
   // Localised labels; empty text without a catalogue or without a label.
-  static std::string getDrawerLabel(Navigation n, const MessageLookup& lookup);
-  static std::string getTabLabel(Navigation n, const MessageLookup& lookup);
+  static std::string getDrawerLabel(Navigation n, const AppLocalizations* l10n);
+  static std::string getTabLabel(Navigation n, const AppLocalizations* l10n);
   // Code point of the entry's glyph in the outlined Material Symbols font.
   static char32_t icon(Navigation n);
   // Drawn mirrored in right-to-left text.
