@@ -20,7 +20,9 @@ function(mensalo_add_plugin target)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   file(WRITE ${script} "{ global: ${target}_register_with_registrar; local: *; };\n")
   add_library(${target} SHARED ${P_SOURCES})
-  target_link_libraries(${target} PRIVATE ${target}_core)
+  # The shell includes the registration header and links the library.
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${target} PUBLIC mensalo_embedding PRIVATE ${target}_core)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${script})

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "mensalo/embedding/channel_names.h"
+#include "mensalo/embedding/main_loop_messenger.h"
 #include "test_messenger.h"
 
 namespace mensalo::plugins {
@@ -77,8 +78,18 @@ TEST_P(PluginLibraryTest, ExportsOnlyItsRegistrationFunction) {
 INSTANTIATE_TEST_SUITE_P(Shipped, PluginLibraryTest, ::testing::ValuesIn(kLibraries),
                          [](const auto& info) { return std::string(info.param.target); });
 
-TEST(PluginLibraryCallTest, TheLoadedLibrariesAnswerCalls) {
-  plugin_test::TestRegistrar registrar;
+// A registrar on the view's own messenger, as in the program.
+class ViewMessengerRegistrar : public embedding::PluginRegistrar {
+ public:
+  embedding::BinaryMessenger* messenger() override { return &messenger_; }
+  GtkWidget* view() override { return nullptr; }
+
+ private:
+  embedding::MainLoopMessenger messenger_;
+};
+
+TEST(PluginLibraryCallTest, TheLoadedLibrariesAnswerCallsOnTheViewMessenger) {
+  ViewMessengerRegistrar registrar;
   for (const char* target : {"file_saver_plugin", "printing_plugin", "url_launcher_plugin"}) {
     RegisterFunction registration = loadRegistration(target);
     ASSERT_NE(registration, nullptr);
