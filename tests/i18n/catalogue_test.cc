@@ -1,12 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "src/generated/i18n/app_localizations.h"
+#include "src/generated/i18n/app_localizations_de.h"
+#include "src/generated/i18n/app_localizations_en.h"
+#include "src/generated/i18n/app_localizations_es.h"
+#include "src/generated/i18n/app_localizations_fr.h"
 #include "src/generated/i18n/app_localizations_table.h"
+#include "src/generated/i18n/app_localizations_uk.h"
 
 namespace mensalo {
 namespace {
@@ -55,7 +61,84 @@ TEST(DelegateTest, NeverReloads) {
 TEST(DelegateTest, LanguagesInTheirOrder) {
   std::vector<std::string> languages(AppLocalizations::supportedLanguages.begin(),
                                      AppLocalizations::supportedLanguages.end());
-  EXPECT_EQ(languages.front(), "de");
+  EXPECT_EQ(languages, (std::vector<std::string>{"de", "en", "es", "fr", "uk"}));
+}
+
+TEST(DelegateTest, EachLanguageHasItsClass) {
+  EXPECT_NE(dynamic_cast<const AppLocalizationsDe*>(lookupAppLocalizations("de").get()), nullptr);
+  EXPECT_NE(dynamic_cast<const AppLocalizationsEn*>(lookupAppLocalizations("en").get()), nullptr);
+  EXPECT_NE(dynamic_cast<const AppLocalizationsEs*>(lookupAppLocalizations("es").get()), nullptr);
+  EXPECT_NE(dynamic_cast<const AppLocalizationsFr*>(lookupAppLocalizations("fr").get()), nullptr);
+  EXPECT_NE(dynamic_cast<const AppLocalizationsUk*>(lookupAppLocalizations("uk").get()), nullptr);
+  EXPECT_EQ(lookupAppLocalizations("de")->language_name(), "Deutsch");
+  EXPECT_EQ(lookupAppLocalizations("en")->language_name(), "English");
+  EXPECT_EQ(lookupAppLocalizations("es")->language_name(), "Español");
+  EXPECT_EQ(lookupAppLocalizations("fr")->language_name(), "Français");
+  EXPECT_EQ(lookupAppLocalizations("uk")->language_name(), "Українська");
+}
+
+// A plain text equal to the German one is a forgotten translation unless it is one of the six
+// texts shared by every language or a word that the language writes the same way.
+TEST(CatalogueTest, EveryPlainTextIsTranslated) {
+  const std::set<std::string_view> shared = {
+      "file_dialog_type_label_pdf",
+      "screen_login_dialog_error_server_issues_button",
+      "screen_login_dialog_error_server_issues_text",
+      "screen_login_dialog_error_server_issues_title",
+      "screen_registration_wizard_form_title_bank_bic",
+      "screen_registration_wizard_form_title_bank_iban",
+  };
+  const std::map<std::string_view, std::set<std::string_view>> sameWord = {
+      {"en",
+       {"app_mode_name_test",
+        "navigation_drawer_label_dashboard",
+        "navigation_drawer_label_feedback",
+        "navigation_drawer_label_login",
+        "navigation_drawer_label_logout",
+        "navigation_drawer_label_news",
+        "navigation_tab_label_home",
+        "navigation_tab_label_news",
+        "screen_customer_data_sub_title_contact_type_fax",
+        "screen_dashboard_action_download",
+        "screen_dashboard_card_button_sub_title_invoice",
+        "screen_feedback_title",
+        "screen_imprint_build_label",
+        "screen_imprint_contact_fax",
+        "screen_login_button_version_check_version_prefix",
+        "screen_login_dialog_button_login",
+        "screen_management_dashboard_euro",
+        "screen_news_title",
+        "screen_profiles_service_support_title",
+        "screen_registration_wizard_form_title_bank_institute_name",
+        "screen_registration_wizard_form_title_required_field_info",
+        "screen_settings_theme_mode_system",
+        "util_alert_dialog_title_info"}},
+      {"es",
+       {"screen_customer_data_sub_title_contact_type_fax", "screen_imprint_contact_fax",
+        "screen_management_dashboard_euro"}},
+      {"fr",
+       {"navigation_tab_label_profiles", "screen_customer_data_sub_title_contact_type_fax",
+        "screen_dashboard_card_button_title_profile", "screen_imprint_build_label",
+        "screen_imprint_contact_fax", "screen_imprint_subtitle_address",
+        "screen_management_dashboard_euro",
+        "screen_registration_wizard_form_title_required_field_info",
+        "util_alert_dialog_title_info"}},
+      {"uk", {}},
+  };
+  auto german = lookupAppLocalizations("de");
+  for (const auto& [language, allowed] : sameWord) {
+    auto catalogue = lookupAppLocalizations(language);
+    for (const auto& e : i18n::catalogueEntries()) {
+      if (!e.parameters.empty()) continue;
+      const bool same = e.call(*catalogue) == e.call(*german);
+      const bool mayBeSame = shared.count(e.key) > 0 || allowed.count(e.key) > 0;
+      if (shared.count(e.key) > 0) {
+        EXPECT_TRUE(same) << language << " " << e.key << " keeps the German text";
+      } else if (!mayBeSame) {
+        EXPECT_FALSE(same) << language << " " << e.key << " is not translated";
+      }
+    }
+  }
 }
 
 // Every accessor of every language gives a non-empty text that shows each value parameter.

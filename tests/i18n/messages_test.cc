@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -138,6 +139,250 @@ TEST(MessagesTest, GermanPluralsAndSelects) {
       {"de", "stage",
        [](auto& l) { return l.screen_management_dashboard_failure_stage("recipe_costs"); },
        "Wareneinsatz"},
+  });
+}
+
+// Texts that other screens quote in all five languages (German, English, Spanish, French,
+// Ukrainian).
+TEST(MessagesTest, QuotedTextsInEveryLanguage) {
+  struct Quoted {
+    const char* what;
+    Message message;
+    std::array<const char*, 5> texts;
+  };
+  const std::vector<Quoted> quoted = {
+      {"login cancel",
+       [](auto& l) { return l.screen_login_dialog_button_cancel(); },
+       {"Abbrechen", "Cancel", "Cancelar", "Annuler", "Скасувати"}},
+      {"login back",
+       [](auto& l) { return l.screen_login_shell_button_back_semantics(); },
+       {"zurück", "back", "volver", "retour", "назад"}},
+      {"logout back",
+       [](auto& l) { return l.screen_logout_shell_button_back_semantics(); },
+       {"zurück", "back", "volver", "retour", "назад"}},
+      {"add user",
+       [](auto& l) { return l.screen_login_button_add_user_title(); },
+       {"Benutzer hinzufügen", "Add user", "Añadir usuario", "Ajouter un utilisateur",
+        "Додати користувача"}},
+      {"footer help",
+       [](auto& l) { return l.screen_login_footer_button_label_help(); },
+       {"Hilfe", "Help", "Ayuda", "Aide", "Допомога"}},
+      {"footer contact",
+       [](auto& l) { return l.screen_login_footer_button_label_contact(); },
+       {"Kontakt", "Contact", "Contacto", "Contact", "Контакт"}},
+      {"migration ok",
+       [](auto& l) { return l.profile_migration_dialog_button_ok(); },
+       {"ok", "OK", "Aceptar", "OK", "Закрити"}},
+      {"customer number",
+       [](auto& l) { return l.screen_login_dialog_input_label_username(); },
+       {"Kundennummer", "Customer number", "Número de cliente", "Numéro client", "Номер клієнта"}},
+      {"recovery customer number",
+       [](auto& l) { return l.screen_access_recovery_customer_number_label(); },
+       {"Kundennummer", "Customer number", "Número de cliente", "Numéro client", "Номер клієнта"}},
+      {"login button",
+       [](auto& l) { return l.screen_login_dialog_button_login(); },
+       {"Login", "Login", "Iniciar sesión", "Se connecter", "Увійти"}},
+      {"back to login",
+       [](auto& l) { return l.screen_access_recovery_done_back_to_login(); },
+       {"Zurück zum Login", "Back to login", "Volver al inicio de sesión", "Retour à la connexion",
+        "Назад до входу"}},
+      {"wrong password ok",
+       [](auto& l) { return l.screen_login_dialog_error_user_password_button(); },
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
+      {"server ok",
+       [](auto& l) { return l.screen_login_dialog_error_server_issues_button(); },
+       {"ok", "ok", "ok", "ok", "ok"}},
+      {"server title",
+       [](auto& l) { return l.screen_login_dialog_error_server_issues_title(); },
+       {"Server-Fehler", "Server-Fehler", "Server-Fehler", "Server-Fehler", "Server-Fehler"}},
+      {"error title",
+       [](auto& l) { return l.util_alert_dialog_title_error(); },
+       {"Fehler", "Error", "Error", "Erreur", "Помилка"}},
+      {"info title",
+       [](auto& l) { return l.util_alert_dialog_title_info(); },
+       {"Information", "Information", "Información", "Information", "Інформація"}},
+      {"alert ok",
+       [](auto& l) { return l.util_alert_dialog_action_ok(); },
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
+      {"tab help",
+       [](auto& l) { return l.navigation_tab_label_help(); },
+       {"Hilfe", "Help", "Ayuda", "Aide", "Допомога"}},
+      {"drawer help",
+       [](auto& l) { return l.navigation_drawer_label_help(); },
+       {"Hilfe", "Help", "Ayuda", "Aide", "Допомога"}},
+      {"tab news",
+       [](auto& l) { return l.navigation_tab_label_news(); },
+       {"News", "News", "Noticias", "Actualités", "Новини"}},
+      {"drawer news",
+       [](auto& l) { return l.navigation_drawer_label_news(); },
+       {"News", "News", "Noticias", "Actualités", "Новини"}},
+      {"new messages 0",
+       [](auto& l) { return l.screen_dashboard_card_button_title_new_message(0); },
+       {"Keine neuen Nachrichten", "No new messages", "No hay mensajes nuevos",
+        "Aucun nouveau message", "Немає нових повідомлень"}},
+      {"new messages 1",
+       [](auto& l) { return l.screen_dashboard_card_button_title_new_message(1); },
+       {"Eine neue Nachricht", "One new message", "Un mensaje nuevo", "Un nouveau message",
+        "Одне нове повідомлення"}},
+      {"orv title",
+       [](auto& l) { return l.app_title("orv"); },
+       {"Mensalo!", "Mensalo!", "Mensalo!", "Mensalo!", "Mensalo!"}},
+      {"plattora title",
+       [](auto& l) { return l.app_title("plattora"); },
+       {"Plattora", "Plattora", "Plattora", "Plattora", "Plattora"}},
+      {"vik title", [](auto& l) { return l.app_title("vik"); }, {"", "", "", "", ""}},
+      {"vik group",
+       [](auto& l) { return l.screen_registration_wizard_form_button_client_group("vik"); },
+       {"Kundengruppe", "Customer group", "Grupo de clientes", "Groupe de clients",
+        "Клієнтська група"}},
+      {"unknown stage",
+       [](auto& l) { return l.screen_management_dashboard_failure_stage("calculation"); },
+       {"Berechnung", "Calculation", "Cálculo", "Calcul", "Розрахунок"}},
+  };
+  for (const auto& q : quoted) {
+    for (std::size_t i = 0; i < AppLocalizations::supportedLanguages.size(); ++i) {
+      auto catalogue = lookupAppLocalizations(AppLocalizations::supportedLanguages[i]);
+      EXPECT_EQ(q.message(*catalogue), q.texts[i])
+          << AppLocalizations::supportedLanguages[i] << ": " << q.what;
+    }
+  }
+}
+
+// The same message serves two places, so both read alike in every language.
+TEST(MessagesTest, SharedWordsMatchInEveryLanguage) {
+  for (auto language : AppLocalizations::supportedLanguages) {
+    auto l = lookupAppLocalizations(language);
+    EXPECT_EQ(l->screen_profiles_edit_button_delete(),
+              l->screen_settings_delete_dialog_button_delete())
+        << language;
+  }
+}
+
+TEST(MessagesTest, EnglishTextsQuotedElsewhere) {
+  expectAll({
+      {"en", "web view", [](auto& l) { return l.widget_native_web_view_not_supported(); },
+       "Platform not supported"},
+      {"en", "meal hint", [](auto& l) { return l.screen_calendar_semantics_hint_meal(); },
+       "Tap to change order"},
+      {"en", "today", [](auto& l) { return l.service_feedback_label_today(); }, "today"},
+      {"en", "topic", [](auto& l) { return l.screen_feedback_dialog_button_start_topic(); },
+       "Select topic"},
+      {"en", "close", [](auto& l) { return l.screen_imprint_dialog_mode_button_close(); }, "Close"},
+      {"en", "delete", [](auto& l) { return l.screen_profiles_edit_button_delete(); }, "Delete"},
+      {"en", "meal prefix",
+       [](auto& l) { return l.screen_dashboard_card_button_title_prefix_todays_meal_is(); },
+       "Today's meal:"},
+      {"en", "min length", [](auto& l) { return l.util_password_missing_min_length(); },
+       "at least 8 characters"},
+      {"en", "special", [](auto& l) { return l.util_password_missing_special(); },
+       "special character"},
+      {"en", "timeout",
+       [](auto& l) { return l.service_public_data_error_message_connection_timeout(); },
+       "Connection timed out. Please check your internet connection and try again."},
+      {"en", "folder", [](auto& l) { return l.file_download_error_reason_folder_not_allowed(); },
+       "The selected folder cannot be used on this device. Please choose another folder, for "
+       "example Downloads, and try again."},
+      {"en", "invoice with reason",
+       [](auto& l) {
+         return l.service_invoice_error_message_download_failed_with_reason(
+             l.file_download_error_reason_no_space_left());
+       },
+       "The invoice could not be downloaded. There is not enough free storage. Please free up "
+       "space or choose another folder and try again."},
+      {"en", "portions", [](auto& l) { return l.screen_management_dashboard_sold_portions(); },
+       "Portions sold"},
+      {"en", "explanation",
+       [](auto& l) { return l.screen_management_dashboard_gross_profit_explanation(); },
+       "Portion price - cost of goods (net)"},
+  });
+}
+
+TEST(MessagesTest, PluralsSelectsAndNumbersAcrossLanguages) {
+  expectAll({
+      {"en", "cart 0", [](auto& l) { return l.widget_cart_button_title(0); }, "No items"},
+      {"en", "cart 1", [](auto& l) { return l.widget_cart_button_title(1); }, "Item"},
+      {"en", "cart 3", [](auto& l) { return l.widget_cart_button_title(3); }, "Items"},
+      {"fr", "cart 0", [](auto& l) { return l.widget_cart_button_title(0); }, "Aucun article"},
+      {"uk", "months 1", [](auto& l) { return l.screen_management_dashboard_failure_months(1); },
+       "1 місяць"},
+      {"uk", "months 3", [](auto& l) { return l.screen_management_dashboard_failure_months(3); },
+       "3 місяці"},
+      {"uk", "months 5", [](auto& l) { return l.screen_management_dashboard_failure_months(5); },
+       "5 місяців"},
+      {"uk", "months 12", [](auto& l) { return l.screen_management_dashboard_failure_months(12); },
+       "12 місяців"},
+      {"uk", "months 21", [](auto& l) { return l.screen_management_dashboard_failure_months(21); },
+       "21 місяць"},
+      {"uk", "centres 22",
+       [](auto& l) { return l.screen_management_dashboard_failure_centers(22); },
+       "22 центри витрат"},
+      {"uk", "centres 11",
+       [](auto& l) { return l.screen_management_dashboard_failure_centers(11); },
+       "11 центрів витрат"},
+      // French counts 0 as one: the form shows the count, so 0 never reads as "1".
+      {"fr", "centres 0", [](auto& l) { return l.screen_management_dashboard_failure_centers(0); },
+       "0 centre de coûts"},
+      {"fr", "centres 1", [](auto& l) { return l.screen_management_dashboard_failure_centers(1); },
+       "1 centre de coûts"},
+      {"fr", "centres 2", [](auto& l) { return l.screen_management_dashboard_failure_centers(2); },
+       "2 centres de coûts"},
+      {"fr", "months 0", [](auto& l) { return l.screen_management_dashboard_failure_months(0); },
+       "0 mois"},
+      {"en", "months 0", [](auto& l) { return l.screen_management_dashboard_failure_months(0); },
+       "0 months"},
+      {"uk", "quantity 1.5",
+       [](auto& l) { return l.widget_shopping_cart_input_semantics_quantity(1.5); },
+       "Поточна кількість: 1,5"},
+      {"uk", "quantity 0",
+       [](auto& l) { return l.widget_shopping_cart_input_semantics_quantity(0); },
+       "Немає кількості"},
+      {"en", "increase",
+       [](auto& l) { return l.widget_shopping_cart_input_semantics_quantity_increase(1); },
+       "Increase quantity by 1"},
+      {"en", "compact count",
+       [](auto& l) { return l.screen_dashboard_card_button_title_new_message(1500); },
+       "1.5K new messages"},
+      {"uk", "waiting 1",
+       [](auto& l) { return l.screen_dashboard_card_button_sub_title_new_message(1); },
+       "чекає на вас"},
+      {"uk", "waiting 0",
+       [](auto& l) { return l.screen_dashboard_card_button_sub_title_new_message(0); },
+       "чекають на вас"},
+      {"es", "migration 1",
+       [](auto& l) { return l.profile_migration_dialog_content("Plattora", 1); },
+       "se importó un perfil desde Plattora."},
+      {"fr", "migration 0",
+       [](auto& l) { return l.profile_migration_dialog_content("Plattora", 0); },
+       "aucun profil importé depuis Plattora."},
+      {"uk", "migration 4",
+       [](auto& l) { return l.profile_migration_dialog_content("Plattora", 4); },
+       "Було імпортовано 4 профілів з Plattora."},
+      {"en", "group orv",
+       [](auto& l) { return l.screen_registration_wizard_form_button_client_group("orv"); },
+       "Client group / Class"},
+      {"en", "unknown reason",
+       [](auto& l) { return l.screen_management_dashboard_failure_reason("calculation_failed"); },
+       "The calculation failed. Its cause needs investigation."},
+      {"fr", "reason",
+       [](auto& l) { return l.screen_management_dashboard_failure_reason("resource_limit"); },
+       "Le calcul a atteint sa limite de ressources."},
+      {"fr", "progress", [](auto& l) { return l.screen_management_dashboard_progress(3, 10, 1); },
+       "3 calculs sur 10 terminés · 1 en échec"},
+      {"uk", "progress", [](auto& l) { return l.screen_management_dashboard_progress(3, 10, 1); },
+       "Завершено 3 із 10 розрахунків · 1 з помилками"},
+      {"fr", "register entry",
+       [](auto& l) { return l.screen_imprint_content_register_entry("Berlin", "HRB 1"); },
+       "Enregistrement au registre du commerce\nTribunal : Berlin\nNuméro d’enregistrement : "
+       "HRB 1"},
+      {"es", "client hint",
+       [](auto& l) {
+         return l.screen_login_dialog_input_error_hint(
+             " " + l.screen_login_dialog_input_error_hint_client_name("Ana"));
+       },
+       "Por favor, ingrese una contraseña / PIN para el cliente «Ana»"},
+      {"en", "place and group",
+       [](auto& l) { return l.screen_registration_wizard_summary_place_client_group("A", "B"); },
+       "Location: A\nGroup: B\n\n"},
   });
 }
 
