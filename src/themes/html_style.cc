@@ -3,19 +3,20 @@
 #include <cstdio>
 
 namespace mensalo {
-namespace {
 
-std::string number(double v) {
+std::string cssNumber(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", v);
   return buffer;
 }
 
+namespace {
+
 void sides(std::string& css, const char* property, const HtmlBoxSides& box) {
   const std::pair<const char*, std::optional<double>> parts[] = {
       {"top", box.top}, {"right", box.right}, {"bottom", box.bottom}, {"left", box.left}};
   for (const auto& [side, value] : parts) {
-    if (value) css += std::string(property) + "-" + side + ":" + number(*value) + "px;";
+    if (value) css += std::string(property) + "-" + side + ":" + cssNumber(*value) + "px;";
   }
 }
 
@@ -34,8 +35,8 @@ std::string htmlStylesToCss(const HtmlStyles& styles) {
     css += tag + "{";
     // Family names come from our own theme tables, never from outside input.
     if (s.fontFamily) css += "font-family:\"" + *s.fontFamily + "\";";
-    if (s.fontSize) css += "font-size:" + number(*s.fontSize) + "px;";
-    if (s.lineHeight) css += "line-height:" + number(*s.lineHeight) + ";";
+    if (s.fontSize) css += "font-size:" + cssNumber(*s.fontSize) + "px;";
+    if (s.lineHeight) css += "line-height:" + cssNumber(*s.lineHeight) + ";";
     if (s.fontWeight) css += "font-weight:" + std::to_string(*s.fontWeight) + ";";
     if (s.color) css += "color:" + s.color->toCss() + ";";
     if (s.textAlign) css += "text-align:" + *s.textAlign + ";";

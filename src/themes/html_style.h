@@ -36,6 +36,8 @@ struct HtmlStyle {
 using HtmlStyles = std::vector<std::pair<std::string, HtmlStyle>>;
 
 const HtmlStyle* findHtmlStyle(const HtmlStyles& styles, const std::string& tag);
+// A number as CSS writes it: shortest form, no trailing zeros.
+std::string cssNumber(double v);
 // The rules as a CSS style sheet for the HTML view.
 std::string htmlStylesToCss(const HtmlStyles& styles);
 

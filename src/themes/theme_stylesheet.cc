@@ -1,16 +1,13 @@
 #include "src/themes/theme_stylesheet.h"
 
-#include <cstdio>
-
 #include "mensalo/ui/fonts.h"
+#include "src/themes/html_style.h"
 
 namespace mensalo {
 namespace {
 
 std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%gpx", v);
-  return buffer;
+  return cssNumber(v) + "px";
 }
 
 std::string rule(const std::string& selector, const std::string& body) {

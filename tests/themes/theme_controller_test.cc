@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
 #include "src/config/tenant_themes.h"
 #include "src/themes/theme_controller.h"
+#include "src/themes/theme_stylesheet.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo {
@@ -77,6 +79,25 @@ TEST_F(ThemeControllerTest, WithoutPortalGtkDarkSettingCounts) {
   }
   // Replies that arrive after the controller is gone touch nothing.
   WidgetTester::pump();
+}
+
+TEST_F(ThemeControllerTest, EveryGeneratedStylesheetParsesCleanly) {
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik}) {
+    for (Brightness b : {Brightness::light, Brightness::dark}) {
+      auto provider = Gtk::CssProvider::create();
+      std::vector<std::string> errors;
+      provider->signal_parsing_error().connect(
+          [&](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+            errors.push_back(std::to_string(section->get_start_line() + 1) + ": " + error.what());
+          });
+      try {
+        provider->load_from_data(buildThemeStylesheet(TenantThemes::getTheme(tenant, b)));
+      } catch (const Glib::Error& error) {
+        errors.push_back(error.what());
+      }
+      EXPECT_TRUE(errors.empty()) << tenantName(tenant) << ": " << errors.front();
+    }
+  }
 }
 
 TEST(ThemeMode, FromStoredText) {
