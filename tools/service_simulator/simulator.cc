@@ -1,0 +1,254 @@
+#include "simulator.h"
+
+#include <libsoup/soup.h>
+
+#include <sstream>
+
+#include "mensalo/wamp/messages.h"
+#include "mensalo/wamp/wampcra.h"
+#include "mensalo/wamp/websocket_router_link.h"
+#include "src/config/endpoints.h"
+
+namespace mensalo::simulator {
+
+namespace {
+
+using wamp::LocalRouter;
+using Reply = std::shared_ptr<LocalRouter::Reply>;
+
+std::vector<int> versionParts(const std::string& version) {
+  std::vector<int> parts;
+  std::stringstream in(version.substr(0, version.find('-')));
+  std::string part;
+  while (std::getline(in, part, '.')) {
+    try {
+      parts.push_back(std::stoi(part));
+    } catch (...) {
+      parts.push_back(0);
+    }
+  }
+  return parts;
+}
+
+bool olderThan(const std::string& version, const std::string& minimum) {
+  return versionParts(version) < versionParts(minimum);
+}
+
+void respond(SoupServerMessage* msg, int status, const Json& body) {
+  soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
+  if (status == 204) return;
+  std::string text = body.dump();
+  soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, text.data(),
+                                   text.size());
+}
+
+}  // namespace
+
+// Public procedures over HTTP: the path names the procedure, the query carries token, realm and
+// keyword arguments. Only procedures named "<prefix>.public.*" are reachable without a session.
+struct BridgeHandler {
+  static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                     gpointer data) {
+    auto* self = static_cast<ServiceSimulator*>(data);
+    std::string p = path;
+    if (p == "/wamp" || p == "/wamp/") {
+      // The WebSocket handshake goes on to the WebSocket handler.
+      if (soup_message_headers_header_contains(soup_server_message_get_request_headers(msg),
+                                               "Upgrade", "websocket")) {
+        return;
+      }
+      respond(msg, 400, Json{{"userMessage", "WebSocket or procedure path expected"}});
+      return;
+    }
+    if (soup_server_message_get_method(msg) != std::string(SOUP_METHOD_GET)) {
+      respond(msg, 405, Json{{"userMessage", "GET only"}});
+      return;
+    }
+    std::string procedure = p.substr(std::string("/wamp/").size());
+    for (char& c : procedure) {
+      if (c == '/') c = '.';
+    }
+    std::string token, realm, kwargsText = "{}";
+    if (const char* query = g_uri_get_query(soup_server_message_get_uri(msg))) {
+      GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+      if (params != nullptr) {
+        auto value = [&](const char* key) {
+          auto* v = static_cast<const char*>(g_hash_table_lookup(params, key));
+          return v != nullptr ? std::string(v) : std::string();
+        };
+        token = value("token");
+        realm = value("realm");
+        if (g_hash_table_contains(params, "argumentsKeywords"))
+          kwargsText = value("argumentsKeywords");
+        g_hash_table_unref(params);
+      }
+    }
+    if (token != self->bridgeToken_) {
+      respond(msg, 401, Json{{"userMessage", "invalid token"}});
+      return;
+    }
+    if (realm != self->router_->realm()) {
+      respond(msg, 404, Json{{"userMessage", "no such realm"}});
+      return;
+    }
+    if (procedure.rfind(ServiceSimulator::topic("public."), 0) != 0) {
+      respond(msg, 403, Json{{"userMessage", "not a public procedure"}});
+      return;
+    }
+    Json kwargs = Json::parse(kwargsText, nullptr, false);
+    if (!kwargs.is_object()) {
+      respond(msg, 400, Json{{"userMessage", "argumentsKeywords must be a JSON map"}});
+      return;
+    }
+    soup_server_message_pause(msg);
+    g_object_ref(msg);
+    self->router_->callAnonymous(procedure, Json::array(), kwargs, [msg](const Json& reply) {
+      if (reply[0] == wamp::kResult) {
+        const Json args = reply.size() > 3 && reply[3].is_array() ? reply[3] : Json::array();
+        const Json kw = reply.size() > 4 && reply[4].is_object() ? reply[4] : Json::object();
+        if (!args.empty()) {
+          respond(msg, 200, args[0]);
+        } else if (!kw.empty()) {
+          respond(msg, 200, kw);
+        } else {
+          respond(msg, 204, nullptr);
+        }
+      } else {
+        std::string uri = reply[4].get<std::string>();
+        Json body = reply.size() > 6 && reply[6].is_object() ? reply[6] : Json::object();
+        body["error"] = uri;
+        int status = uri == "wamp.error.no_such_procedure"                     ? 404
+                     : uri == ServiceSimulator::topic("error.update.required") ? 426
+                                                                               : 400;
+        respond(msg, status, body);
+      }
+      soup_server_message_unpause(msg);
+      g_object_unref(msg);
+    });
+  }
+
+  static void serviceModal(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*,
+                           gpointer data) {
+    auto* self = static_cast<ServiceSimulator*>(data);
+    soup_server_message_set_status(msg, 200, nullptr);
+    const std::string& text = self->data_.serviceModalYaml;
+    soup_server_message_set_response(msg, "application/yaml", SOUP_MEMORY_COPY, text.data(),
+                                     text.size());
+  }
+
+  static void webSocket(SoupServer*, SoupServerMessage*, const char*,
+                        SoupWebsocketConnection* connection, gpointer data) {
+    auto* self = static_cast<ServiceSimulator*>(data);
+    wamp::serveRouterOnWebSocket(self->router_, connection);
+  }
+};
+
+ServiceSimulator::ServiceSimulator(SimulatorData data, std::string bridgeToken)
+    : data_(std::move(data)),
+      bridgeToken_(std::move(bridgeToken)),
+      router_(std::make_shared<LocalRouter>(endpoints::kRealm)) {
+  // The backend answers UNSUBSCRIBE in its own form; the application's serializer reads it.
+  router_->setUnsubscribedWithMinusOne(true);
+  for (const auto& c : data_.customers) {
+    router_->addPrincipal({c.customerNumber, wamp::deriveKey(c.password, c.salt, 1000, 32), c.role,
+                           c.salt, 1000, 32});
+  }
+  registerProcedures();
+}
+
+ServiceSimulator::~ServiceSimulator() {
+  if (server_ != nullptr) {
+    soup_server_disconnect(server_);
+    g_object_unref(server_);
+  }
+}
+
+std::string ServiceSimulator::topic(const std::string& name) {
+  return std::string(endpoints::kRealm) + "." + name;
+}
+
+const Customer* ServiceSimulator::customerBySession(const std::string& authid) const {
+  for (const auto& c : data_.customers) {
+    if (c.customerNumber == authid) return &c;
+  }
+  return nullptr;
+}
+
+void ServiceSimulator::registerProcedures() {
+  router_->registerProcedure(topic("get.caller.client"), [this](const auto& call, Reply reply) {
+    const Customer* c = customerBySession(call.authid);
+    reply->result(Json::array({c != nullptr ? c->client : Json::object()}));
+  });
+  router_->registerProcedure(
+      topic("get.caller.company.data"), [this](const auto& call, Reply reply) {
+        const Customer* c = customerBySession(call.authid);
+        reply->result(Json::array({c != nullptr ? c->companyData : Json::object()}));
+      });
+  router_->registerProcedure(topic("get.caller.change.contract"), [this](const auto&, Reply reply) {
+    reply->result(Json::array(), data_.changeContract);
+  });
+  router_->registerProcedure(
+      topic("get.caller.upgrade.client.groups"),
+      [this](const auto&, Reply reply) { reply->result(data_.upgradeClientGroups); });
+  router_->registerProcedure(topic("public.check.endpoint"), [this](const auto& call, Reply reply) {
+    std::string version = call.kwargs.value("version", "");
+    std::string minimum = data_.versionCheck.value("minimumVersion", "0");
+    if (olderThan(version, minimum)) {
+      reply->error(topic("error.update.required"), Json::array(),
+                   data_.versionCheck.value("update", Json::object()));
+      return;
+    }
+    reply->result(Json::array(
+        {Json{{"identifier", call.kwargs.value("identifier", "")}, {"version", version}}}));
+  });
+  router_->registerProcedure(
+      topic("public.send.password.forgotten"), [this](const auto& call, Reply reply) {
+        const Customer* c = customerBySession(call.kwargs.value("number", ""));
+        if (c == nullptr || c->email.empty()) {
+          reply->error(topic("error.unknown.customer"), Json::array(),
+                       Json{{"userMessage", "Unbekannte Kundennummer."}});
+          return;
+        }
+        mails_.push_back(c->email + ": password forgotten");
+        reply->result(Json::array({true}));
+      });
+  router_->registerProcedure(topic("public.send.customer.number.forgotten"),
+                             [this](const auto& call, Reply reply) {
+                               std::string email = call.kwargs.value("email", "");
+                               for (const auto& c : data_.customers) {
+                                 if (!email.empty() && c.email == email) {
+                                   mails_.push_back(email + ": customer number forgotten");
+                                   reply->result(Json::array({true}));
+                                   return;
+                                 }
+                               }
+                               reply->error(topic("error.unknown.email"), Json::array(),
+                                            Json{{"userMessage", "Unbekannte E-Mail-Adresse."}});
+                             });
+}
+
+bool ServiceSimulator::listen(int port, std::string* error) {
+  server_ = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(server_, "/wamp", &BridgeHandler::handle, this, nullptr);
+  const char* protocols[] = {"wamp.2.json", nullptr};
+  soup_server_add_websocket_handler(server_, "/wamp", nullptr, const_cast<char**>(protocols),
+                                    &BridgeHandler::webSocket, this, nullptr);
+  soup_server_add_handler(server_, "/service-modal.yml", &BridgeHandler::serviceModal, this,
+                          nullptr);
+  GError* e = nullptr;
+  if (!soup_server_listen_local(server_, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY,
+                                &e)) {
+    if (error != nullptr) *error = e != nullptr ? e->message : "cannot listen";
+    if (e != nullptr) g_error_free(e);
+    return false;
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = uris != nullptr ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  // Also on ::1, so that "localhost" reaches it either way; a machine without IPv6 keeps IPv4.
+  soup_server_listen_local(server_, static_cast<guint>(port_), SOUP_SERVER_LISTEN_IPV6_ONLY,
+                           nullptr);
+  return true;
+}
+
+}  // namespace mensalo::simulator
