@@ -40,6 +40,15 @@ std::string takeText(gchar* text) {
   return out;
 }
 
+// The chooser takes up a folder asynchronously; this runs the main loop until it has.
+std::string loadedFolder(GtkFileChooser* chooser) {
+  std::string folder;
+  while ((folder = takeText(gtk_file_chooser_get_current_folder(chooser))).empty()) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return folder;
+}
+
 const Json kPdfGroup = {
     {"label", "PDF"}, {"mimeTypes", {"application/pdf"}}, {"extensions", {"pdf"}}};
 
@@ -94,7 +103,7 @@ TEST_F(FileSelectorTest, SaveDialogOffersTheTypeTheNameAndTheFolderAndAnswersThe
   EXPECT_EQ(gtk_file_chooser_get_action(chooser()), GTK_FILE_CHOOSER_ACTION_SAVE);
   EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser()));
   EXPECT_EQ(takeText(gtk_file_chooser_get_current_name(chooser())), "Rechnung-2024-17.pdf");
-  EXPECT_EQ(takeText(gtk_file_chooser_get_current_folder(chooser())), folder.path());
+  EXPECT_EQ(loadedFolder(chooser()), folder.path());
   EXPECT_STREQ(gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(seen->gobj())), "Save File");
   EXPECT_STREQ(gtk_file_chooser_native_get_accept_label(GTK_FILE_CHOOSER_NATIVE(seen->gobj())),
                "Speichern");
