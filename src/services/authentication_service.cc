@@ -8,6 +8,7 @@
 #include "mensalo/wamp/wampcra.h"
 #include "src/config/tenant_config.h"
 #include "src/models/format_exception.h"
+#include "src/services/public_data_service.h"
 #include "src/services/settings_service.h"
 
 namespace mensalo {
@@ -72,7 +73,13 @@ AuthenticationService& AuthenticationService::instance() {
 }
 
 AuthenticationService::AuthenticationService(SettingsService& settingsService)
-    : environmentLookup(&EnvironmentTenant::getEnvironment), settingsService_(settingsService) {}
+    : environmentLookup(&EnvironmentTenant::getEnvironment),
+      publicCall([this](const Environment& environment, const std::string& procedure,
+                        const Json& kwargs) {
+        return PublicDataService::getInstance(environment, currentTenantConfig().technical)
+            ->get(procedure, kwargs);
+      }),
+      settingsService_(settingsService) {}
 
 AuthenticationService::~AuthenticationService() {
   *alive_ = false;

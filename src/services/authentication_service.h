@@ -145,8 +145,8 @@ class AuthenticationService {
 
   // Where connection environments come from; tests replace it.
   std::function<Environment(Tenant, AppMode)> environmentLookup;
-  // Calls a public procedure (full name) over the public data bridge of an environment and
-  // answers the bridge's result map; tests replace it.
+  // Calls a public procedure (name without the tenant's prefix) over the public data bridge of
+  // an environment and answers the bridge's result map; tests replace it.
   std::function<Future<Json>(const Environment&, const std::string&, const Json&)> publicCall;
 
  private:

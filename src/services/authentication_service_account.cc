@@ -92,7 +92,7 @@ Future<bool> AuthenticationService::sendPasswordForgottenMail(std::string custom
   Json kwargs = Json::object();
   kwargs["number"] = customerNumber;
   if (!languageCode.empty()) kwargs["language"] = languageCode;
-  return callPublicForSuccess(tenant, procedureSendUserForgottenPasswordMail(), kwargs);
+  return callPublicForSuccess(tenant, "public.send.password.forgotten", kwargs);
 }
 
 Future<bool> AuthenticationService::sendCustomerNumberForgottenMail(std::string email,
@@ -101,7 +101,7 @@ Future<bool> AuthenticationService::sendCustomerNumberForgottenMail(std::string 
   Json kwargs = Json::object();
   kwargs["email"] = email;
   if (!languageCode.empty()) kwargs["language"] = languageCode;
-  return callPublicForSuccess(tenant, procedureSendUserForgottenCustomerNumberMail(), kwargs);
+  return callPublicForSuccess(tenant, "public.send.customer.number.forgotten", kwargs);
 }
 
 Future<CheckVersionStatus> AuthenticationService::checkVersion(Tenant tenant) {
@@ -111,7 +111,7 @@ Future<CheckVersionStatus> AuthenticationService::checkVersion(Tenant tenant) {
     Json kwargs = Json::object();
     kwargs["identifier"] = environment.clientId;
     kwargs["version"] = appVersionShort();
-    Json result = co_await publicCall(environment, procedureCheckEndpoint(), kwargs);
+    Json result = co_await publicCall(environment, "public.check.endpoint", kwargs);
     co_return CheckVersionStatus::fromRequestMap(result);
   } catch (...) {
   }

@@ -124,10 +124,10 @@ TEST_F(AccountTest, ChangeClientGroupSendsItsThreeArguments) {
 
 TEST_F(AccountTest, ForgottenMailsAnswerSuccessAndLeaveOutAnEmptyLanguage) {
   EXPECT_TRUE(await(service.sendPasswordForgottenMail("4711", Tenant::orv, "")));
-  EXPECT_EQ(publicCalls.back().procedure, "mensalo.public.send.password.forgotten");
+  EXPECT_EQ(publicCalls.back().procedure, "public.send.password.forgotten");
   EXPECT_EQ(publicCalls.back().kwargs.dump(), R"({"number":"4711"})");
   EXPECT_TRUE(await(service.sendCustomerNumberForgottenMail("a@b.example", Tenant::orv, "en")));
-  EXPECT_EQ(publicCalls.back().procedure, "mensalo.public.send.customer.number.forgotten");
+  EXPECT_EQ(publicCalls.back().procedure, "public.send.customer.number.forgotten");
   EXPECT_EQ(publicCalls.back().kwargs.dump(), R"({"email":"a@b.example","language":"en"})");
   publicAnswer = Json{{"success", false}, {"error-code", 111}};
   EXPECT_FALSE(await(service.sendPasswordForgottenMail("4711", Tenant::orv, "de")));
@@ -139,7 +139,7 @@ TEST_F(AccountTest, CheckVersionSendsIdentifierAndShortVersionAndNeverFails) {
   publicAnswer = Json{{"success", false}, {"body", {{"version", "2.0.0"}}}};
   auto status = await(service.checkVersion(Tenant::orv));
   EXPECT_TRUE(status.hasUpdateInformation());
-  EXPECT_EQ(publicCalls.back().procedure, "mensalo.public.check.endpoint");
+  EXPECT_EQ(publicCalls.back().procedure, "public.check.endpoint");
   EXPECT_EQ(publicCalls.back().kwargs["identifier"], "app-mensalo");
   auto version = publicCalls.back().kwargs["version"].get<std::string>();
   EXPECT_FALSE(version.empty());

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <sigc++/connection.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "src/config/environment.h"
+#include "src/config/tenant.h"
+#include "src/models/settings.h"
+#include "src/themes/theme.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace mensalo {
+
+class AuthenticationService;
+class CalendarService;
+class FeedbackService;
+class InvoiceService;
+class NewsService;
+class PlatformService;
+class PushService;
+class RegistrationService;
+class RouterService;
+class SettingsService;
+class ThemeController;
+struct TenantConfig;
+
+// A screen looked for the service provider where none is installed above it.
+class ServiceProviderNotFound : public std::logic_error {
+ public:
+  ServiceProviderNotFound() : std::logic_error("No ServiceProvider found above this widget") {}
+};
+
+// What the root hands every screen: the settings record, the tenant and the long-lived services.
+// It owns none of them; they are process-wide and shared with the root.
+class ServiceProvider {
+ public:
+  std::shared_ptr<Settings> settings;
+  Tenant tenant = Tenant::orv;
+  SettingsService* settingsService = nullptr;
+  AuthenticationService* authenticationService = nullptr;
+  CalendarService* calendarService = nullptr;
+  FeedbackService* feedbackService = nullptr;
+  NewsService* newsService = nullptr;
+  PushService* pushService = nullptr;
+  InvoiceService* invoiceService = nullptr;
+  RegistrationService* registrationService = nullptr;
+  PlatformService* platformService = nullptr;
+  RouterService* routerService = nullptr;
+  // Where the theme in force comes from when no part of the tree sets its own brightness.
+  const ThemeController* themeController = nullptr;
+
+  // Dependants are told of a new provider only when the settings' JSON text differs.
+  bool updateShouldNotify(const ServiceProvider& old) const;
+
+  // Places the provider above the host's descendants; a provider that replaces another tells the
+  // dependants when updateShouldNotify says so.
+  static void install(Gtk::Widget& host, std::shared_ptr<ServiceProvider> provider);
+  // Calls rebuild whenever the provider above the context is replaced by one that notifies.
+  static sigc::connection dependOn(Gtk::Widget& context, std::function<void()> rebuild);
+
+  static ServiceProvider& of(Gtk::Widget& context);
+  static ServiceProvider* maybeOf(Gtk::Widget& context);
+  static ServiceProvider& read(Gtk::Widget& context);
+  static Tenant tenantOf(Gtk::Widget& context);
+  static Tenant tenantRead(Gtk::Widget& context);
+  static std::shared_ptr<Settings> settingsOf(Gtk::Widget& context);
+  static const TenantConfig& tenantConfig(Gtk::Widget& context);
+  // A new environment, with a new transport, for the tenant and the current connection mode.
+  static Environment environment(Gtk::Widget& context);
+  // The tenant's light or dark theme, after the brightness in force at the context.
+  static Theme theme(Gtk::Widget& context);
+  static ColorScheme colorScheme(Gtk::Widget& context);
+
+  // Makes the part of the tree below the widget use a theme of this brightness.
+  static void setBrightnessAt(Gtk::Widget& widget, Brightness brightness);
+};
+
+}  // namespace mensalo

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include "mensalo/async/virtual_clock.h"
+#include "src/config/tenant_config.h"
+#include "src/config/tenant_themes.h"
+#include "src/provider/service_provider.h"
+#include "src/services/authentication_service.h"
+#include "src/services/settings_service.h"
+#include "tests/services/settings/fake_secure_storage.h"
+#include "tests/support/widget_tester.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+class ServiceProviderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { WidgetTester::initGtk(); }
+
+  ServiceProviderTest() {
+    outer.pack_start(host);
+    host.pack_start(inner);
+    inner.pack_start(label);
+    auto provider = std::make_shared<ServiceProvider>();
+    provider->settings = settings;
+    provider->tenant = Tenant::vik;
+    provider->authenticationService = &auth;
+    ServiceProvider::install(host, provider);
+  }
+
+  std::shared_ptr<ServiceProvider> replacement(std::shared_ptr<Settings> record) {
+    auto provider = std::make_shared<ServiceProvider>(ServiceProvider::read(label));
+    provider->settings = std::move(record);
+    return provider;
+  }
+
+  VirtualClock clock;
+  testing::FakeSecureStorage storage;
+  SettingsService settingsService;
+  AuthenticationService auth{settingsService};
+  std::shared_ptr<Settings> settings = std::make_shared<Settings>(std::string("install-1"));
+  Gtk::Box outer;
+  Gtk::Box host;
+  Gtk::Box inner;
+  Gtk::Label label{"child"};
+  Gtk::Label outside{"outside"};
+};
+
+TEST_F(ServiceProviderTest, LookupsFindTheNearestProviderAndFailOutsideAny) {
+  EXPECT_EQ(&ServiceProvider::of(label), &ServiceProvider::read(host));
+  EXPECT_EQ(ServiceProvider::maybeOf(label), &ServiceProvider::of(inner));
+  EXPECT_EQ(ServiceProvider::tenantOf(label), Tenant::vik);
+  EXPECT_EQ(ServiceProvider::tenantRead(label), Tenant::vik);
+  EXPECT_EQ(ServiceProvider::settingsOf(label), settings);
+  EXPECT_EQ(&ServiceProvider::tenantConfig(label), &TenantConfig::of(Tenant::vik));
+
+  for (Gtk::Widget* w : std::vector<Gtk::Widget*>{&outside, &outer}) {
+    EXPECT_EQ(ServiceProvider::maybeOf(*w), nullptr);
+    EXPECT_THROW(ServiceProvider::of(*w), ServiceProviderNotFound);
+    EXPECT_THROW(ServiceProvider::read(*w), ServiceProviderNotFound);
+    EXPECT_THROW(ServiceProvider::tenantOf(*w), ServiceProviderNotFound);
+    EXPECT_THROW(ServiceProvider::settingsOf(*w), ServiceProviderNotFound);
+    EXPECT_THROW(ServiceProvider::environment(*w), ServiceProviderNotFound);
+    EXPECT_THROW(ServiceProvider::theme(*w), ServiceProviderNotFound);
+  }
+}
+
+TEST_F(ServiceProviderTest, DependantsAreToldOnlyWhenTheRecordsTextChanges) {
+  int rebuilds = 0;
+  auto connection = ServiceProvider::dependOn(label, [&] { ++rebuilds; });
+  // The shared record changed in place: old and new provider hold the same text.
+  settings->cartHint = false;
+  ServiceProvider::install(host, replacement(settings));
+  EXPECT_EQ(rebuilds, 0);
+  // A copy with the same content is no change either.
+  ServiceProvider::install(host, replacement(Settings::fromMap(settings->toMap())));
+  EXPECT_EQ(rebuilds, 0);
+  // A new record of other content is.
+  ServiceProvider::install(host, replacement(std::make_shared<Settings>(std::string("new"))));
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(*ServiceProvider::settingsOf(label)->installationUuid, "new");
+}
+
+TEST_F(ServiceProviderTest, EachEnvironmentIsNewAndFollowsTheMode) {
+  auto first = ServiceProvider::environment(label);
+  auto second = ServiceProvider::environment(label);
+  ASSERT_TRUE(first.transport && second.transport);
+  EXPECT_NE(first.transport, second.transport);
+  EXPECT_TRUE(first.secure);
+  auto change = auth.changeEnvironment(AppMode::local, settings);
+  clock.drain();
+  ASSERT_TRUE(change.isReady());
+  auto local = ServiceProvider::environment(label);
+  EXPECT_EQ(local.host, "localhost");
+  EXPECT_FALSE(local.secure);
+}
+
+TEST_F(ServiceProviderTest, ThemeFollowsTheBrightnessInForceAtTheContext) {
+  EXPECT_EQ(ServiceProvider::theme(label).brightness, Brightness::light);
+  ServiceProvider::setBrightnessAt(inner, Brightness::dark);
+  EXPECT_EQ(ServiceProvider::theme(label).brightness, Brightness::dark);
+  EXPECT_EQ(ServiceProvider::colorScheme(label), TenantThemes::darkTheme(Tenant::vik).colorScheme);
+  EXPECT_EQ(ServiceProvider::theme(host).brightness, Brightness::light);
+  EXPECT_EQ(ServiceProvider::colorScheme(host), TenantThemes::lightTheme(Tenant::vik).colorScheme);
+}
+
+}  // namespace
+}  // namespace mensalo
