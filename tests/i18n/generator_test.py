@@ -80,12 +80,32 @@ class GeneratorTest(unittest.TestCase):
             ("keyword parameter", {"de": catalogue("de", {"a_title": "{delete}"},
                                                    {"a_title": [{"name": "delete", "type": "text"}]})},
              ["not usable"]),
+            ("exact value twice", {"de": GOOD_DE, "en": en(b_count="{n, plural, =1{a} =1{b} other{{n}}}")},
+             ["form '=1' given twice"]),
+            ("exact value on select", {"de": catalogue("de", {"a_title": "{t, select, =1{x} other{y}}"},
+                                                      {"a_title": [{"name": "t", "type": "text"}]})},
+             ["name expected"]),
             ("hash in plural", {"de": GOOD_DE, "en": en(b_count="{n, plural, other{# many}}")},
              ["'#' is not supported"]),
         ]
         for name, sources, fragments in cases:
             with self.subTest(name):
                 self.assertRefused(sources, *fragments)
+
+    def test_exact_values_come_before_the_forms(self):
+        de = catalogue("de", {"a_title": "T", "b_count": "{n, plural, =1{genau eins} one{{n} eins} other{{n}}}"},
+                       GOOD_DE["parameters"])
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, "app_de.json"), "w", encoding="utf-8") as f:
+                json.dump(de, f, ensure_ascii=False)
+            out = os.path.join(d, "out")
+            r = subprocess.run([sys.executable, GENERATOR, "--source-dir", d, "--out", out,
+                                "--languages", "de"], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(os.path.join(out, "app_localizations_de.cc"), encoding="utf-8") as f:
+                code = f.read()
+            self.assertLess(code.index("== 1) {"), code.index('out += "genau eins";'))
+            self.assertLess(code.index('out += "genau eins";'), code.index("i18n::pluralForm("))
 
     def test_apostrophes_and_quoted_braces(self):
         de = catalogue("de", {"a_title": "l'été '{'x'}' ''q''", "b_count": GOOD_DE["messages"]["b_count"]},

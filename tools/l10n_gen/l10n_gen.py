@@ -7,7 +7,7 @@ type one of text, integer, real). Every other language must have exactly the sam
 the declared parameters and keep the number of line breaks of the German text.
 
 Supported ICU syntax: literal text with ICU apostrophe quoting, {name}, {name, number, ::compact-short},
-{name, plural, zero{...} one{...} two{...} few{...} many{...} other{...}} and
+{name, plural, =1{...} zero{...} one{...} two{...} few{...} many{...} other{...}} and
 {name, select, case{...} other{...}}; choices nest.
 """
 
@@ -145,8 +145,14 @@ class Parser:
             if self.text.startswith("}", self.pos):
                 self.pos += 1
                 break
-            case = self.ident()
-            if kind == "plural" and case not in PLURAL_FORMS:
+            self.skip_ws()
+            exact = re.compile(r"=(0|[1-9][0-9]{0,8})").match(self.text, self.pos)
+            if kind == "plural" and exact:
+                self.pos = exact.end()
+                case = exact.group(0)
+            else:
+                case = self.ident()
+            if kind == "plural" and case not in PLURAL_FORMS and not case.startswith("="):
                 self.fail(f"unknown plural form '{case}'")
             if case in cases:
                 self.fail(f"form '{case}' given twice")
@@ -227,7 +233,19 @@ def emit_nodes(nodes, params, lines, indent):
             mask = " | ".join(f"i18n::formBit(i18n::PluralForm::{f})" for f in PLURAL_FORMS if f in forms)
             head = f"i18n::pluralForm(localeCode, static_cast<double>({name}), {mask})"
             labels = [(f"i18n::PluralForm::{f}", forms[f]) for f in PLURAL_FORMS if f in forms and f != "other"]
-            emit_switch(head, labels, forms["other"], params, lines, indent)
+            # Exact values (=0, =1, ...) win over every form, as in ICU.
+            exact = [(f[1:], forms[f]) for f in forms if f.startswith("=")]
+            pad = "  " * indent
+            for i, (value, nodes) in enumerate(exact):
+                keyword = "if" if i == 0 else "} else if"
+                lines.append(f"{pad}{keyword} (static_cast<double>({name}) == {value}) {{")
+                emit_nodes(nodes, params, lines, indent + 1)
+            if exact:
+                lines.append(f"{pad}}} else {{")
+                emit_switch(head, labels, forms["other"], params, lines, indent + 1)
+                lines.append(f"{pad}}}")
+            else:
+                emit_switch(head, labels, forms["other"], params, lines, indent)
         elif kind == "select":
             name, cases = node[1], node[2]
             named = [c for c in cases if c != "other"]
