@@ -122,6 +122,7 @@ TEST_F(SecureStorageTest, MalformedArgumentsAreRefused) {
            {"write", {{"value", "v"}}},
            {"write", {{"key", "settings"}, {"value", 1}}},
            {"write", {{"key", "settings"}, {"value", std::string("a\0b", 3)}}},
+           {"read", {{"key", std::string("settings\0x", 10)}}},
            {"delete", Json::array()}}) {
     auto response = call(method, arguments);
     EXPECT_EQ(response.kind, MethodResponse::Kind::error) << method << arguments.dump();

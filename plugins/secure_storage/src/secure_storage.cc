@@ -23,6 +23,8 @@ struct PendingCall {
   PendingCall& operator=(const PendingCall&) = delete;
 
   void setKey(const std::string& key) {
+    // Attributes are C texts: "a\0b" would silently address the item of "a".
+    if (key.find('\0') != std::string::npos) throw ArgumentError("'key' holds a zero byte");
     g_hash_table_insert(attributes, g_strdup(kKeyAttribute), g_strdup(key.c_str()));
   }
 };
