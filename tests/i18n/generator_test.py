@@ -23,7 +23,8 @@ GOOD_EN = catalogue("en", {"a_title": "Title", "b_count": "{n, plural, one{one} 
 
 
 class GeneratorTest(unittest.TestCase):
-    def run_generator(self, sources):
+    def run_generator(self, sources, read=None):
+        """Exit code, error text and the generated file names (or the text of the file `read`)."""
         with tempfile.TemporaryDirectory() as d:
             for lang, data in sources.items():
                 with open(os.path.join(d, f"app_{lang}.json"), "w", encoding="utf-8") as f:
@@ -32,6 +33,9 @@ class GeneratorTest(unittest.TestCase):
             r = subprocess.run([sys.executable, GENERATOR, "--source-dir", d, "--out", out,
                                 "--languages", ",".join(sources)], capture_output=True, text=True)
             files = sorted(os.listdir(out)) if os.path.isdir(out) else []
+            if read is not None and read in files:
+                with open(os.path.join(out, read), encoding="utf-8") as f:
+                    return r.returncode, r.stderr, f.read()
             return r.returncode, r.stderr, files
 
     def assertRefused(self, sources, *fragments):
@@ -95,31 +99,17 @@ class GeneratorTest(unittest.TestCase):
     def test_exact_values_come_before_the_forms(self):
         de = catalogue("de", {"a_title": "T", "b_count": "{n, plural, =1{genau eins} one{{n} eins} other{{n}}}"},
                        GOOD_DE["parameters"])
-        with tempfile.TemporaryDirectory() as d:
-            with open(os.path.join(d, "app_de.json"), "w", encoding="utf-8") as f:
-                json.dump(de, f, ensure_ascii=False)
-            out = os.path.join(d, "out")
-            r = subprocess.run([sys.executable, GENERATOR, "--source-dir", d, "--out", out,
-                                "--languages", "de"], capture_output=True, text=True)
-            self.assertEqual(r.returncode, 0, r.stderr)
-            with open(os.path.join(out, "app_localizations_de.cc"), encoding="utf-8") as f:
-                code = f.read()
-            self.assertLess(code.index("== 1) {"), code.index('out += "genau eins";'))
-            self.assertLess(code.index('out += "genau eins";'), code.index("i18n::pluralForm("))
+        code, err, text = self.run_generator({"de": de}, read="app_localizations_de.cc")
+        self.assertEqual(code, 0, err)
+        self.assertLess(text.index("== 1) {"), text.index('out += "genau eins";'))
+        self.assertLess(text.index('out += "genau eins";'), text.index("i18n::pluralForm("))
 
     def test_apostrophes_and_quoted_braces(self):
         de = catalogue("de", {"a_title": "l'été '{'x'}' ''q''", "b_count": GOOD_DE["messages"]["b_count"]},
                        GOOD_DE["parameters"])
-        with tempfile.TemporaryDirectory() as d:
-            with open(os.path.join(d, "app_de.json"), "w", encoding="utf-8") as f:
-                json.dump(de, f, ensure_ascii=False)
-            out = os.path.join(d, "out")
-            r = subprocess.run([sys.executable, GENERATOR, "--source-dir", d, "--out", out,
-                                "--languages", "de"], capture_output=True, text=True)
-            self.assertEqual(r.returncode, 0, r.stderr)
-            with open(os.path.join(out, "app_localizations_de.cc"), encoding="utf-8") as f:
-                self.assertIn('return "l\'été {x} \'q\'";', f.read())
-
+        code, err, text = self.run_generator({"de": de}, read="app_localizations_de.cc")
+        self.assertEqual(code, 0, err)
+        self.assertIn('return "l\'été {x} \'q\'";', text)
 
 if __name__ == "__main__":
     unittest.main()
