@@ -8,22 +8,10 @@
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/websocket_router_link.h"
 #include "mensalo/wamp/websocket_transport.h"
+#include "tests/platform/wamp/pump_until.h"
 
 namespace mensalo::wamp {
 namespace {
-
-// Pumps the GLib loop (sockets) and the virtual clock's posted work until pred holds; the real
-// time bound only stops a broken test.
-template <typename P>
-bool pumpUntil(VirtualClock& clock, P pred, int boundMs = 10000) {
-  gint64 end = g_get_monotonic_time() + boundMs * 1000;
-  while (!pred()) {
-    if (g_get_monotonic_time() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    clock.drain();
-  }
-  return true;
-}
 
 class RouterServer {
  public:

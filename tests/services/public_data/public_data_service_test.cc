@@ -4,20 +4,10 @@
 #include "mensalo/async/virtual_clock.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/public_data_service.h"
+#include "tests/platform/wamp/pump_until.h"
 
 namespace mensalo {
 namespace {
-
-template <typename P>
-bool pumpUntil(VirtualClock& clock, P pred, int boundMs = 10000) {
-  gint64 end = g_get_monotonic_time() + boundMs * 1000;
-  while (!pred()) {
-    if (g_get_monotonic_time() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    clock.drain();
-  }
-  return true;
-}
 
 // A local HTTP server answering each path with a scripted status and body; "/wamp/slow/..." is
 // never answered.
