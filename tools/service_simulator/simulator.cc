@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "account_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
@@ -225,6 +226,7 @@ void ServiceSimulator::registerProcedures() {
                                reply->error(topic("error.unknown.email"), Json::array(),
                                             Json{{"userMessage", "Unbekannte E-Mail-Adresse."}});
                              });
+  registerAccountProcedures(router_, data_.customers);
 }
 
 bool ServiceSimulator::listen(int port, std::string* error) {
