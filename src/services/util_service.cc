@@ -1,0 +1,225 @@
+#include "src/services/util_service.h"
+
+#include <date/tz.h>
+#include <glib.h>
+#include <gtkmm/widget.h>
+
+#include <regex>
+
+#include "mensalo/ui/asset_path.h"
+#include "mensalo/wamp/errors.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/alert_panel.h"
+#include "src/widgets/dialog_host.h"
+
+namespace mensalo {
+namespace {
+
+std::set<std::string>& guards() {
+  static std::set<std::string> open;
+  return open;
+}
+
+std::optional<std::string>& versionCache() {
+  static std::optional<std::string> cache;
+  return cache;
+}
+
+// Shown means: still a widget inside a window that has a dialog layer.
+DialogHost* attachedHost(const Gtk::Widget& context) {
+  GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(context.gobj()));
+  if (top == nullptr || !gtk_widget_is_toplevel(top)) return nullptr;
+  return DialogHost::of(context);
+}
+
+std::string trimmed(const std::string& text) {
+  const char* ws = " \t\r\n\f\v";
+  auto begin = text.find_first_not_of(ws);
+  if (begin == std::string::npos) return {};
+  auto end = text.find_last_not_of(ws);
+  return text.substr(begin, end - begin + 1);
+}
+
+Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
+                       const std::string& title, const std::string& message) {
+  auto catalogue = AppLocalizations::of(context);
+  std::string ok = catalogue ? catalogue->util_alert_dialog_action_ok() : std::string();
+  auto alert = std::make_unique<AlertPanel>(icon, iconInPrimary, title, message, ok);
+  Future<std::any> shown = UtilService::openDialog(context, std::move(alert));
+  Promise<void> closed;
+  shown.then([closed](const Future<std::any>&) mutable { closed.setValue(); });
+  return closed.future();
+}
+
+}  // namespace
+
+Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> dialog,
+                                         bool barrierDismissible,
+                                         std::optional<std::string> guardKey) {
+  DialogHost* host = attachedHost(context);
+  if (host == nullptr) return Future<std::any>::ready(std::any());
+  if (guardKey) {
+    // Check and insert in one step, so two requests in a row open one dialog.
+    if (!guards().insert(*guardKey).second) return Future<std::any>::ready(std::any());
+  }
+  Future<std::any> result;
+  try {
+    result = host->push(std::move(dialog), barrierDismissible);
+  } catch (...) {
+    if (guardKey) guards().erase(*guardKey);
+    return Future<std::any>::failed(std::current_exception());
+  }
+  if (guardKey) {
+    std::string key = *guardKey;
+    result.then([key](const Future<std::any>&) { guards().erase(key); });
+  }
+  return result;
+}
+
+bool UtilService::closeDialog(const Gtk::Widget& from, std::any value) {
+  DialogHost* host = DialogHost::of(from);
+  return host != nullptr && host->pop(&from, std::move(value));
+}
+
+bool UtilService::popTop(const Gtk::Widget& context) {
+  DialogHost* host = DialogHost::of(context);
+  return host != nullptr && host->popTop();
+}
+
+const std::set<std::string>& UtilService::openGuards() {
+  return guards();
+}
+
+Future<void> UtilService::showError(Gtk::Widget& context, std::optional<std::string> message) {
+  if (!message || attachedHost(context) == nullptr) return Future<void>::ready();
+  auto catalogue = AppLocalizations::of(context);
+  return showAlert(context, 0xF8B6, false,
+                   catalogue ? catalogue->util_alert_dialog_title_error() : std::string(),
+                   *message);
+}
+
+Future<void> UtilService::showInfo(Gtk::Widget& context, const std::string& message,
+                                   std::optional<std::string> title) {
+  if (attachedHost(context) == nullptr) return Future<void>::ready();
+  auto catalogue = AppLocalizations::of(context);
+  std::string shownTitle =
+      title ? *title : (catalogue ? catalogue->util_alert_dialog_title_info() : std::string());
+  return showAlert(context, 0xE88E, true, shownTitle, message);
+}
+
+std::optional<std::string> UtilService::wampErrorMessageOrFallback(
+    std::exception_ptr error, std::optional<std::string> fallback) {
+  if (error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const wamp::WampError& wampError) {
+      const auto& kwargs = wampError.kwargs();
+      if (kwargs.is_object()) {
+        auto it = kwargs.find("userMessage");
+        if (it != kwargs.end() && it->is_string()) return it->get<std::string>();
+      }
+    } catch (...) {
+    }
+  }
+  return fallback;
+}
+
+void UtilService::showWampErrorOrFallback(Gtk::Widget& context, std::exception_ptr error,
+                                          std::optional<std::string> fallback) {
+  auto message = wampErrorMessageOrFallback(std::move(error), std::move(fallback));
+  if (attachedHost(context) != nullptr) unawaited(showError(context, message));
+}
+
+std::string UtilService::versionFromText(const std::string& text) {
+  static const std::regex pattern("version:(.*?)\n");
+  std::smatch match;
+  if (!std::regex_search(text, match, pattern)) return {};
+  return trimmed(match[1].str());
+}
+
+Future<std::string> UtilService::appVersion() {
+  auto& cache = versionCache();
+  if (cache && !cache->empty()) return Future<std::string>::ready(*cache);
+  std::string file = ui::assetPath("version.yml");
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (file.empty() || !g_file_get_contents(file.c_str(), &contents, &length, &error)) {
+    std::string reason = error != nullptr ? error->message : "version asset not found";
+    if (error != nullptr) g_error_free(error);
+    return Future<std::string>::failedWith(std::runtime_error(reason));
+  }
+  std::string text(contents, length);
+  g_free(contents);
+  cache = versionFromText(text);
+  return Future<std::string>::ready(*cache);
+}
+
+Future<std::string> UtilService::appVersionShort() {
+  std::string version = co_await appVersion();
+  co_return version.substr(0, version.find('-'));
+}
+
+void UtilService::resetVersionCache() {
+  versionCache().reset();
+}
+
+bool UtilService::validatePassword(const std::string& text) {
+  return missingPasswordEntities(nullptr, text).empty();
+}
+
+std::string UtilService::missingPasswordEntities(const Gtk::Widget* context,
+                                                 const std::optional<std::string>& text) {
+  const std::string value = text.value_or("");
+  // Length in UTF-16 code units: four-byte sequences count twice, continuation bytes not at all.
+  std::size_t units = 0;
+  bool lower = false, upper = false, digit = false, other = false;
+  for (unsigned char c : value) {
+    if ((c & 0xC0) != 0x80) units += (c >= 0xF0) ? 2 : 1;
+    if (c >= 'a' && c <= 'z') {
+      lower = true;
+    } else if (c >= 'A' && c <= 'Z') {
+      upper = true;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if ((c & 0xC0) != 0x80) {
+      other = true;
+    }
+  }
+  auto catalogue =
+      context != nullptr ? AppLocalizations::of(*context) : AppLocalizations::current();
+  std::vector<std::string> missing;
+  if (units < 8) {
+    missing.push_back(catalogue ? catalogue->util_password_missing_min_length()
+                                : "at least 8 characters");
+  }
+  if (!lower) {
+    missing.push_back(catalogue ? catalogue->util_password_missing_lowercase()
+                                : "lowercase letter");
+  }
+  if (!upper) {
+    missing.push_back(catalogue ? catalogue->util_password_missing_uppercase()
+                                : "uppercase letter");
+  }
+  if (!digit) missing.push_back(catalogue ? catalogue->util_password_missing_digit() : "digit");
+  if (!other) {
+    missing.push_back(catalogue ? catalogue->util_password_missing_special() : "special character");
+  }
+  std::string joined;
+  for (const auto& part : missing) {
+    if (!joined.empty()) joined += ", ";
+    joined += part;
+  }
+  return joined;
+}
+
+double UtilService::effectiveDevicePixelRatio(const Gtk::Widget& context) {
+  return std::max(1, context.get_scale_factor());
+}
+
+const date::time_zone* UtilService::berlin() {
+  static const date::time_zone* zone = date::locate_zone("Europe/Berlin");
+  return zone;
+}
+
+}  // namespace mensalo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cairomm/context.h>
+#include <gdkmm/pixbuf.h>
+#include <glibmm/refptr.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mensalo {
+
+// A picture painted with cover fitting: scaled to fill its box, the overflow cropped evenly.
+class CoverImage {
+ public:
+  CoverImage() = default;
+
+  // Loads an asset ("assets/images/..."); false when it is missing or no image. With a decode
+  // width or height the picture is decoded at that size (keeping its aspect ratio).
+  bool loadAsset(const std::string& path, std::optional<int> decodeWidth = {},
+                 std::optional<int> decodeHeight = {});
+  bool loadBytes(const std::vector<std::uint8_t>& bytes, std::optional<int> decodeWidth = {},
+                 std::optional<int> decodeHeight = {});
+  void clear() { pixbuf_.reset(); }
+  bool loaded() const { return static_cast<bool>(pixbuf_); }
+  const Glib::RefPtr<Gdk::Pixbuf>& pixbuf() const { return pixbuf_; }
+
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+             double height) const;
+
+ private:
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
+};
+
+}  // namespace mensalo

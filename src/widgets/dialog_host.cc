@@ -1,0 +1,225 @@
+#include "src/widgets/dialog_host.h"
+
+#include <cairomm/context.h>
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+#include "src/widgets/backdrop_blur.h"
+
+namespace mensalo {
+
+// Covers the layers beneath with their blurred picture and black at alpha 150; takes every
+// pointer event so nothing beneath reacts.
+class DialogHost::Barrier : public Gtk::DrawingArea {
+ public:
+  explicit Barrier(std::function<void()> onTap) : onTap_(std::move(onTap)) {
+    set_name("dialog_barrier");
+    add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK |
+               Gdk::POINTER_MOTION_MASK);
+  }
+
+  // The next draw takes a new picture of what lies beneath.
+  void invalidate() {
+    backdrop_.clear();
+    queue_draw();
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const int w = get_allocated_width(), h = get_allocated_height();
+    // What lies beneath has just been painted into the same target; it is taken once and kept,
+    // so later redraws cost no blur.
+    if (!backdrop_) backdrop_ = blurredBackdropFromTarget(cr, w, h);
+    if (backdrop_) {
+      cr->save();
+      cr->rectangle(0, 0, w, h);
+      cr->clip();
+      cr->set_source(backdrop_, 0, 0);
+      cr->paint();
+      cr->restore();
+    }
+    cr->set_source_rgba(0, 0, 0, 150 / 255.0);
+    cr->paint();
+    return true;
+  }
+  bool on_button_press_event(GdkEventButton* event) override {
+    pressed_ = event->button == 1;
+    return true;
+  }
+  bool on_button_release_event(GdkEventButton* event) override {
+    if (pressed_ && event->button == 1 && onTap_) {
+      pressed_ = false;
+      onTap_();
+    }
+    return true;
+  }
+  bool on_scroll_event(GdkEventScroll*) override { return true; }
+
+ private:
+  std::function<void()> onTap_;
+  Cairo::RefPtr<Cairo::ImageSurface> backdrop_;
+  bool pressed_ = false;
+};
+
+struct DialogHost::Route {
+  Barrier* barrier = nullptr;
+  Gtk::Box* slot = nullptr;
+  Gtk::Widget* dialog = nullptr;
+  bool dismissible = true;
+  Promise<std::any> promise;
+};
+
+DialogHost::DialogHost() {
+  set_name("dialog_host");
+}
+
+DialogHost::~DialogHost() {
+  *alive_ = false;
+  keyConnection_.disconnect();
+  focusConnection_.disconnect();
+  for (auto& route : routes_) {
+    if (!route->promise.isCompleted()) route->promise.setValue(std::any());
+  }
+}
+
+DialogHost* DialogHost::of(const Gtk::Widget& context) {
+  for (GtkWidget* w = const_cast<GtkWidget*>(context.gobj()); w != nullptr;
+       w = gtk_widget_get_parent(w)) {
+    if (auto* host = dynamic_cast<DialogHost*>(Glib::wrap(w, false))) return host;
+  }
+  GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(context.gobj()));
+  if (top != nullptr && GTK_IS_BIN(top)) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
+    if (child != nullptr) return dynamic_cast<DialogHost*>(Glib::wrap(child, false));
+  }
+  return nullptr;
+}
+
+Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible) {
+  auto route = std::make_unique<Route>();
+  Route* raw = route.get();
+  route->dismissible = barrierDismissible;
+  route->barrier = Gtk::make_managed<Barrier>([this, raw]() {
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+      if (routes_[i].get() == raw && raw->dismissible && i + 1 == routes_.size()) {
+        close(i, std::any());
+        return;
+      }
+    }
+  });
+  route->barrier->set_halign(Gtk::ALIGN_FILL);
+  route->barrier->set_valign(Gtk::ALIGN_FILL);
+  route->slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  route->slot->set_name("dialog_slot");
+  route->slot->set_halign(Gtk::ALIGN_CENTER);
+  route->slot->set_valign(Gtk::ALIGN_CENTER);
+  route->slot->property_margin() = 15;
+  route->dialog = Gtk::manage(dialog.release());
+  route->slot->pack_start(*route->dialog, true, true);
+  add_overlay(*route->barrier);
+  add_overlay(*route->slot);
+  route->barrier->show();
+  route->slot->show_all();
+  Future<std::any> result = route->promise.future();
+  routes_.push_back(std::move(route));
+  updateSensitivity();
+
+  if (!keyConnection_.connected()) {
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+      keyConnection_ = window->signal_key_press_event().connect(
+          sigc::mem_fun(*this, &DialogHost::onKeyPress), false);
+      focusConnection_ =
+          window->signal_set_focus().connect([this](Gtk::Widget*) { updateSensitivity(); }, true);
+    }
+  }
+  return result;
+}
+
+Gtk::Widget* DialogHost::topDialog() const {
+  return routes_.empty() ? nullptr : routes_.back()->dialog;
+}
+
+bool DialogHost::pop(const Gtk::Widget* from, std::any result) {
+  if (routes_.empty()) return false;
+  std::size_t index = routes_.size() - 1;
+  if (from != nullptr) {
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+      if (from == routes_[i]->dialog || from->is_ancestor(*routes_[i]->slot)) index = i;
+    }
+  }
+  close(index, std::move(result));
+  return true;
+}
+
+bool DialogHost::dismissTop() {
+  if (routes_.empty() || !routes_.back()->dismissible) return false;
+  close(routes_.size() - 1, std::any());
+  return true;
+}
+
+void DialogHost::close(std::size_t index, std::any result) {
+  std::unique_ptr<Route> route = std::move(routes_[index]);
+  routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(index));
+  route->barrier->hide();
+  route->slot->hide();
+  // The widgets go once the handler that closed them (a button of the dialog) has returned.
+  Gtk::Widget* barrier = route->barrier;
+  Gtk::Widget* slot = route->slot;
+  Glib::signal_idle().connect_once([this, alive = alive_, barrier, slot]() {
+    if (!*alive) return;
+    Gtk::Container::remove(*barrier);
+    Gtk::Container::remove(*slot);
+  });
+  updateSensitivity();
+  if (routes_.empty()) {
+    keyConnection_.disconnect();
+    focusConnection_.disconnect();
+  }
+  route->promise.setValue(std::move(result));
+}
+
+void DialogHost::updateSensitivity() {
+  // Only the top dialog takes the keyboard; pointer input beneath is held by the barrier.
+  if (routes_.empty() || refocusing_) return;
+  refocusing_ = true;
+  Gtk::Widget* slot = routes_.back()->slot;
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (window == nullptr) {
+    refocusing_ = false;
+    return;
+  }
+  Gtk::Widget* focus = window->get_focus();
+  if (focus == nullptr || !focus->is_ancestor(*slot)) {
+    if (!slot->child_focus(Gtk::DIR_TAB_FORWARD) && focus != nullptr) window->unset_focus();
+  }
+  refocusing_ = false;
+}
+
+bool DialogHost::onKeyPress(GdkEventKey* event) {
+  if (routes_.empty()) return false;
+  if (event->keyval == GDK_KEY_Escape) {
+    dismissTop();
+    return true;
+  }
+  return false;
+}
+
+void DialogHost::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Overlay::on_size_allocate(allocation);
+  if (allocation.get_width() == lastWidth_ && allocation.get_height() == lastHeight_) return;
+  lastWidth_ = allocation.get_width();
+  lastHeight_ = allocation.get_height();
+  if (!routes_.empty()) refreshBackdrops();
+}
+
+void DialogHost::refreshBackdrops() {
+  for (auto& route : routes_)
+    route->barrier->invalidate();
+}
+
+}  // namespace mensalo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtkmm/overlay.h>
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "mensalo/async/future.h"
+
+namespace mensalo {
+
+// The window's dialog layer: it holds the page as its main child and lays each open dialog over
+// a blurred, dimmed picture of what lies beneath. Barrier taps and Escape close the top dialog
+// when it is dismissible.
+class DialogHost : public Gtk::Overlay {
+ public:
+  DialogHost();
+  ~DialogHost() override;
+
+  // The host that holds the widget, else the host that is the main child of its window.
+  static DialogHost* of(const Gtk::Widget& context);
+
+  // Lays the dialog over everything; the future completes with the value it was closed with
+  // (empty when dismissed) once it is closed.
+  Future<std::any> push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible);
+  // Closes the dialog that holds `from` (the top one when `from` is in none). False when no
+  // dialog is open.
+  bool pop(const Gtk::Widget* from, std::any result = {});
+  bool popTop(std::any result = {}) { return pop(nullptr, std::move(result)); }
+
+  std::size_t openCount() const { return routes_.size(); }
+  // The top dialog, or null.
+  Gtk::Widget* topDialog() const;
+
+  // Closes the top dialog as a tap on its barrier would.
+  bool dismissTop();
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  struct Route;
+  class Barrier;
+  void close(std::size_t index, std::any result);
+  void refreshBackdrops();
+  void updateSensitivity();
+  bool onKeyPress(GdkEventKey* event);
+
+  std::vector<std::unique_ptr<Route>> routes_;
+  sigc::connection keyConnection_;
+  sigc::connection focusConnection_;
+  bool refocusing_ = false;
+  int lastWidth_ = -1;
+  int lastHeight_ = -1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace mensalo

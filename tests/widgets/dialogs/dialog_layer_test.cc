@@ -1,0 +1,233 @@
+#include <gdk/gdkkeysyms.h>
+#include <gmock/gmock.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+
+#include "src/generated/i18n/app_localizations.h"
+#include "src/services/util_service.h"
+#include "src/widgets/dialog_host.h"
+#include "tests/support/widget_tester.h"
+#include "tests/widgets/support/component_test_support.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+// A window whose page sits in the dialog layer, as the shell lays it out.
+struct Page : test::ComponentTestInit {
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Label page{"Page content"};
+
+  Page(int width = 800, int height = 600) {
+    page.set_name("page_label");
+    host.add(page);
+    window.add(host);
+    window.set_default_size(width, height);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), width, height);
+  }
+  GtkWidget* root() { return GTK_WIDGET(window.gobj()); }
+};
+
+std::unique_ptr<Gtk::Widget> labelDialog(const std::string& text) {
+  auto label = std::make_unique<Gtk::Label>(text);
+  label->set_name("test_dialog");
+  label->show();
+  return label;
+}
+
+TEST(DialogLayer, GuardKeyOpensOneDialogAndIsFreedWhenItCloses) {
+  Page page;
+  auto first = UtilService::showDialogDefault<int>(page.page, labelDialog("first"), true,
+                                                   std::string("dish_info_dialog"));
+  auto second = UtilService::showDialogDefault<int>(page.page, labelDialog("second"), true,
+                                                    std::string("dish_info_dialog"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 1u);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "first"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(page.root(), "second"), nullptr);
+  ASSERT_TRUE(second.isReady());
+  EXPECT_FALSE(second.value().has_value());
+  EXPECT_TRUE(UtilService::openGuards().count("dish_info_dialog"));
+
+  UtilService::closeDialog(*page.host.topDialog(), 7);
+  WidgetTester::pump();
+  ASSERT_TRUE(first.isReady());
+  EXPECT_EQ(first.value(), 7);
+  EXPECT_FALSE(UtilService::openGuards().count("dish_info_dialog"));
+
+  auto again = UtilService::showDialogDefault<int>(page.page, labelDialog("again"), true,
+                                                   std::string("dish_info_dialog"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 1u);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "again"), nullptr);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DialogLayer, DialogsWithoutGuardKeyStack) {
+  Page page;
+  auto a = UtilService::openDialog(page.page, labelDialog("a"));
+  auto b = UtilService::openDialog(page.page, labelDialog("b"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 2u);
+  page.host.popTop();
+  WidgetTester::pump();
+  EXPECT_TRUE(b.isReady());
+  EXPECT_FALSE(a.isReady());
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+struct DismissCase {
+  const char* name;
+  bool dismissible;
+  bool useEscape;
+};
+
+class DialogDismissal : public ::testing::TestWithParam<DismissCase> {};
+
+TEST_P(DialogDismissal, BarrierTapAndEscapeCloseOnlyDismissibleDialogs) {
+  const DismissCase& c = GetParam();
+  Page page;
+  auto result = UtilService::showDialogDefault<int>(page.page, labelDialog("modal"), c.dismissible);
+  WidgetTester::pump();
+  ASSERT_EQ(page.host.openCount(), 1u);
+  if (c.useEscape) {
+    WidgetTester::pressKey(page.window.gobj(), GDK_KEY_Escape);
+  } else {
+    GtkWidget* barrier = WidgetTester::findByName(page.root(), "dialog_barrier");
+    ASSERT_NE(barrier, nullptr);
+    // A corner of the barrier, away from the centred dialog.
+    test::settle(barrier);
+    test::pressAt(barrier, 5, 5);
+    test::releaseAt(barrier, 5, 5);
+  }
+  WidgetTester::pump();
+  if (c.dismissible) {
+    EXPECT_EQ(page.host.openCount(), 0u);
+    ASSERT_TRUE(result.isReady());
+    EXPECT_FALSE(result.value().has_value());
+  } else {
+    EXPECT_EQ(page.host.openCount(), 1u);
+    EXPECT_FALSE(result.isReady());
+    page.host.popTop();
+    WidgetTester::pump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DialogDismissal,
+                         ::testing::Values(DismissCase{"tap_dismissible", true, false},
+                                           DismissCase{"tap_fixed", false, false},
+                                           DismissCase{"escape_dismissible", true, true},
+                                           DismissCase{"escape_fixed", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialogLayer, PageBeneathGetsNoClicksWhileADialogIsOpen) {
+  test::initComponentTests();
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Button button("Under");
+  int clicks = 0;
+  button.signal_button_release_event().connect(
+      [&](GdkEventButton*) {
+        ++clicks;
+        return false;
+      },
+      false);
+  host.add(button);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 400, 300);
+  UtilService::openDialog(button, labelDialog("over"), false);
+  WidgetTester::pump();
+  GtkWidget* barrier = WidgetTester::findByName(GTK_WIDGET(window.gobj()), "dialog_barrier");
+  test::settle(barrier);
+  test::pressAt(barrier, 10, 10);
+  test::releaseAt(barrier, 10, 10);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(host.openCount(), 1u);
+  host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DialogLayer, ContextOutsideAWindowOpensNothing) {
+  test::initComponentTests();
+  Gtk::Label loose("not shown");
+  auto result = UtilService::showDialogDefault<int>(loose, labelDialog("x"));
+  WidgetTester::pump();
+  ASSERT_TRUE(result.isReady());
+  EXPECT_FALSE(result.value().has_value());
+  auto error = UtilService::showError(loose, std::string("boom"));
+  EXPECT_TRUE(error.isReady());
+}
+
+TEST(DialogLayer, ErrorAlertShowsTitleMessageAndClosesWithOk) {
+  Page page;
+  AppLocalizations::setCurrent(lookupAppLocalizations("de"));
+  auto closed = UtilService::showError(page.page, std::string("Something failed"));
+  WidgetTester::pump();
+  ASSERT_EQ(page.host.openCount(), 1u);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "Something failed"), nullptr);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "Fehler"), nullptr);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "OK"), nullptr);
+  test::writeSettledPng(page.root(), "dialog_error_alert_light");
+  WidgetTester::click(WidgetTester::findByName(page.root(), "alert_dialog_ok"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 0u);
+  EXPECT_TRUE(closed.isReady());
+  AppLocalizations::setCurrent(nullptr);
+}
+
+TEST(DialogLayer, AlertWithoutCatalogueHasEmptyTitleAndLabel) {
+  Page page;
+  UtilService::showError(page.page, std::string("plain"));
+  WidgetTester::pump();
+  auto* title = GTK_LABEL(WidgetTester::findByName(page.root(), "alert_dialog_title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(gtk_label_get_text(title), "");
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DialogLayer, MissingErrorMessageShowsNothing) {
+  Page page;
+  auto closed = UtilService::showError(page.page, std::nullopt);
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 0u);
+  EXPECT_TRUE(closed.isReady());
+}
+
+TEST(DialogLayer, InfoAlertTakesTheGivenTitleInDark) {
+  Page page;
+  test::useTheme(Brightness::dark);
+  UtilService::showInfo(page.page, "All saved.", std::string("Done"));
+  WidgetTester::pump();
+  EXPECT_NE(WidgetTester::findByText(page.root(), "Done"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(page.root(), "Information"), nullptr);
+  test::writeSettledPng(page.root(), "dialog_info_alert_dark");
+  page.host.popTop();
+  WidgetTester::pump();
+  test::useTheme(Brightness::light);
+}
+
+TEST(DialogLayer, BarrierDimsAndBlursThePage) {
+  Page page(400, 300);
+  Color before = test::pixelAt(page.root(), 5, 5);
+  UtilService::openDialog(page.page, labelDialog("dim"));
+  test::settle(WidgetTester::findByName(page.root(), "dialog_barrier"));
+  Color after = test::pixelAt(page.root(), 5, 5);
+  // Black at alpha 150 over the page leaves about 41 % of each channel.
+  EXPECT_NEAR(after.red(), before.red() * 105 / 255, 6);
+  EXPECT_NEAR(after.green(), before.green() * 105 / 255, 6);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+}  // namespace
+}  // namespace mensalo

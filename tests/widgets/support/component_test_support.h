@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+
+#include "src/themes/color.h"
+
+namespace mensalo::test {
+
+// Sets the components' theme and the matching application style sheet (tenant of the build).
+void useTheme(Brightness brightness);
+// GTK, fonts and the light theme, once per process; animations jump to their end.
+void initComponentTests();
+// A first base or member that runs initComponentTests before GTK objects are built.
+struct ComponentTestInit {
+  ComponentTestInit() { initComponentTests(); }
+};
+
+// Pumps until the widget has been given a real allocation (bounded).
+void settle(GtkWidget* widget);
+
+// Lets pending layout finish, then writes the widget's picture to the test output.
+std::string writeSettledPng(GtkWidget* widget, const std::string& name);
+
+// A pointer press or release at a point of the widget (local coordinates), delivered to the
+// innermost window there; pumps afterwards.
+void pressAt(GtkWidget* widget, double x, double y);
+void releaseAt(GtkWidget* widget, double x, double y);
+void motionAt(GtkWidget* widget, double x, double y);
+void scrollOn(GtkWidget* widget, GdkScrollDirection direction);
+
+// The colour of a pixel of the widget as drawn now (ARGB, premultiplied alpha undone).
+Color pixelAt(GtkWidget* widget, int x, int y);
+
+// The widget's allocation relative to an ancestor.
+GdkRectangle boundsIn(GtkWidget* widget, GtkWidget* ancestor);
+
+}  // namespace mensalo::test
