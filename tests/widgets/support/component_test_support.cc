@@ -91,41 +91,35 @@ void initComponentTests() {
   useTheme(Brightness::light);
 }
 
+// Waits for the next frame of the frame clock (it spaces its frames), at most ms.
+static void waitForFrame(int ms) {
+  bool fired = false;
+  guint wake = g_timeout_add(
+      ms,
+      [](gpointer data) {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &fired);
+  g_main_context_iteration(nullptr, TRUE);
+  if (!fired) g_source_remove(wake);
+  WidgetTester::pump();
+}
+
 void settle(GtkWidget* widget) {
   for (int i = 0; i < 100; ++i) {
     WidgetTester::pump();
     GtkAllocation a;
     gtk_widget_get_allocation(widget, &a);
     if (a.width > 1 && a.height > 1 && gtk_widget_get_mapped(widget)) return;
-    // The frame clock spaces its frames; let the next one come, as the tester does for resizes.
-    bool fired = false;
-    guint wake = g_timeout_add(
-        20,
-        [](gpointer data) {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) g_source_remove(wake);
+    waitForFrame(20);
   }
 }
 
 std::string writeSettledPng(GtkWidget* widget, const std::string& name) {
-  // Two frames: one for layout, one for what the first frame's layout scheduled.
-  for (int i = 0; i < 2; ++i) {
-    bool fired = false;
-    g_timeout_add(
-        40,
-        [](gpointer data) {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &fired);
-    while (!fired)
-      g_main_context_iteration(nullptr, TRUE);
-    WidgetTester::pump();
-  }
+  // A few frames: layout, and what the first frame's layout scheduled.
+  for (int i = 0; i < 4; ++i)
+    waitForFrame(20);
   return WidgetTester::writePng(widget, name);
 }
 
@@ -136,16 +130,25 @@ void releaseAt(GtkWidget* widget, double x, double y) {
   sendButton(widget, x, y, GDK_BUTTON_RELEASE);
 }
 
-void motionAt(GtkWidget* widget, double x, double y) {
+// Delivers a pointer event at widget-local coordinates to the innermost window there.
+static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type,
+                        GdkScrollDirection direction = GDK_SCROLL_UP) {
   double wx = x, wy = y;
   GdkWindow* window = innermostAt(widget, wx, wy);
-  GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
-  event->motion.window = GDK_WINDOW(g_object_ref(window));
-  event->motion.send_event = TRUE;
-  event->motion.time = GDK_CURRENT_TIME;
-  event->motion.x = wx;
-  event->motion.y = wy;
-  event->motion.state = GDK_BUTTON1_MASK;
+  GdkEvent* event = gdk_event_new(type);
+  event->any.window = GDK_WINDOW(g_object_ref(window));
+  event->any.send_event = TRUE;
+  if (type == GDK_MOTION_NOTIFY) {
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = wx;
+    event->motion.y = wy;
+    event->motion.state = GDK_BUTTON1_MASK;
+  } else {
+    event->scroll.time = GDK_CURRENT_TIME;
+    event->scroll.x = wx;
+    event->scroll.y = wy;
+    event->scroll.direction = direction;
+  }
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
   gdk_event_set_device(event, gdk_seat_get_pointer(seat));
   gtk_main_do_event(event);
@@ -153,23 +156,14 @@ void motionAt(GtkWidget* widget, double x, double y) {
   WidgetTester::pump();
 }
 
+void motionAt(GtkWidget* widget, double x, double y) {
+  sendPointer(widget, x, y, GDK_MOTION_NOTIFY);
+}
+
 void scrollOn(GtkWidget* widget, GdkScrollDirection direction) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
-  double wx = a.width / 2.0, wy = a.height / 2.0;
-  GdkWindow* window = innermostAt(widget, wx, wy);
-  GdkEvent* event = gdk_event_new(GDK_SCROLL);
-  event->scroll.window = GDK_WINDOW(g_object_ref(window));
-  event->scroll.send_event = TRUE;
-  event->scroll.time = GDK_CURRENT_TIME;
-  event->scroll.x = wx;
-  event->scroll.y = wy;
-  event->scroll.direction = direction;
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-  WidgetTester::pump();
+  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, direction);
 }
 
 Color pixelAt(GtkWidget* widget, int x, int y) {

@@ -52,10 +52,11 @@ class TenantHeaderLogoTest : public ::testing::Test {
 
 TEST_F(TenantHeaderLogoTest, VikLogoTurnsWhiteOnlyInDarkMode) {
   TenantHeaderLogo logo(*TenantConfig::of(Tenant::vik).branding.headerLogo);
-  GtkWindow* window = WidgetTester::showInWindow(logo, 360, 96);
-
   logo.build(Tenant::vik, TenantThemes::lightTheme(Tenant::vik));
+  GtkWindow* window = WidgetTester::showInWindow(logo, 360, 96);
   WidgetTester::pump();
+  ASSERT_EQ(logo.get_allocated_width(), 360);
+  ASSERT_EQ(logo.get_allocated_height(), 96);
   EXPECT_FALSE(logo.mapsColors());
   Ink light = inkOf(logo);
   EXPECT_GT(light.lettering, 500);
