@@ -11,6 +11,10 @@ function(mensalo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mensalo_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # gtest_discover_tests (CMake 3.25) keeps only the first entry of a multi-entry ENVIRONMENT, so
+  # the test command itself starts through env with the variables.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;MENSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR};MENSALO_BUILD_DIR=${CMAKE_BINARY_DIR};MENSALO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;GSETTINGS_BACKEND=memory;NO_AT_BRIDGE=1")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

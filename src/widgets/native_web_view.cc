@@ -18,7 +18,9 @@ NativeWebView::NativeWebView(std::string docRoot, std::string entry)
 
 void NativeWebView::rebuild() {
   auto l10n = AppLocalizations::of(*this);
-  label_.set_text(l10n ? l10n->widget_native_web_view_not_supported() : std::string());
+  const std::string text = l10n ? l10n->widget_native_web_view_not_supported() : std::string();
+  // Every hierarchy change lands here; an unchanged text needs no new layout.
+  if (label_.get_text() != text) label_.set_text(text);
 }
 
 void NativeWebView::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {

@@ -110,10 +110,14 @@ void SvgPicture::render(cairo_t* cr, double boxW, double boxH, BoxFit fit, Align
 SvgImage::SvgImage() = default;
 
 bool SvgImage::setSource(const std::string& file, const std::string& stylesheet) {
+  const double oldWidth = picture_.intrinsicWidth(), oldHeight = picture_.intrinsicHeight();
   file_ = file;
   stylesheet_ = stylesheet;
   bool ok = picture_.load(file, stylesheet);
-  queue_resize();
+  // A recoloured picture keeps its size; only a new size needs a new layout.
+  if (picture_.intrinsicWidth() != oldWidth || picture_.intrinsicHeight() != oldHeight) {
+    queue_resize();
+  }
   queue_draw();
   return ok;
 }

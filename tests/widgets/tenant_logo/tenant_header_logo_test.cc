@@ -74,7 +74,9 @@ TEST_F(TenantHeaderLogoTest, VikLogoTurnsWhiteOnlyInDarkMode) {
   logo.build(Tenant::vik, TenantThemes::lightTheme(Tenant::vik));
   WidgetTester::pump();
   Ink again = inkOf(logo);
-  EXPECT_EQ(again.lettering, light.lettering) << again.white << " " << logo.stylesheet();
+  EXPECT_EQ(again.lettering, light.lettering)
+      << logo.get_allocated_width() << "x" << logo.get_allocated_height() << " loaded "
+      << logo.file();
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
