@@ -5,6 +5,7 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
+#include "mensalo/ui/fonts.h"
 #include "src/themes/theme_stylesheet.h"
 
 namespace mensalo {
@@ -197,6 +198,8 @@ void ThemeController::apply(bool force) {
   applied_ = wanted;
   auto screen = Gdk::Screen::get_default();
   if (!screen) return;
+  // The sheet names the shipped faces; they must be known before anything is laid out with it.
+  ui::registerAppFonts();
   try {
     provider_->css->load_from_data(buildThemeStylesheet(current()));
   } catch (const Glib::Error&) {
