@@ -74,11 +74,11 @@ AuthenticationService& AuthenticationService::instance() {
 
 AuthenticationService::AuthenticationService(SettingsService& settingsService)
     : environmentLookup(&EnvironmentTenant::getEnvironment),
-      publicCall([this](const Environment& environment, const std::string& procedure,
-                        const Json& kwargs) {
-        return PublicDataService::getInstance(environment, currentTenantConfig().technical)
-            ->get(procedure, kwargs);
-      }),
+      publicCall(
+          [this](const Environment& environment, const std::string& procedure, const Json& kwargs) {
+            return PublicDataService::getInstance(environment, currentTenantConfig().technical)
+                ->get(procedure, kwargs);
+          }),
       settingsService_(settingsService) {}
 
 AuthenticationService::~AuthenticationService() {
@@ -176,6 +176,11 @@ void AuthenticationService::applyLastUserRule(const User& user) {
   }
 }
 
+Future<void> AuthenticationService::save(const std::shared_ptr<Settings>& record) {
+  if (!record) return Future<void>::ready();
+  return settingsService_.saveSettings(record);
+}
+
 Future<void> AuthenticationService::setupClientConnection(std::shared_ptr<User> user, Tenant tenant,
                                                           std::shared_ptr<Settings> settings) {
   setTenant(tenant);
@@ -205,7 +210,7 @@ Future<void> AuthenticationService::setupClientConnection(std::shared_ptr<User> 
           authentication->setSecret(key);
           profile->salt = salt->get<std::string>();
           profile->password = key;
-          if (binding->settings) unawaited(settingsService_.saveSettings(binding->settings));
+          if (binding->settings) unawaited(save(binding->settings));
         } else {
           authentication->setSecret(profile->password.value_or(""));
         }
@@ -269,7 +274,7 @@ Future<void> AuthenticationService::reuseConnection(std::shared_ptr<User> user) 
   applyLastUserRule(*user);
   std::exception_ptr failure;
   try {
-    co_await settingsService_.saveSettings(settings);
+    co_await save(settings);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -407,7 +412,7 @@ Future<void> AuthenticationService::bootstrap(std::shared_ptr<Attempt> attempt,
   if (!superseded && !failure) {
     applyLastUserRule(*user);
     try {
-      co_await settingsService_.saveSettings(settings);
+      co_await save(settings);
     } catch (...) {
       // The record stays in memory and is written with the next save; the sign-in stands.
     }

@@ -184,6 +184,8 @@ class AuthenticationService {
   void scheduleReconnect(std::shared_ptr<User> user);
   Future<void> reconnect(std::shared_ptr<User> user);
   void beginTearDown();
+  // Saves the record when there is one; a sign-in may run without a record.
+  Future<void> save(const std::shared_ptr<Settings>& settings);
   Future<bool> callPublicForSuccess(Tenant tenant, std::string procedure, Json kwargs);
   Future<void> signInAgain(std::shared_ptr<User> user, std::shared_ptr<Settings> settings);
 

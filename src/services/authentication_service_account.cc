@@ -59,7 +59,7 @@ Future<void> AuthenticationService::setOrderConfirmationMailSettings(bool cancel
     for (const auto& stored : settings->users) {
       if (stored->username == user->username && stored->client) apply(*stored->client);
     }
-    co_await settingsService_.saveSettings(settings);
+    co_await save(settings);
   }
   onAuthenticatedUser_.add(user);
 }

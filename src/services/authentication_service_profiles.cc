@@ -44,7 +44,7 @@ Future<void> AuthenticationService::logout(std::shared_ptr<Settings> settings) {
   }
   std::exception_ptr saveFailure;
   try {
-    co_await settingsService_.saveSettings(settings);
+    co_await save(settings);
   } catch (...) {
     saveFailure = std::current_exception();
   }
@@ -98,7 +98,7 @@ Future<void> AuthenticationService::changeEnvironment(AppMode mode,
     }
     currentUser = nullptr;
     setMode(mode);
-    co_await settingsService_.saveSettings(settings);
+    co_await save(settings);
     isTearingDown = false;
     for (const auto& user : again) {
       try {
@@ -116,7 +116,7 @@ Future<void> AuthenticationService::changeEnvironment(AppMode mode,
       onChange_.add(previous);
       onAuthenticatedUser_.add(previous);
     }
-    co_await settingsService_.saveSettings(settings);
+    co_await save(settings);
   } catch (...) {
     failure = std::current_exception();
   }

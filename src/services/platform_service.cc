@@ -74,6 +74,7 @@ Future<void> PlatformService::init(std::shared_ptr<Settings> settings) {
 }
 
 Future<void> PlatformService::completeMigration(std::shared_ptr<Settings> settings) {
+  if (!settings) co_return;
   settings->userMigrationComplete = true;
   co_await settingsService_.saveSettings(settings);
 }
@@ -82,6 +83,7 @@ Future<void> PlatformService::receiveProfiles(std::shared_ptr<Settings> settings
                                               const Json& argument) {
   std::exception_ptr failure;
   try {
+    if (!settings) throw std::invalid_argument("No settings record to migrate into");
     if (!argument.is_string()) throw TypeError("The profiles argument is no text");
     Json decoded;
     try {

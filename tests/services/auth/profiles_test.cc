@@ -59,6 +59,15 @@ TEST_F(ProfilesTest, SignOutWithoutCurrentProfileStillForgetsKeys) {
   EXPECT_FALSE(saved["users"][0].contains("rememberMe"));
 }
 
+TEST_F(ProfilesTest, SignInAndSignOutWithoutSettingsRecordDoNotCrash) {
+  settings = nullptr;
+  auto user = signedInCustomer();
+  EXPECT_TRUE(user->session);
+  await(service.logout(nullptr));
+  EXPECT_EQ(statuses[kCustomer].back(), "loggedOut");
+  EXPECT_FALSE(user->password);
+}
+
 TEST_F(ProfilesTest, TypedPasswordForAConnectedProfileWithoutKeyIsProvedAnew) {
   auto other = signedInCustomer(kSecond, "Second-Pass-2");
   signedInCustomer();
