@@ -3,20 +3,11 @@
 #include "mensalo/wamp/session.h"
 #include "src/services/authentication_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/util_service.h"
 
 namespace mensalo {
 
 namespace {
-
-// The application version up to its first "-".
-std::string appVersionShort() {
-#ifdef MENSALO_APP_VERSION
-  std::string version = MENSALO_APP_VERSION;
-#else
-  std::string version = "1.0.0";
-#endif
-  return version.substr(0, version.find('-'));
-}
 
 void requireSession(const std::shared_ptr<User>& user) {
   // Without a session nothing can reach the backend, and nothing may pretend it did.
@@ -110,7 +101,7 @@ Future<CheckVersionStatus> AuthenticationService::checkVersion(Tenant tenant) {
     Environment environment = environmentFor(tenant);
     Json kwargs = Json::object();
     kwargs["identifier"] = environment.clientId;
-    kwargs["version"] = appVersionShort();
+    kwargs["version"] = co_await UtilService::appVersionShort();
     Json result = co_await publicCall(environment, "public.check.endpoint", kwargs);
     co_return CheckVersionStatus::fromRequestMap(result);
   } catch (...) {

@@ -139,6 +139,7 @@ TEST_F(AccountTest, CheckVersionSendsIdentifierAndShortVersionAndNeverFails) {
   publicAnswer = Json{{"success", false}, {"body", {{"version", "2.0.0"}}}};
   auto status = await(service.checkVersion(Tenant::orv));
   EXPECT_TRUE(status.hasUpdateInformation());
+  ASSERT_EQ(publicCalls.size(), 1u);
   EXPECT_EQ(publicCalls.back().procedure, "public.check.endpoint");
   EXPECT_EQ(publicCalls.back().kwargs["identifier"], "app-mensalo");
   auto version = publicCalls.back().kwargs["version"].get<std::string>();
