@@ -119,8 +119,10 @@ void WebSocketTransport::failed(const std::string& reason) {
 }
 
 void WebSocketTransport::connected(SoupWebsocketConnection* connection) {
-  if (closed_) {
+  if (closed_ || abandoned_) {
+    // Closed while the handshake was under way: the opening fails.
     g_object_unref(connection);
+    if (!closed_) failed("closed while opening");
     return;
   }
   connection_ = connection;
@@ -142,6 +144,7 @@ void WebSocketTransport::connected(SoupWebsocketConnection* connection) {
 }
 
 void WebSocketTransport::pong() {
+  ++pongs_;
   if (closed_ || pingIntervalMs_ <= 0) return;
   std::weak_ptr<WebSocketTransport> weak = weak_from_this();
   watchdog_.start(watchdogMs(pingIntervalMs_), [weak]() {
@@ -198,6 +201,7 @@ void WebSocketTransport::close(int code, const std::string& reason) {
   watchdog_.cancel();
   if (connection_ == nullptr) {
     // Still opening: stop it; the opening then fails.
+    abandoned_ = true;
     if (!closed_ && cancellable_ != nullptr) g_cancellable_cancel(cancellable_);
     return;
   }

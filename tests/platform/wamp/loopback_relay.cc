@@ -5,7 +5,7 @@
 namespace {
 
 struct Pipe {
-  LoopbackRelay* relay;
+  std::shared_ptr<LoopbackRelay::Shared> relay;
   GIOStream* from;  // both ends are held so the streams outlive the copying
   GIOStream* to;
   char buffer[16384];
@@ -33,7 +33,7 @@ void readDone(GObject* source, GAsyncResult* result, gpointer data) {
   gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
   if (n <= 0) {
     if (error != nullptr) g_error_free(error);
-    if (!g_cancellable_is_cancelled(pipe->relay->cancellable())) {
+    if (!g_cancellable_is_cancelled(pipe->relay->cancellable)) {
       g_io_stream_close(pipe->to, nullptr, nullptr);
     }
     g_object_unref(pipe->from);
@@ -41,23 +41,23 @@ void readDone(GObject* source, GAsyncResult* result, gpointer data) {
     delete pipe;
     return;
   }
-  if (pipe->relay->frozen()) {
+  if (pipe->relay->frozen) {
     readNext(pipe);
     return;
   }
   g_output_stream_write_all_async(g_io_stream_get_output_stream(pipe->to), pipe->buffer,
                                   static_cast<gsize>(n), G_PRIORITY_DEFAULT,
-                                  pipe->relay->cancellable(), written, pipe);
+                                  pipe->relay->cancellable, written, pipe);
 }
 
 void readNext(Pipe* pipe) {
   g_input_stream_read_async(g_io_stream_get_input_stream(pipe->from), pipe->buffer,
-                            sizeof pipe->buffer, G_PRIORITY_DEFAULT, pipe->relay->cancellable(),
+                            sizeof pipe->buffer, G_PRIORITY_DEFAULT, pipe->relay->cancellable,
                             readDone, pipe);
 }
 
 struct Pending {
-  LoopbackRelay* relay;
+  std::shared_ptr<LoopbackRelay::Shared> relay;
   GSocketConnection* incoming;
 };
 
@@ -89,7 +89,8 @@ void targetConnected(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 LoopbackRelay::LoopbackRelay(std::uint16_t targetPort) : targetPort_(targetPort) {
-  cancellable_ = g_cancellable_new();
+  shared_->cancellable = g_cancellable_new();
+  shared_->targetPort = targetPort;
   listener_ = g_socket_listener_new();
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
@@ -106,14 +107,13 @@ LoopbackRelay::LoopbackRelay(std::uint16_t targetPort) : targetPort_(targetPort)
 }
 
 LoopbackRelay::~LoopbackRelay() {
-  g_cancellable_cancel(cancellable_);
+  g_cancellable_cancel(shared_->cancellable);
   g_socket_listener_close(listener_);
   g_object_unref(listener_);
-  g_object_unref(cancellable_);
 }
 
 void LoopbackRelay::acceptNext() {
-  g_socket_listener_accept_async(listener_, cancellable_, &LoopbackRelay::accepted, this);
+  g_socket_listener_accept_async(listener_, shared_->cancellable, &LoopbackRelay::accepted, this);
 }
 
 void LoopbackRelay::accepted(GObject* source, GAsyncResult* result, gpointer data) {
@@ -123,7 +123,7 @@ void LoopbackRelay::accepted(GObject* source, GAsyncResult* result, gpointer dat
   auto* relay = static_cast<LoopbackRelay*>(data);
   GSocketClient* client = g_socket_client_new();
   g_socket_client_connect_to_host_async(client, "127.0.0.1", relay->targetPort_,
-                                        relay->cancellable_, targetConnected,
-                                        new Pending{relay, incoming});
+                                        relay->shared_->cancellable, targetConnected,
+                                        new Pending{relay->shared_, incoming});
   relay->acceptNext();
 }

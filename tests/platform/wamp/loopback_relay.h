@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <memory>
 
 // A TCP relay on 127.0.0.1 that forwards to a target port until it is frozen; frozen, it reads
 // and drops everything, so that the peers see a silent but open connection.
@@ -14,10 +15,15 @@ class LoopbackRelay {
   LoopbackRelay& operator=(const LoopbackRelay&) = delete;
 
   std::uint16_t port() const { return port_; }
-  void freeze() { frozen_ = true; }
-  bool frozen() const { return frozen_; }
-  GCancellable* cancellable() const { return cancellable_; }
-  std::uint16_t targetPort() const { return targetPort_; }
+  void freeze() { shared_->frozen = true; }
+
+  // What the copying callbacks need; it outlives the relay until the last of them has run.
+  struct Shared {
+    bool frozen = false;
+    GCancellable* cancellable = nullptr;
+    std::uint16_t targetPort = 0;
+    ~Shared() { g_object_unref(cancellable); }
+  };
 
  private:
   static void accepted(GObject* source, GAsyncResult* result, gpointer data);
@@ -25,7 +31,6 @@ class LoopbackRelay {
 
   std::uint16_t targetPort_;
   std::uint16_t port_ = 0;
-  bool frozen_ = false;
   GSocketListener* listener_ = nullptr;
-  GCancellable* cancellable_ = nullptr;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

@@ -198,6 +198,28 @@ TEST_F(WampSocketTest, UnansweredPingThroughAFrozenRelayIsALoss) {
   EXPECT_FALSE(session->isConnected());
 }
 
+TEST_F(WampSocketTest, EveryPongRestartsTheWatchdog) {
+  const int ping = 1500;  // libsoup then pings every second
+  auto auth =
+      std::make_shared<WampCraAuthentication>(deriveKey("Geheim123!", "s4lt-XYZ", 1000, 32));
+  auto transport = std::make_shared<WebSocketTransport>(server.url());
+  client = std::make_unique<Client>(ClientConfig{"4711", "mensalo", auth, transport});
+  listener = client->connect({ping}).listen(
+      [this](const std::shared_ptr<Session>& s) { session = s; }, {}, [this]() { ended = true; });
+  ASSERT_TRUE(pumpUntil(clock, [&] { return session || ended; }));
+  ASSERT_TRUE(session);
+  std::size_t pongs = transport->pongCount();
+  clock.advance(WebSocketTransport::watchdogMs(ping) - 500);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return transport->pongCount() > pongs; }));
+  // Without the restart the first deadline would pass here.
+  clock.advance(WebSocketTransport::watchdogMs(ping) - 1);
+  EXPECT_TRUE(session->isConnected());
+  EXPECT_FALSE(ended);
+  clock.advance(1);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  EXPECT_FALSE(session->isConnected());
+}
+
 TEST_F(WampSocketTest, KeepAliveTimings) {
   EXPECT_EQ(WebSocketTransport::keepAliveSeconds(5000), 3u);
   EXPECT_EQ(WebSocketTransport::watchdogMs(5000), 8000);

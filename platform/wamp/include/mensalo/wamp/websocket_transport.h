@@ -32,6 +32,8 @@ class WebSocketTransport final : public Transport,
   }
 
   const std::string& url() const { return url_; }
+  // Pongs received so far.
+  std::size_t pongCount() const { return pongs_; }
   // Seconds between libsoup's pings for a ping interval (0 for none).
   static unsigned keepAliveSeconds(int pingIntervalMs);
   // Milliseconds without a pong after which the connection counts as lost.
@@ -56,8 +58,10 @@ class WebSocketTransport final : public Transport,
   SoupWebsocketConnection* connection_ = nullptr;
   bool closed_ = false;
   bool lossReported_ = false;
+  bool abandoned_ = false;
   std::optional<int> localCloseCode_;
   Timer watchdog_;
+  std::size_t pongs_ = 0;
 };
 
 }  // namespace mensalo::wamp
