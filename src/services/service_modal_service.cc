@@ -1,0 +1,424 @@
+#include "src/services/service_modal_service.h"
+
+#include <glib.h>
+#include <yaml-cpp/yaml.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <regex>
+#include <vector>
+
+#include <date/tz.h>
+#include <nlohmann/json.hpp>
+
+#include "mensalo/async/scheduler.h"
+#include "mensalo/http/http_get.h"
+#include "src/config/tenant_config.h"
+#include "src/extensions/iso8601.h"
+
+namespace mensalo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Micros = std::chrono::microseconds;
+
+// ---- text helpers ----
+
+bool isUnicodeSpace(gunichar c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0xFEFF;
+}
+
+// Trims Unicode white space (a byte-order mark included) from valid UTF-8.
+std::string trim(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  while (begin < end && isUnicodeSpace(g_utf8_get_char(begin)))
+    begin = g_utf8_next_char(begin);
+  while (end > begin) {
+    const char* prev = g_utf8_find_prev_char(begin, end);
+    if (prev == nullptr || !isUnicodeSpace(g_utf8_get_char(prev))) break;
+    end = prev;
+  }
+  return std::string(begin, end);
+}
+
+std::string lower(const std::string& text) {
+  gchar* down = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
+  std::string result(down);
+  g_free(down);
+  return result;
+}
+
+bool isStrictUtf8(std::string_view bytes) {
+  return g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// ---- YAML with core-schema typing of plain scalars ----
+
+const std::regex kNull("^(?:null|Null|NULL|~|)$");
+const std::regex kTrue("^(?:true|True|TRUE)$");
+const std::regex kFalse("^(?:false|False|FALSE)$");
+const std::regex kDecimal("^[-+]?[0-9]+$");
+const std::regex kOctal("^0o[0-7]+$");
+const std::regex kHex("^0x[0-9a-fA-F]+$");
+const std::regex kFloat("^[-+]?(?:\\.[0-9]+|[0-9]+(?:\\.[0-9]*)?)(?:[eE][-+]?[0-9]+)?$");
+const std::regex kInfinity("^[-+]?(?:\\.inf|\\.Inf|\\.INF)$");
+const std::regex kNan("^(?:\\.nan|\\.NaN|\\.NAN)$");
+
+Json plainScalar(const std::string& s) {
+  if (std::regex_match(s, kNull)) return nullptr;
+  if (std::regex_match(s, kTrue)) return true;
+  if (std::regex_match(s, kFalse)) return false;
+  try {
+    if (std::regex_match(s, kDecimal)) return std::stoll(s);
+    if (std::regex_match(s, kOctal)) return std::stoll(s.substr(2), nullptr, 8);
+    if (std::regex_match(s, kHex)) return std::stoll(s.substr(2), nullptr, 16);
+  } catch (const std::out_of_range&) {
+    return std::stod(s);
+  }
+  if (std::regex_match(s, kFloat)) return std::stod(s);
+  // Json holds no infinities or NaN; they are numbers all the same, never texts.
+  if (std::regex_match(s, kInfinity) || std::regex_match(s, kNan)) return 0.0;
+  return s;
+}
+
+Json toJson(const YAML::Node& node, int depth = 0) {
+  if (depth > 64) throw std::runtime_error("too deeply nested");
+  switch (node.Type()) {
+    case YAML::NodeType::Null:
+    case YAML::NodeType::Undefined:
+      return nullptr;
+    case YAML::NodeType::Scalar:
+      // A quoted scalar (tag "!") stays text; an explicit tag is honoured only for strings.
+      if (node.Tag() == "?") return plainScalar(node.Scalar());
+      return node.Scalar();
+    case YAML::NodeType::Sequence: {
+      Json list = Json::array();
+      for (const auto& element : node)
+        list.push_back(toJson(element, depth + 1));
+      return list;
+    }
+    case YAML::NodeType::Map: {
+      Json map = Json::object();
+      for (const auto& entry : node) {
+        std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
+        if (!map.contains(key)) map[key] = toJson(entry.second, depth + 1);
+      }
+      return map;
+    }
+  }
+  return nullptr;
+}
+
+// ---- notices in a document ----
+
+std::vector<Json> extractNotices(const Json& document) {
+  std::vector<Json> notices;
+  auto takeMaps = [&](const Json& list) {
+    for (const auto& element : list)
+      if (element.is_object()) notices.push_back(element);
+  };
+  if (document.is_array()) {
+    takeMaps(document);
+    return notices;
+  }
+  if (!document.is_object()) return notices;
+  for (const char* key : {"serviceModal", "service_modal", "service-modal", "modal", "modals",
+                          "messages", "entries"}) {
+    auto it = document.find(key);
+    if (it == document.end()) continue;
+    if (it->is_object()) {
+      notices.push_back(*it);
+      return notices;
+    }
+    if (it->is_array()) {
+      takeMaps(*it);
+      return notices;
+    }
+  }
+  notices.push_back(document);
+  return notices;
+}
+
+std::optional<std::string> firstText(const Json& notice, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    auto it = notice.find(key);
+    if (it != notice.end() && it->is_string()) return it->get<std::string>();
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> readBool(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (!value.is_string()) return std::nullopt;
+  std::string t = lower(trim(value.get<std::string>()));
+  if (t == "true" || t == "1" || t == "yes" || t == "y") return true;
+  if (t == "false" || t == "0" || t == "no" || t == "n") return false;
+  return std::nullopt;
+}
+
+// ---- platforms ----
+
+std::string normalisePlatform(const std::string& name) {
+  std::string n = lower(trim(name));
+  if (n == "macos" || n == "mac_os" || n == "osx") return "macos";
+  if (n == "win" || n == "windows") return "windows";
+  return n;
+}
+
+bool partMatches(const std::string& part, const std::string& platform) {
+  std::string p = normalisePlatform(part);
+  if (p == "all" || p == platform) return true;
+  if (p == "desktop") return platform == "windows" || platform == "linux" || platform == "macos";
+  if (p == "mobile") return platform == "android" || platform == "ios";
+  return false;
+}
+
+bool platformMatches(const Json& value, const std::string& platform) {
+  if (value.is_null()) return true;
+  if (value.is_string()) {
+    std::string text = value.get<std::string>();
+    bool anyPart = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t comma = text.find(',', start);
+      if (comma == std::string::npos) comma = text.size();
+      std::string part = trim(std::string_view(text).substr(start, comma - start));
+      if (!part.empty()) {
+        anyPart = true;
+        if (partMatches(part, platform)) return true;
+      }
+      start = comma + 1;
+    }
+    return !anyPart;
+  }
+  if (value.is_array()) {
+    for (const auto& element : value)
+      if (platformMatches(element, platform)) return true;
+    return false;
+  }
+  return false;
+}
+
+bool noticeMatchesPlatform(const Json& notice, const std::string& platform) {
+  for (const char* key : {"platform", "platforms"}) {
+    auto it = notice.find(key);
+    if (it != notice.end()) return platformMatches(*it, platform);
+  }
+  return true;
+}
+
+// ---- dates ----
+
+const date::time_zone* noticeZone() {
+  try {
+    return berlinZone();
+  } catch (const std::exception&) {
+    return utcZone();
+  }
+}
+
+// A calendar date whose day or month is out of range rolls over, as 31 April becomes 1 May.
+date::local_days rolledDate(int year, int month, int day) {
+  date::year_month ym = date::year{year} / date::January + date::months{month - 1};
+  return date::local_days{ym / date::day{1}} + date::days{day - 1};
+}
+
+TZDateTime atBerlin(date::local_time<Micros> local) {
+  const auto* zone = noticeZone();
+  auto instant = zone->to_sys(local, date::choose::earliest);
+  return TZDateTime{std::chrono::time_point_cast<Micros>(instant), zone};
+}
+
+const std::regex kDateOnly("^(\\d{4})-(\\d{2})-(\\d{2})$");
+const std::regex kZoneDesignator("(?:[zZ]|[+-]\\d{2}:?\\d{2})$");
+const std::regex kLocalDateTime(
+    "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6}))?)?$");
+
+std::string withT(std::string text) {
+  if (text.find('T') == std::string::npos) {
+    auto blank = text.find(' ');
+    if (blank != std::string::npos) text[blank] = 'T';
+  }
+  return text;
+}
+
+std::optional<TZDateTime> readDate(const Json& value, bool endBoundary) {
+  if (!value.is_string()) return std::nullopt;
+  std::string text = trim(value.get<std::string>());
+  if (text.empty()) return std::nullopt;
+  std::smatch m;
+  if (std::regex_match(text, m, kDateOnly)) {
+    auto day = rolledDate(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
+    date::local_time<Micros> local{day};
+    if (endBoundary) local += std::chrono::days{1} - Micros{1};
+    return atBerlin(local);
+  }
+  if (std::regex_search(text, kZoneDesignator)) {
+    auto parsed = tryParseIso8601(withT(text));
+    if (!parsed) return std::nullopt;
+    return parsed->inZone(noticeZone());
+  }
+  text = withT(text);
+  if (!std::regex_match(text, m, kLocalDateTime)) return std::nullopt;
+  auto day = rolledDate(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
+  std::string fraction = m[7].matched ? m[7].str() : std::string();
+  fraction.resize(6, '0');
+  date::local_time<Micros> local =
+      date::local_time<Micros>{day} + std::chrono::hours{std::stoi(m[4])} +
+      std::chrono::minutes{std::stoi(m[5])} +
+      std::chrono::seconds{m[6].matched ? std::stoi(m[6]) : 0} + Micros{std::stoi(fraction)};
+  return atBerlin(local);
+}
+
+std::optional<TZDateTime> firstDate(const Json& notice, std::initializer_list<const char*> keys,
+                                    bool endBoundary) {
+  for (const char* key : keys) {
+    auto it = notice.find(key);
+    if (it == notice.end()) continue;
+    if (auto d = readDate(*it, endBoundary)) return d;
+  }
+  return std::nullopt;
+}
+
+std::optional<ServiceModalData> examine(const Json& notice, const std::string& platform,
+                                        bool ignoreValidity, bool debugOnly,
+                                        const TZDateTime& now) {
+  bool debug = false;
+  if (auto it = notice.find("debug"); it != notice.end()) debug = readBool(*it).value_or(false);
+  if (debug != debugOnly) return std::nullopt;
+  if (!noticeMatchesPlatform(notice, platform)) return std::nullopt;
+
+  auto rawHtml = firstText(notice, {"html", "contentHtml", "content_html", "content"});
+  if (!rawHtml) return std::nullopt;
+  std::string html = ServiceModalService::repairMojibake(trim(*rawHtml));
+  if (html.empty()) return std::nullopt;
+
+  auto start = firstDate(
+      notice, {"validFrom", "valid_from", "from", "start", "startDate", "start_date"}, false);
+  auto end = firstDate(notice, {"validTo", "valid_to", "to", "end", "endDate", "end_date"}, true);
+  if (!ignoreValidity) {
+    if (!start || !end) return std::nullopt;
+    if (start->instant > end->instant) return std::nullopt;
+    if (now.instant < start->instant || now.instant > end->instant) return std::nullopt;
+  }
+
+  std::optional<std::string> title;
+  if (auto t = firstText(notice, {"title", "headline", "name"})) {
+    std::string trimmed = trim(*t);
+    if (!trimmed.empty()) title = trimmed;
+  }
+  return ServiceModalData{html, ServiceModalService::fnv1aHash(html), title};
+}
+
+}  // namespace
+
+ServiceModalService& ServiceModalService::instance() {
+  static ServiceModalService* service = new ServiceModalService();
+  return *service;
+}
+
+std::string ServiceModalService::fnv1aHash(std::string_view bytes) {
+  std::uint32_t hash = 0x811c9dc5u;
+  for (unsigned char b : bytes) {
+    hash ^= b;
+    hash *= 16777619u;
+  }
+  char out[9];
+  std::snprintf(out, sizeof out, "%08x", hash);
+  return out;
+}
+
+std::string ServiceModalService::repairMojibake(const std::string& text) {
+  if (text.find("Ã") == std::string::npos && text.find("Â") == std::string::npos &&
+      text.find("â") == std::string::npos)
+    return text;
+  if (!isStrictUtf8(text)) return text;
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (c > 0xFF) return text;
+    bytes.push_back(static_cast<char>(c));
+  }
+  if (!isStrictUtf8(bytes)) return text;
+  return bytes;
+}
+
+std::optional<std::string> ServiceModalService::modalUrl(std::string_view website) {
+  std::string base = trim(website);
+  if (base.empty()) return std::nullopt;
+  std::string url = base + (base.back() == '/' ? "" : "/") + kFileName;
+  if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) return std::nullopt;
+  return url;
+}
+
+std::optional<ServiceModalData> ServiceModalService::parseModalYaml(std::string_view text,
+                                                                    std::string_view platform,
+                                                                    bool ignoreValidity,
+                                                                    bool debugOnly,
+                                                                    const TZDateTime& now) {
+  if (!isStrictUtf8(text)) return std::nullopt;
+  std::string repaired = trim(repairMojibake(std::string(text)));
+  if (repaired.empty()) return std::nullopt;
+  Json document;
+  try {
+    document = toJson(YAML::Load(repaired));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string normalised = normalisePlatform(std::string(platform));
+  TZDateTime berlinNow = now.inZone(noticeZone());
+  for (const auto& notice : extractNotices(document)) {
+    try {
+      if (auto accepted = examine(notice, normalised, ignoreValidity, debugOnly, berlinNow))
+        return accepted;
+    } catch (const std::exception&) {
+      // A value out of every range (a year beyond the zone database) only spoils its own notice.
+    }
+  }
+  return std::nullopt;
+}
+
+Future<std::optional<ServiceModalData>> ServiceModalService::fetchActiveModal(
+    const TenantConfig& config) {
+  return fetch(config.company.website, false);
+}
+
+Future<std::optional<ServiceModalData>> ServiceModalService::fetchDebugModal(
+    const TenantConfig& config) {
+  return fetch(config.company.website, true);
+}
+
+Future<std::optional<ServiceModalData>> ServiceModalService::fetch(std::string website,
+                                                                   bool debug) {
+  auto url = modalUrl(website);
+  if (!url) co_return std::nullopt;
+  http::Response response = co_await http::get(*url, kFetchTimeoutMs);
+  if (response.kind != http::Response::Kind::answered || response.status != 200)
+    co_return std::nullopt;
+  // The reply's declared charset is not passed on by the client; Latin-1 reads every byte.
+  std::string text = isStrictUtf8(response.body) ? response.body : latin1ToUtf8(response.body);
+  auto now = TZDateTime::fromMillisecondsSinceEpoch(Scheduler::current().now(), utcZone());
+  co_return parseModalYaml(text, kPlatform, debug, debug, now);
+}
+
+}  // namespace mensalo
