@@ -2,7 +2,9 @@
 
 #include "mensalo/wamp/session.h"
 #include "src/config/tenant_config.h"
+#include "src/generated/i18n/app_localizations.h"
 #include "src/services/authentication_service.h"
+#include "src/services/util_service.h"
 
 namespace mensalo {
 
@@ -129,7 +131,6 @@ Json PushService::registrationArguments(const Settings& settings, const std::str
 
 Future<void> PushService::handleNewToken(Gtk::Widget* context, std::shared_ptr<Settings> settings,
                                          std::optional<std::string> token, bool feedback) {
-  (void)feedback;
   if (!token || token->empty() || !settings) co_return;
   if (settings->pushNotificationUsers().empty()) co_return;
   Json kwargs = registrationArguments(*settings, *token);
@@ -140,13 +141,30 @@ Future<void> PushService::handleNewToken(Gtk::Widget* context, std::shared_ptr<S
   if (!due) co_return;
   // Without a connection the next synchronisation tries again.
   if (!hasConnectedSession(context)) co_return;
+  std::exception_ptr failure;
   try {
     co_await registerOnBackend(context, kwargs);
     lastRegistrationSignature = signature;
     lastRegistrationTime = now;
   } catch (...) {
     // The former registration state stays, so the next synchronisation sends again.
+    failure = std::current_exception();
   }
+  if (!context || !feedback) co_return;
+  if (failure) {
+    showActivationError(context, failure);
+  } else if (auto l10n = AppLocalizations::of(*context)) {
+    unawaited(UtilService::showInfo(*context, l10n->service_push_info_message_activated()));
+  }
+}
+
+void PushService::showActivationError(Gtk::Widget* context, std::exception_ptr error) {
+  if (!context) return;
+  auto l10n = AppLocalizations::of(*context);
+  UtilService::showWampErrorOrFallback(
+      *context, error,
+      l10n ? std::optional<std::string>(l10n->service_push_error_message_activate_failed())
+           : std::nullopt);
 }
 
 Future<void> PushService::registerOnBackend(Gtk::Widget*, Json kwargs) {

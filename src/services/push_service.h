@@ -54,6 +54,7 @@ class PushService {
                               std::optional<std::string> token, bool feedback);
   Future<void> registerOnBackend(Gtk::Widget* context, Json kwargs);
   bool hasConnectedSession(Gtk::Widget* context) const;
+  void showActivationError(Gtk::Widget* context, std::exception_ptr error);
   void addMessageHandling(Gtk::Widget* context);
 
   // The keyword arguments of the registration for this token and the push-enabled profiles.
