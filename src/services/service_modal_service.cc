@@ -92,9 +92,16 @@ Json plainScalar(const std::string& s) {
     if (std::regex_match(s, kOctal)) return std::stoll(s.substr(2), nullptr, 8);
     if (std::regex_match(s, kHex)) return std::stoll(s.substr(2), nullptr, 16);
   } catch (const std::out_of_range&) {
-    return std::stod(s);
+    return 0.0;
   }
-  if (std::regex_match(s, kFloat)) return std::stod(s);
+  // Only the kind of a number matters to the notice format, never its value.
+  if (std::regex_match(s, kFloat)) {
+    try {
+      return std::stod(s);
+    } catch (const std::out_of_range&) {
+      return 0.0;
+    }
+  }
   // Json holds no infinities or NaN; they are numbers all the same, never texts.
   if (std::regex_match(s, kInfinity) || std::regex_match(s, kNan)) return 0.0;
   return s;

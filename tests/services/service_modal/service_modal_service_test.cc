@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"quoted_true_is_text_and_still_true",
                    "html: j\ndebug: 'TRUE'\nvalidFrom: 2025-06-01\nvalidTo: 2025-06-30\n",
                    std::nullopt},
+        FormatCase{"huge_numbers_spoil_nothing",
+                   "html: x\ntitle: 1e999\nid: 99999999999999999999999\nvalidFrom: 2025-06-01\n"
+                   "validTo: 2025-06-30\n",
+                   "x"},
         FormatCase{"quoted_html_number_stays_text",
                    "html: '42'\nvalidFrom: 2025-06-01\nvalidTo: 2025-06-30\n", "42"}),
     [](const auto& info) { return std::string(info.param.name); });
