@@ -1,0 +1,175 @@
+#include <gmock/gmock.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "src/services/util_service.h"
+#include "src/widgets/default_dialog.h"
+#include "src/widgets/dialog_host.h"
+#include "tests/support/widget_tester.h"
+#include "tests/widgets/support/component_test_support.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+struct Page : test::ComponentTestInit {
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Label page{"Page"};
+  Page(int width, int height) {
+    host.add(page);
+    window.add(host);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), width, height);
+  }
+  GtkWidget* root() { return GTK_WIDGET(window.gobj()); }
+};
+
+std::vector<Gtk::Widget*> lines(int count) {
+  std::vector<Gtk::Widget*> items;
+  for (int i = 0; i < count; ++i) {
+    auto* label =
+        Gtk::make_managed<Gtk::Label>("Line " + std::to_string(i + 1) + " of the dialog body text");
+    label->set_xalign(0);
+    items.push_back(label);
+  }
+  return items;
+}
+
+TEST(DefaultDialog, KeepsToItsMaximumWidthCentredWithMargins) {
+  Page page(1200, 700);
+  DefaultDialogParams params;
+  params.title = "Title";
+  auto* wide = Gtk::make_managed<Gtk::Label>(std::string(400, 'x'));
+  wide->set_line_wrap(true);
+  wide->set_line_wrap_mode(Pango::WRAP_CHAR);
+  params.children = {wide};
+  params.showSubmit = true;
+  params.submitLabel = "save";
+  UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(params));
+  GtkWidget* dialog = WidgetTester::findByName(page.root(), "default_dialog");
+  test::settle(dialog);
+  auto bounds = test::boundsIn(dialog, page.root());
+  EXPECT_EQ(bounds.width, 520);
+  EXPECT_NEAR(bounds.x + bounds.width / 2, 600, 1);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "SAVE"), nullptr);
+
+  // A narrow window keeps 15 free on each side.
+  WidgetTester::resize(page.window.gobj(), 400, 700);
+  test::settle(dialog);
+  bounds = test::boundsIn(dialog, page.root());
+  EXPECT_EQ(bounds.x, 15);
+  EXPECT_EQ(bounds.width, 370);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DefaultDialog, SubmitWithoutCallbackClosesAndWithCallbackReportsValidity) {
+  Page page(800, 600);
+  DefaultDialogParams plain;
+  plain.showSubmit = true;
+  auto closed = UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(plain));
+  WidgetTester::pump();
+  WidgetTester::click(WidgetTester::findByName(page.root(), "default_dialog_submit"));
+  WidgetTester::pump();
+  EXPECT_TRUE(closed.isReady());
+  EXPECT_EQ(page.host.openCount(), 0u);
+
+  std::vector<bool> reported;
+  int validated = 0;
+  DefaultDialogParams withForm;
+  withForm.showSubmit = true;
+  withForm.onSubmit = [&](Gtk::Widget&, bool valid) { reported.push_back(valid); };
+  auto dialog = std::make_unique<DefaultDialog>(withForm);
+  dialog->form().addField([&] {
+    ++validated;
+    return false;
+  });
+  dialog->form().addField([&] {
+    ++validated;
+    return true;
+  });
+  UtilService::openDialog(page.page, std::move(dialog));
+  WidgetTester::pump();
+  WidgetTester::click(WidgetTester::findByName(page.root(), "default_dialog_submit"));
+  // Every field ran its validator; the dialog stays open.
+  EXPECT_EQ(validated, 2);
+  EXPECT_THAT(reported, ::testing::ElementsAre(false));
+  EXPECT_EQ(page.host.openCount(), 1u);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DefaultDialog, NoButtonRowWithoutSubmitOrActionsAndBuilderWins) {
+  Page page(800, 600);
+  DefaultDialogParams params;
+  params.children = {Gtk::make_managed<Gtk::Label>("from list")};
+  params.childrenBuilder = [](Gtk::Widget&) {
+    return std::vector<Gtk::Widget*>{Gtk::make_managed<Gtk::Label>("from builder")};
+  };
+  UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(params));
+  WidgetTester::pump();
+  EXPECT_EQ(WidgetTester::findByName(page.root(), "default_dialog_buttons"), nullptr);
+  EXPECT_NE(WidgetTester::findByText(page.root(), "from builder"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(page.root(), "from list"), nullptr);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DefaultDialog, TitleCloseButtonClosesTheDialog) {
+  Page page(800, 600);
+  DefaultDialogParams params;
+  params.title = "Closable";
+  auto result = UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(params));
+  WidgetTester::pump();
+  WidgetTester::click(WidgetTester::findByName(page.root(), "dialog_title_close"));
+  WidgetTester::pump();
+  EXPECT_TRUE(result.isReady());
+}
+
+TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    Page page(700, 420);
+    test::useTheme(b);
+    DefaultDialogParams params;
+    params.title = "Long dialog";
+    params.children = lines(30);
+    params.showSubmit = true;
+    params.submitLabel = "ok";
+    auto* cancel = Gtk::make_managed<Gtk::Button>("CANCEL");
+    cancel->get_style_context()->add_class("text");
+    params.actions = {cancel};
+    auto dialog = std::make_unique<DefaultDialog>(params);
+    DefaultDialog* raw = dialog.get();
+    UtilService::openDialog(page.page, std::move(dialog));
+    test::settle(GTK_WIDGET(raw->gobj()));
+    test::writeSettledPng(page.root(),
+                          b == Brightness::light ? "default_dialog_light" : "default_dialog_dark");
+    EXPECT_TRUE(raw->scrollbarVisible());
+    auto bounds = test::boundsIn(GTK_WIDGET(raw->gobj()), page.root());
+    EXPECT_GE(bounds.y, 15);
+    EXPECT_LE(bounds.y + bounds.height, 420 - 15);
+    page.host.popTop();
+    WidgetTester::pump();
+  }
+  test::useTheme(Brightness::light);
+}
+
+TEST(DefaultDialog, ShortBodyShowsNoScrollbar) {
+  Page page(700, 600);
+  DefaultDialogParams params;
+  params.children = lines(2);
+  auto dialog = std::make_unique<DefaultDialog>(params);
+  DefaultDialog* raw = dialog.get();
+  UtilService::openDialog(page.page, std::move(dialog));
+  test::settle(GTK_WIDGET(raw->gobj()));
+  test::writeSettledPng(page.root(), "default_dialog_short");
+  EXPECT_FALSE(raw->scrollbarVisible());
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+}  // namespace
+}  // namespace mensalo
