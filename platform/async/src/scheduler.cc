@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mensalo {
 namespace {
@@ -56,14 +57,33 @@ gboolean drainPosted(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+std::unordered_set<const Scheduler*>& liveSchedulers() {
+  static std::unordered_set<const Scheduler*> live;
+  return live;
+}
+
 }  // namespace
+
+Scheduler::Scheduler() {
+  liveSchedulers().insert(this);
+}
+Scheduler::~Scheduler() {
+  liveSchedulers().erase(this);
+  if (g_current == this) g_current = nullptr;
+}
+
+bool Scheduler::isAlive(const Scheduler* scheduler) {
+  return liveSchedulers().count(scheduler) > 0;
+}
 
 Scheduler& Scheduler::current() {
   if (g_current != nullptr) return *g_current;
   return GlibScheduler::instance();
 }
 
-void Scheduler::setCurrent(Scheduler* scheduler) { g_current = scheduler; }
+void Scheduler::setCurrent(Scheduler* scheduler) {
+  g_current = scheduler;
+}
 
 GlibScheduler& GlibScheduler::instance() {
   static GlibScheduler scheduler;
@@ -103,7 +123,9 @@ void GlibScheduler::post(std::function<void()> fn) {
   }
 }
 
-std::int64_t GlibScheduler::now() const { return g_get_real_time() / 1000; }
+std::int64_t GlibScheduler::now() const {
+  return g_get_real_time() / 1000;
+}
 
 Timer::Timer(Timer&& other) noexcept
     : scheduler_(other.scheduler_), id_(other.id_), active_(std::move(other.active_)) {
@@ -139,7 +161,7 @@ void Timer::start(std::int64_t ms, std::function<void()> fn) {
 }
 
 void Timer::cancel() {
-  if (scheduler_ != nullptr && *active_) scheduler_->cancel(id_);
+  if (scheduler_ != nullptr && *active_ && Scheduler::isAlive(scheduler_)) scheduler_->cancel(id_);
   *active_ = false;
   scheduler_ = nullptr;
   id_ = 0;

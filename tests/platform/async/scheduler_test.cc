@@ -58,3 +58,19 @@ TEST(VirtualClockTest, InstallsItselfAsCurrentScheduler) {
 
 }  // namespace
 }  // namespace mensalo
+
+namespace mensalo {
+namespace {
+
+TEST(TimerTest, TimerOutlivingItsVirtualClockCancelsSafely) {
+  Timer t;
+  {
+    VirtualClock clock;
+    t.start(100, []() {});
+  }
+  t.cancel();
+  EXPECT_FALSE(t.isActive());
+}
+
+}  // namespace
+}  // namespace mensalo

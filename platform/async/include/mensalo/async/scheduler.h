@@ -12,7 +12,10 @@ using TimerId = std::uint64_t;
 // can replace the GLib main loop by a virtual clock.
 class Scheduler {
  public:
-  virtual ~Scheduler() = default;
+  Scheduler();
+  virtual ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
 
   // Runs fn once, ms milliseconds from now. Returns an id for cancel(); never 0.
   virtual TimerId after(std::int64_t ms, std::function<void()> fn) = 0;
@@ -27,6 +30,8 @@ class Scheduler {
   static Scheduler& current();
   // Installs a scheduler (nullptr restores the GLib one). The caller keeps ownership.
   static void setCurrent(Scheduler* scheduler);
+  // Whether a scheduler still exists: a timer may outlive a test's virtual clock.
+  static bool isAlive(const Scheduler* scheduler);
 };
 
 // The real scheduler: GLib timeout and idle sources on the default main context.
