@@ -29,18 +29,29 @@ const date::time_zone* berlinZone() {
   return zone;
 }
 
-const date::time_zone* utcZone() {
-  static const date::time_zone* zone = date::locate_zone("Etc/UTC");
-  return zone;
-}
-
 const date::time_zone* localZone() {
   static const date::time_zone* zone = []() -> const date::time_zone* {
     try {
       return date::current_zone();
     } catch (const std::exception&) {
-      return utcZone();
+      return date::locate_zone("Etc/UTC");
     }
+  }();
+  return zone;
+}
+
+const date::time_zone* utcZone() {
+  // UTC date-times are told from local ones by their zone, so this is never the desktop's zone
+  // object, even on a desktop that runs on UTC.
+  static const date::time_zone* zone = []() -> const date::time_zone* {
+    for (const char* name : {"UTC", "Etc/UTC", "Etc/Zulu", "Zulu", "Etc/UCT"}) {
+      try {
+        const date::time_zone* candidate = date::locate_zone(name);
+        if (candidate != localZone()) return candidate;
+      } catch (const std::exception&) {
+      }
+    }
+    return date::locate_zone("UTC");
   }();
   return zone;
 }

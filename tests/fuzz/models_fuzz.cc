@@ -1,0 +1,37 @@
+// Arbitrary JSON into the record readers: a TypeError or FormatException is fine, a crash, hang or
+// leak is not.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "src/models/cart.h"
+#include "src/models/client.h"
+#include "src/models/food_day.h"
+#include "src/models/format_exception.h"
+#include "src/models/settings.h"
+
+using mensalo::Json;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Json map = Json::parse(data, data + size, nullptr, false);
+  if (map.is_discarded() || !map.is_object()) return 0;
+  try {
+    mensalo::FoodDay::fromMap(map);
+  } catch (const mensalo::TypeError&) {
+  } catch (const mensalo::FormatException&) {
+  }
+  try {
+    mensalo::Cart::fromMap(map);
+  } catch (const mensalo::TypeError&) {
+  }
+  try {
+    mensalo::Client::fromMap(map);
+  } catch (const mensalo::TypeError&) {
+  }
+  try {
+    auto settings = mensalo::Settings::fromMap(map);
+    settings->toMap().dump();
+  } catch (const mensalo::TypeError&) {
+  }
+  return 0;
+}
