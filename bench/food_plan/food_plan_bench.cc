@@ -1,0 +1,170 @@
+// Building the food plan records from a four-week reply, against plain JSON parsing of the same
+// text; prints the ratio (parse and build) / parse.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "src/models/food_day.h"
+
+namespace mensalo {
+namespace {
+
+Json dishMap(int day, int group, int dish) {
+  std::string id = std::to_string(day) + "-" + std::to_string(group) + "-" + std::to_string(dish);
+  Json sections = Json::array();
+  for (int i = 0; i < 4; ++i) {
+    sections.push_back(Json::object({{"text", "Abschnitt " + std::to_string(i) + " von " + id},
+                                     {"color", 0x336699},
+                                     {"bold", i == 0},
+                                     {"sourceIndex", i}}));
+  }
+  sections.push_back(
+      Json::object({{"text", "A,G"}, {"superscript", true}, {"tooltip", "Allergene"}}));
+  Json allergens = Json::array({Json::object({{"id", "a1"}, {"name", "Gluten"}}),
+                                Json::object({{"id", "a2"}, {"name", "Ei"}})});
+  Json additives = Json::array({Json::object({{"id", "z1"}, {"name", "Farbstoff"}})});
+  Json nutritions = Json::array();
+  for (const char* name : {"Energie", "Fett", "Kohlenhydrate", "Eiweiß", "Salz"}) {
+    nutritions.push_back(
+        Json::object({{"id", name},
+                      {"name", name},
+                      {"unit", Json::object({{"unit", "g"}, {"name", "Gramm"}, {"factor", 1.0}})},
+                      {"dose", 12.5},
+                      {"normedDose", 3.25},
+                      {"dosePer100g", 4.0}}));
+  }
+  return Json::object(
+      {{"id", "dish-" + id},
+       {"revision", "r1"},
+       {"name", "Gericht " + id},
+       {"description", "Beschreibung von Gericht " + id},
+       {"dishDescription", Json::object({{"textSections", sections},
+                                         {"allergens", allergens},
+                                         {"additives", additives},
+                                         {"translations", Json::object({{"en", "Dish " + id}})}})},
+       {"deliveryDate", 1772406000000 + day * 86400000LL},
+       {"mealId", "meal-" + id},
+       {"mealGroupId", "group-" + std::to_string(group)},
+       {"isArticleBased", false},
+       {"maxAmount", 3},
+       {"amount", 1},
+       {"cartAmount", 0},
+       {"planningSlotId", "slot-" + id},
+       {"ordered", dish == 0},
+       {"canceled", false},
+       {"inCartForOrder", false},
+       {"inCartForCancellation", false},
+       {"isCancelable", true},
+       {"isOrderable", true},
+       {"allowMultipleDishOrders", false},
+       {"normedDishWeight", 350.0},
+       {"dishWeight", 400.0},
+       {"allergens", allergens},
+       {"additives", additives},
+       {"nutritions", nutritions},
+       {"caloriesPer100g", 180.5},
+       {"co2Per100g", 0.21},
+       {"hasLoadedFoodProperties", true}});
+}
+
+std::string fourWeekReply() {
+  Json days = Json::array();
+  for (int day = 0; day < 20; ++day) {
+    Json groups = Json::array();
+    for (int group = 0; group < 4; ++group) {
+      Json meals = Json::array();
+      for (int dish = 0; dish < 5; ++dish) {
+        meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
+                                      {"name", "Menü " + std::to_string(dish)},
+                                      {"mealId", "meal-" + std::to_string(dish)},
+                                      {"orderNumber", dish},
+                                      {"orderable", true},
+                                      {"grossPrice", 3.9},
+                                      {"dish", dishMap(day, group, dish)}}));
+      }
+      groups.push_back(Json::object({{"id", "g" + std::to_string(group)},
+                                     {"name", "Linie " + std::to_string(group)},
+                                     {"mealGroupId", "group-" + std::to_string(group)},
+                                     {"orderNumber", group},
+                                     {"meals", meals}}));
+    }
+    days.push_back(Json::object(
+        {{"deliveryDate", "2026-03-" + std::to_string(2 + day)}, {"mealsGroups", groups}}));
+  }
+  return days.dump();
+}
+
+const std::string& replyText() {
+  static const std::string text = fourWeekReply();
+  return text;
+}
+
+std::vector<FoodDay> buildPlan(const Json& reply) {
+  std::vector<FoodDay> plan;
+  plan.reserve(reply.size());
+  for (const Json& day : reply)
+    plan.push_back(FoodDay::fromMap(day));
+  return plan;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Json::parse(replyText()));
+}
+
+void BM_ParseAndBuild(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(buildPlan(Json::parse(replyText())));
+}
+
+void BM_MergeDayEvent(benchmark::State& state) {
+  auto plan = buildPlan(Json::parse(replyText()));
+  Json event = Json::parse(replyText())[7];
+  event["mealsGroups"][0]["meals"][0]["dish"]["ordered"] = false;
+  std::string eventText = event.dump();
+  for (auto _ : state) {
+    Json parsed = Json::parse(eventText);
+    auto date = parsed.value("deliveryDate", "");
+    for (auto& day : plan) {
+      if (day.deliveryDate == date) day.updateFromMap(parsed);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeDayEvent)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per iteration of each run beside the console output.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> perIteration;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      perIteration[run.benchmark_name()] =
+          run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+}  // namespace mensalo
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  mensalo::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double parse = reporter.perIteration["BM_ParseOnly"];
+  double build = reporter.perIteration["BM_ParseAndBuild"];
+  std::printf("reply: %zu bytes\n", mensalo::replyText().size());
+  if (parse > 0 && build > 0) {
+    std::printf("parse %.3f ms, parse and build %.3f ms, ratio %.2f (target <= 2)\n", parse * 1e3,
+                build * 1e3, build / parse);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
