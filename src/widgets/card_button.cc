@@ -1,0 +1,198 @@
+#include "src/widgets/card_button.h"
+
+#include <gdkmm/cursor.h>
+#include <gdkmm/window.h>
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <cmath>
+
+#include "mensalo/ui/icon_glyph.h"
+#include "src/themes/theme_stylesheet.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+namespace {
+
+constexpr double kRadius = 12;
+
+const CardButtonVariantThemeData* styleOf(CardButtonVariant variant) {
+  const Theme& theme = WidgetTheme::current();
+  return theme.cardButton ? &theme.cardButton->styleFor(variant) : nullptr;
+}
+
+ListTileThemeData tileThemeOf(CardButtonVariant variant) {
+  const Theme& theme = WidgetTheme::current();
+  const CardButtonVariantThemeData* style = styleOf(variant);
+  if (style != nullptr && style->listTileTheme) return *style->listTileTheme;
+  if (theme.cardButton) return theme.cardButton->listTileTheme;
+  return theme.listTileTheme;
+}
+
+std::string styleCss(std::optional<TextStyle> style, std::optional<Color> color) {
+  const Theme& theme = WidgetTheme::current();
+  TextStyle s = style.value_or(TextStyle{});
+  if (!s.fontFamily) s.fontFamily = theme.fontFamily;
+  if (color && !s.color) s.color = color;
+  return textStyleCss(s);
+}
+
+Gtk::Label* oneLine(const std::string& text, const char* name) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_name(name);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->set_single_line_mode(true);
+  return label;
+}
+
+}  // namespace
+
+CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButtonVariant variant,
+                       std::optional<Color> color)
+    : onTap_(std::move(onTap)), variant_(variant), color_(color) {
+  set_name("card_button");
+  set_app_paintable(true);
+  set_visible_window(true);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  if (child != nullptr) add(*child);
+  WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &CardButton::queue_draw));
+  show_all();
+}
+
+std::optional<Color> CardButton::background() const {
+  if (color_) return color_;
+  const Theme& theme = WidgetTheme::current();
+  if (const CardButtonVariantThemeData* style = styleOf(variant_)) {
+    if (style->backgroundColor) return style->backgroundColor;
+    if (auto c = theme.cardButton->colorFor(variant_)) return c;
+  }
+  return std::nullopt;
+}
+
+void CardButton::on_realize() {
+  Gtk::EventBox::on_realize();
+  get_window()->set_cursor(Gdk::Cursor::create(get_display(), onTap_ ? "pointer" : "default"));
+}
+
+bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width(), h = get_allocated_height();
+  const double r = std::min({kRadius, w / 2, h / 2});
+  cr->begin_new_sub_path();
+  cr->arc(w - r, r, r, -M_PI / 2, 0);
+  cr->arc(w - r, h - r, r, 0, M_PI / 2);
+  cr->arc(r, h - r, r, M_PI / 2, M_PI);
+  cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
+  cr->close_path();
+  // Without any colour the card theme's default (the low surface container) applies.
+  setSourceColor(cr, background().value_or(WidgetTheme::current().colorScheme.surfaceContainerLow));
+  cr->fill_preserve();
+  if (pressed_ && onTap_) {
+    setSourceColor(cr, WidgetTheme::current().colorScheme.onSurface.withAlpha(25));
+    cr->fill_preserve();
+  }
+  cr->clip();
+  if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  return true;
+}
+
+bool CardButton::on_button_press_event(GdkEventButton* event) {
+  if (event->button != 1 || !onTap_) return false;
+  pressed_ = true;
+  queue_draw();
+  return true;
+}
+
+bool CardButton::on_button_release_event(GdkEventButton* event) {
+  if (event->button != 1 || !onTap_) return false;
+  bool wasPressed = pressed_;
+  pressed_ = false;
+  queue_draw();
+  if (wasPressed && event->x >= 0 && event->y >= 0 && event->x < get_allocated_width() &&
+      event->y < get_allocated_height()) {
+    auto tap = onTap_;
+    tap();
+  }
+  return true;
+}
+
+CardButton* CardButton::listTile(CardButtonListTileParams p) {
+  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+  const CardButtonVariantThemeData* style = styleOf(p.variant);
+  const ListTileThemeData tileTheme = tileThemeOf(p.variant);
+
+  auto* tile = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+  tile->set_name(p.listTileKey.empty() ? "card_button_list_tile" : p.listTileKey);
+  EdgeInsets padding =
+      p.contentPadding.value_or(tileTheme.contentPadding.value_or(EdgeInsets{16, 8, 24, 8}));
+  tile->property_margin_start() = static_cast<int>(padding.left);
+  tile->property_margin_end() = static_cast<int>(padding.right);
+  tile->property_margin_top() = static_cast<int>(padding.top);
+  tile->property_margin_bottom() = static_cast<int>(padding.bottom);
+  tile->set_size_request(-1, static_cast<int>(tileTheme.minTileHeight.value_or(56)) -
+                                 static_cast<int>(padding.top + padding.bottom));
+
+  Gtk::Widget* leading = p.leading;
+  if (leading == nullptr && p.icon) {
+    Color circle =
+        style && style->iconBackgroundColor ? *style->iconBackgroundColor : scheme.primary;
+    Color iconColor = style && style->iconColor ? *style->iconColor : scheme.onPrimary;
+    auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+    area->set_name("card_button_leading_circle");
+    area->set_size_request(40, 40);
+    area->signal_draw().connect([circle](const Cairo::RefPtr<Cairo::Context>& cr) {
+      cr->arc(20, 20, 20, 0, 2 * M_PI);
+      setSourceColor(cr, circle);
+      cr->fill();
+      return false;
+    });
+    auto* holder = Gtk::make_managed<Gtk::Overlay>();
+    holder->add(*area);
+    auto* glyph = Gtk::make_managed<ui::IconGlyph>(*p.icon, 24);
+    glyph->setColor(toRgba(iconColor));
+    glyph->set_halign(Gtk::ALIGN_CENTER);
+    glyph->set_valign(Gtk::ALIGN_CENTER);
+    holder->add_overlay(*glyph);
+    leading = holder;
+  }
+  if (leading != nullptr) {
+    leading->set_valign(Gtk::ALIGN_CENTER);
+    tile->pack_start(*leading, false, false);
+  }
+
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  texts->set_valign(Gtk::ALIGN_CENTER);
+  Gtk::Widget* title = p.title;
+  if (title == nullptr && p.titleText) {
+    title = oneLine(*p.titleText, "card_button_title");
+    setWidgetCss(*title, styleCss(tileTheme.titleTextStyle, tileTheme.textColor));
+  }
+  Gtk::Widget* subtitle = p.subtitle;
+  if (subtitle == nullptr && p.subtitleText) {
+    subtitle = oneLine(*p.subtitleText, "card_button_subtitle");
+    setWidgetCss(*subtitle, styleCss(tileTheme.subtitleTextStyle, tileTheme.textColor));
+  }
+  if (title != nullptr) texts->pack_start(*title, false, false);
+  if (subtitle != nullptr) texts->pack_start(*subtitle, false, false);
+  tile->pack_start(*texts, true, true);
+
+  Gtk::Widget* trailing = p.trailing;
+  if (trailing == nullptr && p.showTrailingChevron && p.onTap) {
+    bool rtl = Gtk::Widget::get_default_direction() == Gtk::TEXT_DIR_RTL;
+    auto* chevron = Gtk::make_managed<ui::IconGlyph>(rtl ? 0xE5CB : 0xE5CC, 24);
+    chevron->set_name("card_button_chevron");
+    chevron->setColor(toRgba(style && style->chevronColor ? *style->chevronColor : scheme.primary));
+    trailing = chevron;
+  }
+  if (trailing != nullptr) {
+    trailing->set_valign(Gtk::ALIGN_CENTER);
+    tile->pack_end(*trailing, false, false);
+  }
+  // A disabled tile is greyed, but taps still reach the card.
+  tile->set_sensitive(p.enabled.value_or(true));
+  return Gtk::make_managed<CardButton>(tile, p.onTap, p.variant, p.color);
+}
+
+}  // namespace mensalo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtkmm/eventbox.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "src/themes/card_button_theme_data.h"
+#include "src/themes/list_tile_theme_data.h"
+
+namespace mensalo {
+
+struct CardButtonListTileParams {
+  std::optional<Color> color;
+  std::optional<EdgeInsets> contentPadding;
+  std::optional<bool> enabled;
+  std::optional<char32_t> icon;
+  Gtk::Widget* leading = nullptr;  // managed; replaces the icon circle
+  std::string listTileKey;
+  std::function<void()> onTap;
+  bool showTrailingChevron = true;
+  Gtk::Widget* subtitle = nullptr;
+  std::optional<std::string> subtitleText;
+  Gtk::Widget* title = nullptr;
+  std::optional<std::string> titleText;
+  Gtk::Widget* trailing = nullptr;  // replaces the chevron
+  CardButtonVariant variant = CardButtonVariant::none;
+};
+
+// The card-shaped tile of menus, dashboards and actions; tappable when it has a tap action. Its
+// colours come from the theme's card-button style for the variant.
+class CardButton : public Gtk::EventBox {
+ public:
+  CardButton(Gtk::Widget* child, std::function<void()> onTap = {},
+             CardButtonVariant variant = CardButtonVariant::none, std::optional<Color> color = {});
+
+  // A card holding a one-line list tile: leading icon circle, title, subtitle, chevron.
+  static CardButton* listTile(CardButtonListTileParams params);
+
+  bool tappable() const { return static_cast<bool>(onTap_); }
+  // The background the card shows: the colour, else the variant's, else the card theme's.
+  std::optional<Color> background() const;
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_realize() override;
+
+ private:
+  std::function<void()> onTap_;
+  CardButtonVariant variant_;
+  std::optional<Color> color_;
+  bool pressed_ = false;
+};
+
+}  // namespace mensalo
