@@ -7,6 +7,8 @@ namespace mensalo {
 // The tenant's technical identifiers; only the procedure prefix is used by the program.
 struct TechnicalIdentifiers {
   std::string procedurePrefix;
+  // The anonymous token of the public data bridge; a setting, not a secret.
+  std::string publicDataToken = "kemfro";
 
   // Every procedure and topic name: prefix, ".", name.
   std::string topic(const std::string& name) const { return procedurePrefix + "." + name; }

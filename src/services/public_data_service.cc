@@ -68,13 +68,14 @@ std::string PublicDataService::endpointKey(const Environment& environment) {
 
 std::shared_ptr<PublicDataService> PublicDataService::getInstance(
     const Environment& environment, std::optional<TechnicalIdentifiers> technical,
-    const std::string& token) {
+    std::optional<std::string> token) {
   auto& cache = instances();
   std::string key = endpointKey(environment);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   TechnicalIdentifiers ids = technical ? *technical : TenantConfig::of(buildTenant()).technical;
-  std::shared_ptr<PublicDataService> instance(new PublicDataService(environment, ids, token));
+  std::shared_ptr<PublicDataService> instance(
+      new PublicDataService(environment, ids, token ? *token : ids.publicDataToken));
   cache[key] = instance;
   return instance;
 }

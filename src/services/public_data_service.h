@@ -18,16 +18,14 @@ class AppLocalizations;
 // keyword arguments as JSON in the query. One instance per endpoint, never released.
 class PublicDataService {
  public:
-  // The anonymous access token until the tenant configuration carries it.
-  static constexpr const char* kDefaultToken = "kemfro";
   // Each request is abandoned after this long, as socket error 110.
   static constexpr int kRequestTimeoutMs = 30000;
 
   // The instance of the environment's endpoint (HTTP URL, realm, client id), created on first use
-  // with the given prefix (default: the build tenant's) and token.
+  // with the given identifiers (default: the build tenant's) and token (default: theirs).
   static std::shared_ptr<PublicDataService> getInstance(
       const Environment& environment, std::optional<TechnicalIdentifiers> technical = std::nullopt,
-      const std::string& token = kDefaultToken);
+      std::optional<std::string> token = std::nullopt);
   static std::string endpointKey(const Environment& environment);
 
   // The result map of one request; never fails.
