@@ -1,0 +1,98 @@
+#include "src/widgets/loading_overlay.h"
+
+#include <cmath>
+
+#include "src/widgets/backdrop_blur.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+namespace {
+constexpr double kIndicator = 36;
+constexpr double kPadding = 20;
+constexpr double kStroke = 4;
+}  // namespace
+
+LoadingOverlay::LoadingOverlay(Color barrierColor, Color indicatorColor, Color boxColor)
+    : barrierColor_(barrierColor), indicatorColor_(indicatorColor), boxColor_(boxColor) {
+  set_name("loading_overlay");
+  set_app_paintable(true);
+  set_visible_window(true);
+  set_halign(Gtk::ALIGN_FILL);
+  set_valign(Gtk::ALIGN_FILL);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK);
+  tickId_ = gtk_widget_add_tick_callback(
+      GTK_WIDGET(gobj()),
+      [](GtkWidget*, GdkFrameClock* clock, gpointer data) -> gboolean {
+        auto* self = static_cast<LoadingOverlay*>(data);
+        if (!self->determinate()) {
+          // One turn every 1.4 s.
+          self->spin_ = std::fmod(gdk_frame_clock_get_frame_time(clock) / 1.4e6, 1.0);
+          self->queue_draw();
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      this, nullptr);
+  set_no_show_all(true);
+  hide();
+}
+
+LoadingOverlay::~LoadingOverlay() {
+  if (tickId_ != 0) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
+}
+
+void LoadingOverlay::setShown(bool visible) {
+  backdrop_.clear();
+  set_visible(visible);
+}
+
+void LoadingOverlay::setProgressFraction(std::optional<double> fraction) {
+  fraction_ = fraction;
+  queue_draw();
+}
+
+void LoadingOverlay::on_size_allocate(Gtk::Allocation& allocation) {
+  if (allocation.get_width() != get_allocated_width() ||
+      allocation.get_height() != get_allocated_height()) {
+    backdrop_.clear();
+  }
+  Gtk::EventBox::on_size_allocate(allocation);
+}
+
+bool LoadingOverlay::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width(), h = get_allocated_height();
+  if (!backdrop_)
+    backdrop_ = blurredBackdropFromTarget(cr, static_cast<int>(w), static_cast<int>(h));
+  if (backdrop_) {
+    cr->set_source(backdrop_, 0, 0);
+    cr->paint();
+  }
+  setSourceColor(cr, barrierColor_);
+  cr->paint();
+
+  const double box = kIndicator + 2 * kPadding;
+  const double x = (w - box) / 2, y = (h - box) / 2, r = 16;
+  cr->begin_new_sub_path();
+  cr->arc(x + box - r, y + r, r, -M_PI / 2, 0);
+  cr->arc(x + box - r, y + box - r, r, 0, M_PI / 2);
+  cr->arc(x + r, y + box - r, r, M_PI / 2, M_PI);
+  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cr->close_path();
+  setSourceColor(cr, boxColor_);
+  cr->fill();
+
+  const double cx = w / 2, cy = h / 2, radius = (kIndicator - kStroke) / 2;
+  cr->set_line_width(kStroke);
+  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  setSourceColor(cr, indicatorColor_);
+  if (determinate()) {
+    double f = std::min(1.0, *fraction_);
+    cr->arc(cx, cy, radius, -M_PI / 2, -M_PI / 2 + 2 * M_PI * f);
+  } else {
+    double start = spin_ * 2 * M_PI - M_PI / 2;
+    cr->arc(cx, cy, radius, start, start + 1.5 * M_PI);
+  }
+  cr->stroke();
+  return true;
+}
+
+}  // namespace mensalo
