@@ -11,6 +11,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -79,13 +80,7 @@ void CardButton::on_realize() {
 
 bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width(), h = get_allocated_height();
-  const double r = std::min({kRadius, w / 2, h / 2});
-  cr->begin_new_sub_path();
-  cr->arc(w - r, r, r, -M_PI / 2, 0);
-  cr->arc(w - r, h - r, r, 0, M_PI / 2);
-  cr->arc(r, h - r, r, M_PI / 2, M_PI);
-  cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
+  roundedRectPath(cr, 0, 0, w, h, kRadius);
   // Without any colour the card theme's default (the low surface container) applies.
   setSourceColor(cr, background().value_or(WidgetTheme::current().colorScheme.surfaceContainerLow));
   cr->fill_preserve();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -20,13 +21,7 @@ DialogSurface::DialogSurface() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
 bool DialogSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width();
   const double h = get_allocated_height();
-  const double r = std::min(28.0, std::min(w, h) / 2);
-  cr->begin_new_sub_path();
-  cr->arc(w - r, r, r, -M_PI / 2, 0);
-  cr->arc(w - r, h - r, r, 0, M_PI / 2);
-  cr->arc(r, h - r, r, M_PI / 2, M_PI);
-  cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
+  roundedRectPath(cr, 0, 0, w, h, 28);
   setSourceColor(cr, WidgetTheme::current().colorScheme.surfaceContainerHigh);
   cr->fill();
   return Gtk::Box::on_draw(cr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/widgets/backdrop_blur.h"
+#include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -70,13 +71,7 @@ bool LoadingOverlay::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->paint();
 
   const double box = kIndicator + 2 * kPadding;
-  const double x = (w - box) / 2, y = (h - box) / 2, r = 16;
-  cr->begin_new_sub_path();
-  cr->arc(x + box - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + box - r, y + box - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + box - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
+  roundedRectPath(cr, (w - box) / 2, (h - box) / 2, box, box, 16);
   setSourceColor(cr, boxColor_);
   cr->fill();
 

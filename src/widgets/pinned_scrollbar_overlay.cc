@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -17,17 +18,6 @@ constexpr int kRepeatPeriodMs = 60;
 
 Color trackBase(const ColorScheme& scheme) {
   return scheme.surfaceContainerHighest;
-}
-
-void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
-                 double r) {
-  r = std::min({r, w / 2, h / 2});
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
 }
 
 void setCursor(Gtk::Widget& widget, const char* name) {
@@ -171,18 +161,18 @@ class PinnedScrollbarOverlay::Track : public Gtk::DrawingArea {
     const Theme& theme = WidgetTheme::current();
     const ColorScheme& scheme = theme.colorScheme;
     const double h = get_allocated_height();
-    roundedRect(cr, 0, 0, kPart, h, 10);
+    roundedRectPath(cr, 0, 0, kPart, h, 10);
     setSourceColor(cr, trackBase(scheme).withAlpha(170));
     cr->fill();
     PinnedScrollbarGeometry g = owner_.geometry();
     const double top = g.thumbTop;
     // Shadow: black at alpha 0x42, one pixel down, softened by a few widening strokes.
     for (int i = 3; i >= 1; --i) {
-      roundedRect(cr, -i / 2.0, top + 1 - i / 2.0, kPart + i, g.thumbHeight + i, 10);
+      roundedRectPath(cr, -i / 2.0, top + 1 - i / 2.0, kPart + i, g.thumbHeight + i, 10);
       cr->set_source_rgba(0, 0, 0, (0x42 / 255.0) / (i + 1));
       cr->fill();
     }
-    roundedRect(cr, 0, top, kPart, g.thumbHeight, 10);
+    roundedRectPath(cr, 0, top, kPart, g.thumbHeight, 10);
     setSourceColor(cr, Color(theme.isDark() ? 0xFFBDBDBD : 0xFF4A4A4A));
     cr->fill();
     setSourceColor(cr, scheme.onPrimary.withAlpha(200));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -18,13 +19,7 @@ Gtk::Widget* bar(Color color, int height) {
   area->set_hexpand(true);
   area->signal_draw().connect([area, color](const Cairo::RefPtr<Cairo::Context>& cr) {
     const double w = area->get_allocated_width(), h = area->get_allocated_height();
-    const double r = std::min({8.0, w / 2, h / 2});
-    cr->begin_new_sub_path();
-    cr->arc(w - r, r, r, -M_PI / 2, 0);
-    cr->arc(w - r, h - r, r, 0, M_PI / 2);
-    cr->arc(r, h - r, r, M_PI / 2, M_PI);
-    cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-    cr->close_path();
+    roundedRectPath(cr, 0, 0, w, h, 8);
     setSourceColor(cr, color);
     cr->fill();
     return true;
