@@ -6,7 +6,9 @@ std::string tenantName(Tenant tenant) {
   return pickForTenant<std::string>(tenant, "orv", "plattora", "vik");
 }
 
-std::string toString(Tenant tenant) { return "Tenant." + tenantName(tenant); }
+std::string toString(Tenant tenant) {
+  return "Tenant." + tenantName(tenant);
+}
 
 Tenant buildTenant() {
 #if defined(MENSALO_TENANT_vik)

@@ -6,7 +6,8 @@
 namespace mensalo::embedding::channels {
 
 // File selector.
-//   "openFile"  {acceptedTypeGroups: [{label, mimeTypes: [..], extensions: [..]}], initialDirectory?,
+//   "openFile"  {acceptedTypeGroups: [{label, mimeTypes: [..], extensions: [..]}],
+//   initialDirectory?,
 //                confirmButtonText?}                         -> path text, or null when cancelled
 //   "getSavePath" {acceptedTypeGroups, suggestedName?, initialDirectory?, confirmButtonText?}
 //                                                          -> path text, or null when cancelled
@@ -27,7 +28,8 @@ inline constexpr const char* kFileSaver = "mensalo/file_saver";
 // Printing and PDF rasterising.
 //   "pageCount" {pdf: bytes} -> whole number
 //   "rasterPages" {pdf: bytes, scale: number, pages?: [index, ..]}
-//                  -> [{index, width, height, png: bytes}, ..] (white page painted under the content)
+//                  -> [{index, width, height, png: bytes}, ..] (white page painted under the
+//                  content)
 //   "printPdf" {pdf: bytes, name} -> true when printed, false when cancelled
 // Bytes that are no readable PDF are the error "pdf_error"; a failed print "print_failed".
 inline constexpr const char* kPrinting = "mensalo/printing";
