@@ -5,6 +5,7 @@
 #include "mensalo/http/http_get.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/provider/service_provider.h"
 
 namespace mensalo {
 
@@ -61,6 +62,11 @@ PublicDataService::PublicDataService(const Environment& environment, TechnicalId
       realm_(environment.realm),
       technical_(std::move(technical)),
       token_(std::move(token)) {}
+
+std::shared_ptr<PublicDataService> PublicDataService::getContextInstance(Gtk::Widget& context) {
+  return getInstance(ServiceProvider::environment(context),
+                     TenantConfig::of(ServiceProvider::tenantOf(context)).technical);
+}
 
 std::string PublicDataService::endpointKey(const Environment& environment) {
   return environment.httpUrl() + "-" + environment.realm + "-" + environment.clientId;

@@ -10,6 +10,10 @@
 #include "src/config/environment.h"
 #include "src/config/technical_identifiers.h"
 
+namespace Gtk {
+class Widget;
+}
+
 namespace mensalo {
 
 class AppLocalizations;
@@ -27,6 +31,8 @@ class PublicDataService {
       const Environment& environment, std::optional<TechnicalIdentifiers> technical = std::nullopt,
       std::optional<std::string> token = std::nullopt);
   static std::string endpointKey(const Environment& environment);
+  // The instance of the environment in force for a screen: its tenant and the current mode.
+  static std::shared_ptr<PublicDataService> getContextInstance(Gtk::Widget& context);
 
   // The result map of one request; never fails.
   Future<Json> get(const std::string& procedure, const Json& kwargs);

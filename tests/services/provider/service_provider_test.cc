@@ -7,6 +7,7 @@
 #include "src/config/tenant_themes.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
+#include "src/services/public_data_service.h"
 #include "src/services/settings_service.h"
 #include "tests/services/settings/fake_secure_storage.h"
 #include "tests/support/widget_tester.h"
@@ -96,6 +97,17 @@ TEST_F(ServiceProviderTest, EachEnvironmentIsNewAndFollowsTheMode) {
   auto local = ServiceProvider::environment(label);
   EXPECT_EQ(local.host, "localhost");
   EXPECT_FALSE(local.secure);
+}
+
+TEST_F(ServiceProviderTest, BridgeOfAScreenIsTheOneOfItsEnvironment) {
+  auto production = PublicDataService::getContextInstance(label);
+  EXPECT_EQ(production, PublicDataService::getInstance(ServiceProvider::environment(label)));
+  auto change = auth.changeEnvironment(AppMode::local, settings);
+  clock.drain();
+  ASSERT_TRUE(change.isReady());
+  auto local = PublicDataService::getContextInstance(label);
+  EXPECT_NE(local, production);
+  EXPECT_EQ(local, PublicDataService::getInstance(ServiceProvider::environment(label)));
 }
 
 TEST_F(ServiceProviderTest, ThemeFollowsTheBrightnessInForceAtTheContext) {
