@@ -1,20 +1,605 @@
 #include "src/screens/login/login_dialog.h"
 
+#include <glib-object.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/window.h>
+
+#include <map>
+
+#include "mensalo/async/scheduler.h"
+#include "mensalo/ui/icon_glyph.h"
+#include "mensalo/wamp/errors.h"
+#include "mensalo/wamp/session.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/models/settings.h"
 #include "src/models/user.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/login/login_dialog_parts.h"
+#include "src/services/authentication_service.h"
+#include "src/services/util_service.h"
+#include "src/widgets/alert_panel.h"
+#include "src/widgets/card_button.h"
+#include "src/widgets/default_dialog.h"
+#include "src/widgets/dialog_host.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
+namespace {
 
-Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget&, bool,
-                                                                  std::shared_ptr<User>) {
-  Promise<std::shared_ptr<User>> promise;
-  promise.setValue(nullptr);
-  return promise.future();
+constexpr char32_t kIconLogin = 0xE668;
+constexpr char32_t kIconCancel = 0xE888;
+constexpr char32_t kIconBack = 0xE5C4;
+constexpr char32_t kIconRequestMail = 0xE159;
+constexpr char32_t kIconPasswordOption = 0xF042;
+constexpr char32_t kIconCustomerNumberOption = 0xEA67;
+constexpr char32_t kIconPasswordHidden = 0xE8F5;
+constexpr char32_t kIconPasswordShown = 0xE8F4;
+constexpr char32_t kIconAlert = 0xF8B6;
+constexpr std::int64_t kKeyboardSubmitDelayMs = 32;
+
+std::string trimmed(const std::string& text) {
+  const char* ws = " \t\r\n\f\v";
+  auto begin = text.find_first_not_of(ws);
+  if (begin == std::string::npos) return {};
+  auto end = text.find_last_not_of(ws);
+  return text.substr(begin, end - begin + 1);
 }
 
-Future<void> LoginDialog::authenticateUser(Gtk::Widget&, std::shared_ptr<User>) {
-  Promise<void> promise;
-  promise.setValue();
-  return promise.future();
+// A screen position that may go away while a sign-in runs: the widget is handed out only while
+// its C++ object lives and it is still shown in a window with a dialog layer.
+class ContextHandle {
+ public:
+  explicit ContextHandle(Gtk::Widget& widget) { g_weak_ref_init(&ref_, widget.gobj()); }
+  ~ContextHandle() { g_weak_ref_clear(&ref_); }
+  ContextHandle(const ContextHandle&) = delete;
+  ContextHandle& operator=(const ContextHandle&) = delete;
+
+  Gtk::Widget* attached() {
+    auto* object = static_cast<GObject*>(g_weak_ref_get(&ref_));
+    if (object == nullptr) return nullptr;
+    auto* widget = dynamic_cast<Gtk::Widget*>(Glib::ObjectBase::_get_current_wrapper(object));
+    g_object_unref(object);
+    if (widget == nullptr) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(widget->gobj());
+    if (top == nullptr || !gtk_widget_is_toplevel(top)) return nullptr;
+    return DialogHost::of(*widget) != nullptr ? widget : nullptr;
+  }
+
+ private:
+  GWeakRef ref_;
+};
+
+// Only the failures of the protocol itself carry a URI that can name wrong credentials.
+bool isWrongCredentials(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const wamp::WampError&) {
+    return AuthenticationService::isAuthenticationFailure(error);
+  } catch (const wamp::AbortError&) {
+    return AuthenticationService::isAuthenticationFailure(error);
+  } catch (...) {
+  }
+  return false;
+}
+
+// The alert of a failed sign-in: title, centred text and one centred OK button.
+Future<void> showSignInAlert(Gtk::Widget& context, bool wrongCredentials) {
+  auto catalogue = AppLocalizations::of(context);
+  std::string title, message, button;
+  if (catalogue) {
+    title = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_title()
+                             : catalogue->screen_login_dialog_error_server_issues_title();
+    message = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_text()
+                               : catalogue->screen_login_dialog_error_server_issues_text();
+    button = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_button()
+                              : catalogue->screen_login_dialog_error_server_issues_button();
+  }
+  auto alert = std::make_unique<AlertPanel>(kIconAlert, false, title, message, button);
+  alert->set_name(wrongCredentials ? "login_dialog_wrong_credentials_alert"
+                                   : "login_dialog_server_alert");
+  if (auto* text = dynamic_cast<Gtk::Label*>(findNamedChild(*alert, "alert_dialog_message"))) {
+    text->set_justify(Gtk::JUSTIFY_CENTER);
+    text->set_xalign(0.5);
+  }
+  if (Gtk::Widget* ok = findNamedChild(*alert, "alert_dialog_ok"))
+    ok->set_halign(Gtk::ALIGN_CENTER);
+  co_await UtilService::openDialog(context, std::move(alert));
+}
+
+}  // namespace
+
+LoginDialog::LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecovery,
+                         LoginDialogServices services,
+                         std::shared_ptr<const AppLocalizations> catalogue)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      user_(std::move(user)),
+      services_(std::move(services)),
+      catalogue_(std::move(catalogue)) {
+  set_name("login_dialog");
+  if (user_ && user_->username) recoveryCustomerNumberText_ = trimmed(*user_->username);
+  editedUser_ = std::make_shared<User>(
+      UserArgs{.rememberMe = user_ ? user_->rememberMe.value_or(false) : false});
+  step_ = openCustomerDataRecovery ? LoginDialogStep::recoveryChoice : LoginDialogStep::login;
+  themeConnection_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
+  rebuild();
+  show();
+}
+
+LoginDialog::~LoginDialog() {
+  *alive_ = false;
+  themeConnection_.disconnect();
+}
+
+std::string LoginDialog::text(std::string (AppLocalizations::*message)() const) const {
+  return catalogue_ ? ((*catalogue_).*message)() : std::string();
+}
+
+void LoginDialog::rebuild() {
+  passwordEntry_ = nullptr;
+  passwordToggleIcon_ = nullptr;
+  std::unique_ptr<DefaultDialog> next = buildFrame();
+  if (frame_) {
+    remove(*frame_);
+    // The old frame may be the one whose button started this rebuild: it goes once that is over.
+    std::shared_ptr<DefaultDialog> old(frame_.release());
+    Scheduler::current().post([old]() {});
+  }
+  frame_ = std::move(next);
+  pack_start(*frame_, true, true);
+  frame_->show();
+}
+
+std::unique_ptr<DefaultDialog> LoginDialog::buildFrame() {
+  using AL = AppLocalizations;
+  DefaultDialogParams params;
+  params.maxWidth = 520;
+  params.onSubmit = [this](Gtk::Widget&, bool valid) { onSubmit(valid); };
+  const bool idle = !busy_;
+  switch (step_) {
+    case LoginDialogStep::login:
+      params.title = text(user_ ? &AL::screen_login_dialog_title_enter_password
+                                : &AL::screen_login_dialog_title_new_user);
+      params.childrenBuilder = [this](Gtk::Widget& d) {
+        return buildLoginForm(static_cast<DefaultDialog&>(d));
+      };
+      params.showSubmit = true;
+      params.submitLabel = text(&AL::screen_login_dialog_button_login);
+      params.submitIcon = kIconLogin;
+      params.actions.push_back(makeLoginDialogButton(
+          "login_dialog_cancel", kIconCancel, text(&AL::screen_login_dialog_button_cancel),
+          LoginDialogButtonStyle::raised, true, [this]() { UtilService::closeDialog(*this); }));
+      break;
+    case LoginDialogStep::recoveryChoice:
+      params.title = text(&AL::screen_access_recovery_title);
+      params.childrenBuilder = [this](Gtk::Widget&) { return buildRecoveryChoice(); };
+      params.actions.push_back(makeLoginDialogButton(
+          "login_dialog_back", kIconBack, text(&AL::screen_access_recovery_back_to_login),
+          LoginDialogButtonStyle::text, false, [this]() { setStep(LoginDialogStep::login); }));
+      break;
+    case LoginDialogStep::recoveryPassword:
+    case LoginDialogStep::recoveryCustomerNumber: {
+      const bool password = step_ == LoginDialogStep::recoveryPassword;
+      params.title = text(password ? &AL::screen_access_recovery_choice_password_title
+                                   : &AL::screen_access_recovery_choice_customer_number_title);
+      params.childrenBuilder = [this, password](Gtk::Widget& d) {
+        auto& dialog = static_cast<DefaultDialog&>(d);
+        return password ? buildRecoveryPassword(dialog) : buildRecoveryCustomerNumber(dialog);
+      };
+      params.showSubmit = true;
+      params.submitLabel = text(&AL::screen_access_recovery_button_request_mail);
+      params.submitIcon = kIconRequestMail;
+      Gtk::Button* back = makeLoginDialogButton(
+          "login_dialog_back", kIconBack, text(&AL::screen_access_recovery_back_to_choice),
+          LoginDialogButtonStyle::text, false,
+          [this]() { setStep(LoginDialogStep::recoveryChoice); });
+      back->set_sensitive(idle);
+      params.actions.push_back(back);
+      break;
+    }
+    case LoginDialogStep::recoveryDone:
+      params.title = text(&AL::screen_access_recovery_title);
+      params.children.push_back(makeLoginDialogText("login_dialog_done_text",
+                                                    text(&AL::screen_access_recovery_done_subtitle),
+                                                    "text-bodyMedium"));
+      for (auto [name, label, style, upper, target] :
+           {std::tuple{"login_dialog_done_other_option",
+                       &AL::screen_access_recovery_done_other_option, LoginDialogButtonStyle::text,
+                       false, LoginDialogStep::recoveryChoice},
+            std::tuple{"login_dialog_done_back_to_login",
+                       &AL::screen_access_recovery_done_back_to_login,
+                       LoginDialogButtonStyle::filled, true, LoginDialogStep::login}}) {
+        Gtk::Button* button = makeLoginDialogButton(name, std::nullopt, text(label), style, upper,
+                                                    [this, target]() { setStep(target); });
+        button->set_sensitive(idle);
+        params.actions.push_back(button);
+      }
+      break;
+  }
+  return std::make_unique<DefaultDialog>(std::move(params));
+}
+
+std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
+  using AL = AppLocalizations;
+  std::vector<Gtk::Widget*> items;
+  LoginDialogField* username = nullptr;
+  if (!user_) {
+    username = Gtk::make_managed<LoginDialogField>(
+        "login_dialog_username", text(&AL::screen_login_dialog_input_label_username), usernameText_,
+        [this](const std::string& t) { return checkUsername(t); });
+    dialog.form().addField([username]() { return username->validate(); });
+    items.push_back(username);
+  }
+  auto* password = Gtk::make_managed<LoginDialogField>(
+      "login_dialog_password", text(&AL::screen_login_dialog_input_label_password), passwordText_,
+      [this](const std::string& t) { return checkPassword(t); });
+  dialog.form().addField([password]() { return password->validate(); });
+  passwordEntry_ = &password->entry();
+  passwordEntry_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
+  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  toggle->set_name("login_dialog_password_toggle");
+  toggle->get_style_context()->add_class("text");
+  setWidgetCss(*toggle, "padding:4px;min-height:0;min-width:0;");
+  passwordToggleIcon_ = Gtk::make_managed<ui::IconGlyph>(kIconPasswordHidden, 22);
+  toggle->add(*passwordToggleIcon_);
+  toggle->set_can_focus(false);
+  toggle->signal_clicked().connect([this]() { setObscurePassword(!obscurePassword_); });
+  password->setTrailing(toggle);
+  setObscurePassword(obscurePassword_);
+  if (username != nullptr) {
+    username->entry().signal_activate().connect([password]() { password->entry().grab_focus(); });
+  }
+  passwordEntry_->signal_activate().connect(
+      [this, &dialog]() { unawaited(submitLoginForm(dialog.form().validate(), true)); });
+  items.push_back(password);
+
+  auto* rememberRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  rememberRow->property_margin_top() = 15;
+  rememberRow->property_margin_bottom() = 6;
+  auto* rememberLabel =
+      makeLoginDialogText("login_dialog_remember_me_label",
+                          text(&AL::screen_login_dialog_input_label_remember_me), "text-bodyLarge");
+  rememberRow->pack_start(*rememberLabel, true, true);
+  auto* rememberSwitch = Gtk::make_managed<Gtk::Switch>();
+  rememberSwitch->set_name("login_dialog_remember_me");
+  rememberSwitch->set_valign(Gtk::ALIGN_CENTER);
+  rememberSwitch->set_active(editedUser_->rememberMe.value_or(false));
+  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+  setWidgetStylesheet(*rememberSwitch,
+                      "switch:checked {background-color:" + scheme.primary.toCss() +
+                          ";border-color:" + scheme.primary.toCss() + ";}");
+  rememberSwitch->property_active().signal_changed().connect(
+      [this, rememberSwitch]() { editedUser_->rememberMe = rememberSwitch->get_active(); });
+  rememberRow->pack_start(*rememberSwitch, false, false);
+  items.push_back(rememberRow);
+
+  Gtk::Button* recovery = makeLoginDialogButton(
+      "login_dialog_recovery_link", std::nullopt, text(&AL::screen_access_recovery_title),
+      LoginDialogButtonStyle::text, false, [this]() { openRecoveryFlow(); });
+  recovery->set_halign(Gtk::ALIGN_START);
+  items.push_back(recovery);
+  for (Gtk::Widget* item : items)
+    item->show_all();
+  return items;
+}
+
+std::vector<Gtk::Widget*> LoginDialog::buildRecoveryChoice() {
+  using AL = AppLocalizations;
+  std::vector<Gtk::Widget*> items;
+  items.push_back(makeLoginDialogText("login_dialog_recovery_subtitle",
+                                      text(&AL::screen_access_recovery_choice_subtitle),
+                                      "text-bodyMedium"));
+  for (auto [key, icon, title, target] :
+       {std::tuple{"login_dialog_option_password", kIconPasswordOption,
+                   &AL::screen_access_recovery_choice_password_title,
+                   LoginDialogStep::recoveryPassword},
+        std::tuple{"login_dialog_option_customer_number", kIconCustomerNumberOption,
+                   &AL::screen_access_recovery_choice_customer_number_title,
+                   LoginDialogStep::recoveryCustomerNumber}}) {
+    CardButtonListTileParams tile;
+    tile.enabled = !busy_;
+    tile.icon = icon;
+    tile.listTileKey = key;
+    tile.onTap = [this, target]() {
+      if (!busy_) setStep(target);
+    };
+    tile.titleText = text(title);
+    CardButton* card = CardButton::listTile(std::move(tile));
+    card->show_all();
+    items.push_back(card);
+  }
+  appendRecoveryStatus(items);
+  return items;
+}
+
+std::vector<Gtk::Widget*> LoginDialog::buildRecoveryPassword(DefaultDialog&) {
+  using AL = AppLocalizations;
+  std::vector<Gtk::Widget*> items;
+  items.push_back(makeLoginDialogText("login_dialog_recovery_subtitle",
+                                      text(&AL::screen_access_recovery_password_subtitle),
+                                      "text-bodyMedium"));
+  auto* number = Gtk::make_managed<LoginDialogField>(
+      "login_dialog_recovery_customer_number",
+      text(&AL::screen_access_recovery_customer_number_label), recoveryCustomerNumberText_);
+  number->entry().set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
+  number->set_sensitive(!busy_);
+  items.push_back(number);
+  Gtk::Button* link =
+      makeLoginDialogButton("login_dialog_link_customer_number_forgotten", std::nullopt,
+                            text(&AL::screen_access_recovery_link_customer_number_forgotten),
+                            LoginDialogButtonStyle::text, false,
+                            [this]() { setStep(LoginDialogStep::recoveryCustomerNumber); });
+  link->set_halign(Gtk::ALIGN_START);
+  link->set_sensitive(!busy_);
+  items.push_back(link);
+  appendRecoveryStatus(items);
+  return items;
+}
+
+std::vector<Gtk::Widget*> LoginDialog::buildRecoveryCustomerNumber(DefaultDialog&) {
+  using AL = AppLocalizations;
+  std::vector<Gtk::Widget*> items;
+  items.push_back(makeLoginDialogText("login_dialog_recovery_subtitle",
+                                      text(&AL::screen_access_recovery_customer_number_subtitle),
+                                      "text-bodyMedium"));
+  auto* email = Gtk::make_managed<LoginDialogField>(
+      "login_dialog_recovery_email", text(&AL::screen_access_recovery_customer_number_email_label),
+      recoveryEmailText_);
+  email->entry().set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
+  email->set_sensitive(!busy_);
+  items.push_back(email);
+  Gtk::Button* link = makeLoginDialogButton(
+      "login_dialog_link_password_forgotten", std::nullopt,
+      text(&AL::screen_access_recovery_link_password_forgotten), LoginDialogButtonStyle::text,
+      false, [this]() { setStep(LoginDialogStep::recoveryPassword); });
+  link->set_halign(Gtk::ALIGN_START);
+  link->set_sensitive(!busy_);
+  items.push_back(link);
+  items.push_back(makeLoginDialogText("login_dialog_neutral_notice",
+                                      text(&AL::screen_access_recovery_neutral_notice),
+                                      "text-bodySmall"));
+  appendRecoveryStatus(items);
+  return items;
+}
+
+void LoginDialog::appendRecoveryStatus(std::vector<Gtk::Widget*>& items) {
+  if (recoveryError_ && !recoveryError_->empty()) {
+    items.push_back(makeLoginDialogText("login_dialog_recovery_error", *recoveryError_,
+                                        "text-bodyMedium", true));
+  }
+  if (busy_) {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_name("login_dialog_recovery_progress");
+    spinner->set_size_request(20, 20);
+    spinner->set_halign(Gtk::ALIGN_START);
+    spinner->start();
+    spinner->show();
+    items.push_back(spinner);
+  }
+}
+
+std::optional<std::string> LoginDialog::checkUsername(const std::string& value) const {
+  if (!value.empty() || !catalogue_) return std::nullopt;
+  return catalogue_->screen_login_dialog_input_label_username_error();
+}
+
+std::optional<std::string> LoginDialog::checkPassword(const std::string& value) const {
+  if (!value.empty() || !catalogue_) return std::nullopt;
+  std::string name;
+  if (user_ && user_->client && user_->client->vCard && !user_->client->vCard->names.empty()) {
+    const VCardName& first = user_->client->vCard->names.front();
+    name = first.givenName.value_or("") + " " + first.surname.value_or("");
+  }
+  if (g_utf8_strlen(name.c_str(), -1) <= 2) name = usernameText_;
+  return catalogue_->screen_login_dialog_input_error_hint(
+      " " + catalogue_->screen_login_dialog_input_error_hint_client_name(name));
+}
+
+void LoginDialog::setObscurePassword(bool obscure) {
+  obscurePassword_ = obscure;
+  if (passwordEntry_ != nullptr) passwordEntry_->set_visibility(!obscure);
+  if (passwordToggleIcon_ != nullptr) {
+    passwordToggleIcon_->setCodepoint(obscure ? kIconPasswordHidden : kIconPasswordShown);
+  }
+}
+
+void LoginDialog::onSubmit(bool valid) {
+  switch (step_) {
+    case LoginDialogStep::login:
+      unawaited(submitLoginForm(valid));
+      break;
+    case LoginDialogStep::recoveryPassword:
+      unawaited(requestPasswordForgotten());
+      break;
+    case LoginDialogStep::recoveryCustomerNumber:
+      unawaited(requestCustomerNumberForgotten());
+      break;
+    case LoginDialogStep::recoveryChoice:
+    case LoginDialogStep::recoveryDone:
+      break;
+  }
+}
+
+Future<void> LoginDialog::submitLoginForm(bool valid, bool isKeyboardSubmit) {
+  if (!valid) co_return;
+  std::shared_ptr<bool> alive = alive_;
+  if (isKeyboardSubmit) {
+    co_await delay(kKeyboardSubmitDelayMs);
+    if (!*alive) co_return;
+  }
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  co_await delay(0);
+  if (!*alive) co_return;
+  editedUser_->username = user_ ? user_->username : std::optional<std::string>(usernameText_);
+  editedUser_->password = passwordText_;
+  UtilService::closeDialog(*this, std::any(editedUser_));
+}
+
+void LoginDialog::openRecoveryFlow() {
+  std::string number = trimmed(user_ && user_->username ? *user_->username : usernameText_);
+  if (!number.empty() && trimmed(recoveryCustomerNumberText_).empty()) {
+    recoveryCustomerNumberText_ = number;
+  }
+  setStep(LoginDialogStep::recoveryChoice);
+}
+
+void LoginDialog::setStep(LoginDialogStep step) {
+  if (!*alive_) return;
+  step_ = step;
+  recoveryError_.reset();
+  if (step == LoginDialogStep::login) busy_ = false;
+  rebuild();
+}
+
+Future<void> LoginDialog::requestPasswordForgotten() {
+  if (busy_) co_return;
+  std::string number = trimmed(recoveryCustomerNumberText_);
+  if (number.empty()) {
+    recoveryError_ = text(&AppLocalizations::screen_access_recovery_error_customer_number_required);
+    rebuild();
+    co_return;
+  }
+  co_await requestRecoveryMail(true, number);
+}
+
+Future<void> LoginDialog::requestCustomerNumberForgotten() {
+  if (busy_) co_return;
+  std::string email = trimmed(recoveryEmailText_);
+  if (!std::regex_match(email, emailPattern_)) {
+    recoveryError_ = text(&AppLocalizations::screen_access_recovery_error_email_invalid);
+    rebuild();
+    co_return;
+  }
+  co_await requestRecoveryMail(false, email);
+}
+
+Future<void> LoginDialog::requestRecoveryMail(bool password, std::string value) {
+  busy_ = true;
+  recoveryError_.reset();
+  rebuild();
+  std::shared_ptr<bool> alive = alive_;
+  AuthenticationService* auth = services_.authenticationService;
+  const std::string language = recoveryLanguageCode(services_.settings.get());
+  bool accepted = false;
+  std::exception_ptr failure;
+  try {
+    if (auth == nullptr) throw AuthenticationStateError("no authentication service");
+    accepted = co_await (
+        password ? auth->sendPasswordForgottenMail(value, services_.tenant, language)
+                 : auth->sendCustomerNumberForgottenMail(value, services_.tenant, language));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!*alive) co_return;
+  std::optional<std::string> fallback;
+  if (catalogue_) fallback = catalogue_->screen_login_dialog_error_undefined_title();
+  if (failure) {
+    co_await showRecoveryError(failure, fallback);
+  } else if (accepted) {
+    setStep(LoginDialogStep::recoveryDone);
+  } else {
+    co_await UtilService::showError(*this, fallback);
+  }
+  if (!*alive) co_return;
+  busy_ = false;
+  rebuild();
+}
+
+Future<void> LoginDialog::showRecoveryError(std::exception_ptr failure,
+                                            std::optional<std::string> fallback) {
+  std::optional<std::string> message = std::move(fallback);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const wamp::WampError& error) {
+    const Json& kwargs = error.kwargs();
+    auto it = kwargs.is_object() ? kwargs.find("userMessage") : kwargs.end();
+    if (it != kwargs.end() && it->is_string() && !trimmed(it->get<std::string>()).empty()) {
+      message = it->get<std::string>();
+    }
+  } catch (...) {
+  }
+  if (!*alive_) co_return;
+  co_await UtilService::showError(*this, message);
+}
+
+std::string LoginDialog::recoveryLanguageCode(const Settings* settings) {
+  if (settings == nullptr) return {};
+  std::string code = settings->getLocale().languageCode;
+  // The codes the toolkit's locale replaces by their current ones.
+  static const std::map<std::string, std::string> kReplaced = {
+      {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}};
+  auto it = kReplaced.find(code);
+  if (it != kReplaced.end()) code = it->second;
+  return trimmed(code);
+}
+
+Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& context,
+                                                                  bool openCustomerDataRecovery,
+                                                                  std::shared_ptr<User> user) {
+  auto handle = std::make_shared<ContextHandle>(context);
+  const ServiceProvider& provider = ServiceProvider::of(context);
+  auto dialog = std::make_unique<LoginDialog>(
+      user, openCustomerDataRecovery,
+      LoginDialogServices{provider.authenticationService, provider.settings, provider.tenant},
+      AppLocalizations::of(context));
+  std::optional<std::shared_ptr<User>> answer =
+      co_await UtilService::showDialogDefault<std::shared_ptr<User>>(context, std::move(dialog));
+  if (!answer || !*answer) co_return nullptr;
+  std::shared_ptr<User> profile = user ? user : *answer;
+  if (profile != *answer) {
+    profile->password = (*answer)->password;
+    profile->rememberMe = (*answer)->rememberMe;
+    // A new password needs a new key: the next challenge derives it.
+    if (profile->password && !profile->password->empty()) profile->salt.reset();
+  }
+  if (profile->password) {
+    if (Gtk::Widget* shown = handle->attached()) co_await authenticateUser(*shown, profile);
+  }
+  co_return profile;
+}
+
+Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr<User> user) {
+  auto handle = std::make_shared<ContextHandle>(context);
+  const ServiceProvider& provider = ServiceProvider::of(context);
+  AuthenticationService* auth = provider.authenticationService;
+  std::shared_ptr<Settings> settings = provider.settings;
+  const Tenant tenant = provider.tenant;
+  if (auth == nullptr) throw AuthenticationStateError("no authentication service");
+  if (!user->session || !user->session->isConnected()) {
+    co_await auth->setupClientConnection(user, tenant, settings);
+  }
+  // The listener keeps its own subscription until the first status that ends the sign-in.
+  auto subscription = std::make_shared<Subscription>();
+  std::weak_ptr<User> weakUser = user;
+  *subscription = user->onAuthenticationStatusChange().listen(
+      [subscription, weakUser, handle](const AuthenticationStatus& status) {
+        if (status.loginState != LoginState::progress) subscription->cancel();
+        Gtk::Widget* shown = handle->attached();
+        if (shown == nullptr || status.loginState != LoginState::loggedOut || !status.error) {
+          return;
+        }
+        bool wrong = isWrongCredentials(status.error);
+        if (wrong) {
+          if (auto profile = weakUser.lock()) {
+            profile->password.reset();
+            profile->salt.reset();
+          }
+        }
+        unawaited(showSignInAlert(*shown, wrong));
+      });
+  if (handle->attached() == nullptr) {
+    subscription->cancel();
+    co_return;
+  }
+  try {
+    co_await auth->authenticate(user, settings);
+  } catch (...) {
+    subscription->cancel();
+    throw;
+  }
 }
 
 }  // namespace mensalo
