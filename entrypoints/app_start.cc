@@ -1,11 +1,14 @@
 #include "entrypoints/app_start.h"
 
-#include <gtkmm/box.h>
+#include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
 #include <memory>
 
+#include "src/app/app.h"
 #include "src/channels/platform_channel.h"
+#include "src/services/orientation_service.h"
+#include "src/services/push_service.h"
 
 namespace mensalo {
 namespace {
@@ -27,7 +30,6 @@ void forgetMessenger(GtkWidget*, gpointer invoker) {
 
 int startApplication(embedding::AppHost* host, Tenant tenant) {
   if (host == nullptr || host->container == nullptr || host->messenger == nullptr) return 2;
-  (void)tenant;
   Gtk::Main::init_gtkmm_internals();
 
   auto& invoker = hostInvoker();
@@ -35,12 +37,15 @@ int startApplication(embedding::AppHost* host, Tenant tenant) {
   ChannelInvoker::setCurrent(invoker.get());
   g_signal_connect(host->container, "destroy", G_CALLBACK(forgetMessenger), invoker.get());
 
-  auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  page->set_name("app_page");
-  page->set_hexpand(true);
-  page->set_vexpand(true);
-  page->show();
-  gtk_container_add(host->container, GTK_WIDGET(page->gobj()));
+  // Both complete at once on the desktop; their failures never stop the start.
+  unawaited(OrientationService::applyForDevice());
+  try {
+    PushService::bootstrap();
+  } catch (...) {
+  }
+  auto* container = dynamic_cast<Gtk::Container*>(Glib::wrap(GTK_WIDGET(host->container), false));
+  if (container == nullptr) return 2;
+  RunnerTenant::run(tenant, *container);
   return 0;
 }
 
