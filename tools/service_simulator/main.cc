@@ -11,9 +11,11 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: service_simulator [--port N] [--data DIR]\n"
+               "usage: service_simulator [--port N] [--data DIR] [--control]\n"
                "  --port N   port of ws://localhost:N/wamp and the bridge (default 8081; 0: any)\n"
-               "  --data DIR folder of the demo data (default: the source folder's data/)\n");
+               "  --data DIR folder of the demo data (default: the source folder's data/)\n"
+               "  --control  serve the test switches below /control/ (notice file, version\n"
+               "             check, stalls)\n");
 }
 
 gboolean quit(gpointer loop) {
@@ -26,6 +28,7 @@ gboolean quit(gpointer loop) {
 int main(int argc, char** argv) {
   int port = 8081;
   std::string dataDir = SERVICE_SIMULATOR_DATA_DIR;
+  bool control = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--data" && i + 1 < argc) {
       dataDir = argv[++i];
+    } else if (arg == "--control") {
+      control = true;
     } else {
       usage();
       return 2;
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   mensalo::simulator::ServiceSimulator simulator(std::move(data));
+  simulator.enableControl(control);
   std::string error;
   if (!simulator.listen(port, &error)) {
     std::fprintf(stderr, "service_simulator: cannot listen on port %d: %s\n", port, error.c_str());

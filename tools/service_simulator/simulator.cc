@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <sstream>
 
 #include "account_procedures.h"
@@ -84,6 +85,10 @@ struct BridgeHandler {
         g_hash_table_unref(params);
       }
     }
+    if (self->bridgeStalled_) {
+      self->hold(msg);
+      return;
+    }
     if (token != self->bridgeToken_) {
       respond(msg, 401, Json{{"userMessage", "invalid token"}});
       return;
@@ -131,10 +136,86 @@ struct BridgeHandler {
   static void serviceModal(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*,
                            gpointer data) {
     auto* self = static_cast<ServiceSimulator*>(data);
-    soup_server_message_set_status(msg, 200, nullptr);
+    ++self->serviceModalRequests_;
+    if (self->serviceModalStalled_) {
+      self->hold(msg);
+      return;
+    }
+    soup_server_message_set_status(msg, static_cast<guint>(self->serviceModalStatus_), nullptr);
+    if (self->serviceModalStatus_ != 200) return;
     const std::string& text = self->data_.serviceModalYaml;
     soup_server_message_set_response(msg, "application/yaml", SOUP_MEMORY_COPY, text.data(),
                                      text.size());
+  }
+
+  // The test switches; loopback only, like the whole server, and only when enabled.
+  static void control(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
+                      gpointer data) {
+    auto* self = static_cast<ServiceSimulator*>(data);
+    if (!self->controlEnabled_) {
+      respond(msg, 404, Json{{"userMessage", "control switches are off"}});
+      return;
+    }
+    if (soup_server_message_get_method(msg) != std::string(SOUP_METHOD_POST)) {
+      respond(msg, 405, Json{{"userMessage", "POST only"}});
+      return;
+    }
+    auto param = [&](const char* key) -> std::optional<std::string> {
+      if (query == nullptr) return std::nullopt;
+      auto* v = static_cast<const char*>(g_hash_table_lookup(query, key));
+      return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto flag = [&](const char* key, bool& target) {
+      if (auto v = param(key)) {
+        if (*v != "true" && *v != "false") return false;
+        target = *v == "true";
+      }
+      return true;
+    };
+    SoupMessageBody* requestBody = soup_server_message_get_request_body(msg);
+    GBytes* bytes = soup_message_body_flatten(requestBody);
+    gsize size = 0;
+    const auto* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string body(raw != nullptr ? raw : "", size);
+    g_bytes_unref(bytes);
+
+    const std::string p = path;
+    if (p == "/control/service-modal") {
+      if (auto status = param("status")) {
+        int value = 0;
+        try {
+          value = std::stoi(*status);
+        } catch (...) {
+        }
+        if (value < 100 || value > 599) {
+          respond(msg, 400, Json{{"userMessage", "status must be an HTTP status"}});
+          return;
+        }
+        self->serviceModalStatus_ = value;
+      }
+      if (!flag("stalled", self->serviceModalStalled_)) {
+        respond(msg, 400, Json{{"userMessage", "stalled must be true or false"}});
+        return;
+      }
+      if (!body.empty()) self->data_.serviceModalYaml = body;
+      respond(msg, 204, nullptr);
+    } else if (p == "/control/version-check") {
+      Json value = Json::parse(body, nullptr, false);
+      if (!value.is_object()) {
+        respond(msg, 400, Json{{"userMessage", "a JSON map is expected"}});
+        return;
+      }
+      self->data_.versionCheck = std::move(value);
+      respond(msg, 204, nullptr);
+    } else if (p == "/control/bridge") {
+      if (!flag("stalled", self->bridgeStalled_)) {
+        respond(msg, 400, Json{{"userMessage", "stalled must be true or false"}});
+        return;
+      }
+      respond(msg, 204, nullptr);
+    } else {
+      respond(msg, 404, Json{{"userMessage", "no such switch"}});
+    }
   }
 
   static void webSocket(SoupServer*, SoupServerMessage*, const char*,
@@ -162,6 +243,14 @@ ServiceSimulator::~ServiceSimulator() {
     soup_server_disconnect(server_);
     g_object_unref(server_);
   }
+  for (SoupServerMessage* msg : held_)
+    g_object_unref(msg);
+}
+
+void ServiceSimulator::hold(SoupServerMessage* msg) {
+  soup_server_message_pause(msg);
+  g_object_ref(msg);
+  held_.push_back(msg);
 }
 
 std::string ServiceSimulator::topic(const std::string& name) {
@@ -237,6 +326,7 @@ bool ServiceSimulator::listen(int port, std::string* error) {
                                     &BridgeHandler::webSocket, this, nullptr);
   soup_server_add_handler(server_, "/service-modal.yml", &BridgeHandler::serviceModal, this,
                           nullptr);
+  soup_server_add_handler(server_, "/control", &BridgeHandler::control, this, nullptr);
   GError* e = nullptr;
   if (!soup_server_listen_local(server_, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY,
                                 &e)) {

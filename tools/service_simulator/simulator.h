@@ -8,11 +8,17 @@
 #include "simulator_data.h"
 
 typedef struct _SoupServer SoupServer;
+typedef struct _SoupServerMessage SoupServerMessage;
 
 namespace mensalo::simulator {
 
 // The local service: the router on ws://localhost:<port>/wamp, the public bridge on plain GET
-// requests below /wamp/, and /service-modal.yml.
+// requests below /wamp/, and /service-modal.yml. Tests switch the notice file, the version check
+// and stalls with the setters, or, once enableControl is on, with POST requests below /control/:
+//   /control/service-modal  body: the file's new text (kept when empty); query: status=N,
+//                           stalled=true|false
+//   /control/version-check  body: the JSON map of version_check.json
+//   /control/bridge         query: stalled=true|false
 class ServiceSimulator {
  public:
   explicit ServiceSimulator(SimulatorData data, std::string bridgeToken = "kemfro");
@@ -29,6 +35,20 @@ class ServiceSimulator {
   // Mails the forgotten-credentials procedures would have sent: recipient and subject.
   const std::vector<std::string>& sentMails() const { return mails_; }
 
+  void setServiceModalYaml(std::string text) { data_.serviceModalYaml = std::move(text); }
+  const std::string& serviceModalYaml() const { return data_.serviceModalYaml; }
+  // The status the notice file is answered with; any but 200 comes without the file.
+  void setServiceModalStatus(int status) { serviceModalStatus_ = status; }
+  // A stalled notice file or bridge takes requests and never answers them.
+  void setServiceModalStalled(bool stalled) { serviceModalStalled_ = stalled; }
+  void setBridgeStalled(bool stalled) { bridgeStalled_ = stalled; }
+  // minimumVersion and the update notice of public.check.endpoint.
+  void setVersionCheck(Json versionCheck) { data_.versionCheck = std::move(versionCheck); }
+  const Json& versionCheck() const { return data_.versionCheck; }
+  int serviceModalRequests() const { return serviceModalRequests_; }
+  // Serves the /control/ switches (off by default; the program turns them on with --control).
+  void enableControl(bool enabled) { controlEnabled_ = enabled; }
+
  private:
   void registerProcedures();
   const Customer* customerBySession(const std::string& authid) const;
@@ -39,6 +59,15 @@ class ServiceSimulator {
   SoupServer* server_ = nullptr;
   int port_ = 0;
   std::vector<std::string> mails_;
+  int serviceModalStatus_ = 200;
+  bool serviceModalStalled_ = false;
+  bool bridgeStalled_ = false;
+  bool controlEnabled_ = false;
+  int serviceModalRequests_ = 0;
+  // Requests held by a stall, released with the server.
+  std::vector<SoupServerMessage*> held_;
+
+  void hold(SoupServerMessage* msg);
 
   friend struct BridgeHandler;
 };
