@@ -1,0 +1,63 @@
+#include "src/screens/accounts/change_contract_dialog.h"
+
+#include <gtkmm/button.h>
+
+#include "mensalo/embedding/channel_names.h"
+#include "mensalo/ui/html_view.h"
+#include "mensalo/url_launcher/url_policy.h"
+#include "src/channels/platform_channel.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/provider/service_provider.h"
+#include "src/services/authentication_service.h"
+#include "src/services/util_service.h"
+#include "src/themes/app_html_theme_data.h"
+#include "src/themes/html_style.h"
+#include "src/widgets/default_dialog.h"
+#include "src/widgets/dialog_surface.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+namespace {
+
+constexpr char32_t kOpenLinkIcon = 0xE89E;
+
+void openContractLink(const std::string& link) {
+  // The link comes from the backend: only web, mail and telephone links may leave the program.
+  auto launchable = url_launcher::launchableUrl(link);
+  if (!launchable) return;
+  unawaited(invokeMethod(embedding::channels::kUrlLauncher, "launch",
+                         Json::object({{"url", *launchable}})));
+}
+
+}  // namespace
+
+Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
+  AuthenticationService* service = nullptr;
+  if (auto* provider = ServiceProvider::maybeOf(context)) service = provider->authenticationService;
+  if (service == nullptr) service = &AuthenticationService::instance();
+  const ChangeContract notice = service->changeContract.value_or(ChangeContract{});
+  auto l10n = AppLocalizations::of(context);
+
+  auto* html = Gtk::make_managed<ui::HtmlView>();
+  html->set_name("change_contract_dialog_html");
+  html->setStylesheet(htmlStylesToCss(buildAppHtmlStyles(WidgetTheme::current())));
+  html->setHtml(notice.changeDialogContentApp);
+  html->setLinkHandler([](const std::string& href) { openContractLink(href); });
+
+  auto* button = makeFilledIconButton(kOpenLinkIcon, notice.changeDialogContentAppLinkName);
+  button->set_name("change_contract_dialog_link");
+  const std::string link = notice.changeDialogContentAppLink;
+  if (auto* asButton = dynamic_cast<Gtk::Button*>(button)) {
+    asButton->signal_clicked().connect([link]() { openContractLink(link); });
+  }
+
+  DefaultDialogParams params;
+  params.title = l10n ? l10n->screen_change_contract_dialog_title() : std::string();
+  params.children = {html};
+  params.actions = {button};
+  auto dialog = std::make_unique<DefaultDialog>(std::move(params));
+  dialog->set_name("change_contract_dialog");
+  co_await UtilService::openDialog(context, std::move(dialog), true, std::string(kGuardKey));
+}
+
+}  // namespace mensalo

@@ -1,0 +1,250 @@
+#include "src/screens/shell/app_drawer.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/separator.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "mensalo/router/router.h"
+#include "mensalo/ui/icon_glyph.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/shell/app_scaffold.h"
+#include "src/screens/shell/drawer_label.h"
+#include "src/screens/shell/shell_parts.h"
+#include "src/services/authentication_service.h"
+#include "src/services/router_service.h"
+#include "src/services/util_service.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+namespace {
+
+constexpr char32_t kChangeContractIcon = 0xEAF6;
+constexpr int kIconSize = 24;
+constexpr int kDestinationInset = 12;
+constexpr int kDestinationHeight = 56;
+
+AuthenticationService* authenticationServiceAt(Gtk::Widget& widget) {
+  if (auto* provider = ServiceProvider::maybeOf(widget)) return provider->authenticationService;
+  return nullptr;
+}
+
+bool showsChangeContractAt(Gtk::Widget& widget) {
+  AuthenticationService* service = authenticationServiceAt(widget);
+  return service != nullptr && service->changeContract &&
+         service->changeContract->showChangeDialogInOrderSystem;
+}
+
+std::string destinationCss(const ColorScheme& colors, bool highlighted) {
+  const Color background = highlighted ? colors.primary : Color(0x00000000);
+  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
+  return "button { background-image: none; border: none; box-shadow: none; border-radius: 28px;"
+         " padding: 0 16px; min-height: " +
+         std::to_string(kDestinationHeight) + "px; background-color: " + background.toCss() +
+         "; color: " + foreground.toCss() +
+         "; }"
+         " button:hover { background-color: " +
+         (highlighted ? colors.primary : colors.onSurface.withAlpha(20)).toCss() + "; }";
+}
+
+std::string legalCss(const ColorScheme& colors, bool highlighted) {
+  const Color background = highlighted ? colors.primary : Color(0x00000000);
+  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
+  return "button { background-image: none; border: none; box-shadow: none; border-radius: 4px;"
+         " padding: 2px 4px; min-height: 0; font-size: 12px; background-color: " +
+         background.toCss() + "; color: " + foreground.toCss() + "; }";
+}
+
+}  // namespace
+
+AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Navigation> entries)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      topPadding_(topPadding),
+      basePath_(std::move(basePath)),
+      entries_(std::move(entries)) {
+  set_name("app_drawer");
+  for (Navigation entry : entries_) {
+    (NavigationExtention::isLegal(entry) ? legalEntries_ : mainEntries_).push_back(entry);
+  }
+  set_vexpand(true);
+  rebuild();
+}
+
+AppDrawer::~AppDrawer() {
+  routerConnection_.disconnect();
+}
+
+std::string AppDrawer::destinationPath(Navigation entry, const std::string& basePath) {
+  if (entry == Navigation::home) return "/";
+  if (entry == Navigation::login) return NavigationExtention::path(Navigation::login);
+  return basePath + NavigationExtention::path(entry);
+}
+
+int AppDrawer::labelWidth(int availableWidth) {
+  int width = kDrawerWidth;
+  if (availableWidth > 0 && availableWidth < width) width = availableWidth;
+  const int label = width - 2 * kDestinationInset - 16 - 12 - kIconSize;
+  return label > 0 ? label : width;
+}
+
+std::string AppDrawer::currentPattern() const {
+  Router* router = Router::of(*this);
+  return router != nullptr ? router->state().fullPath : std::string();
+}
+
+void AppDrawer::followRouter() {
+  Router* router = Router::of(*this);
+  if (router == followed_) return;
+  routerConnection_.disconnect();
+  followed_ = router;
+  if (router == nullptr) return;
+  routerConnection_ = router->signalChanged().connect([this]() {
+    if (currentPattern() != builtPattern_) rebuild();
+  });
+}
+
+void AppDrawer::rebuild() {
+  const int allocated = get_allocated_width() > 1 ? get_allocated_width() : 0;
+  const int available = allocated > 0 ? allocated : kDrawerWidth;
+  builtWidth_ = allocated;
+  builtPattern_ = currentPattern();
+  showsChangeContract_ = showsChangeContractAt(*this);
+
+  if (content_ != nullptr) {
+    remove(*content_);
+    content_ = nullptr;
+  }
+  destinations_.clear();
+  legalLinks_.clear();
+  highlighted_.reset();
+
+  const Theme theme = shell::themeAt(*this);
+  const ColorScheme& colors = theme.colorScheme;
+  auto l10n = AppLocalizations::of(*this);
+  const int labelW = labelWidth(allocated);
+
+  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* spacer = Gtk::make_managed<Gtk::Box>();
+  spacer->set_size_request(-1, static_cast<int>(std::lround(topPadding_)));
+  content_->pack_start(*spacer, false, false);
+
+  std::optional<std::size_t> selected;
+  for (std::size_t i = 0; i < mainEntries_.size(); ++i) {
+    if (destinationPath(mainEntries_[i], basePath_) == builtPattern_) {
+      selected = i;
+      break;
+    }
+  }
+  if (selected) highlighted_ = *selected + (showsChangeContract_ ? 1 : 0);
+
+  auto addDestination = [&](char32_t icon, bool mirrored, const std::string& text,
+                            std::optional<Navigation> entry) {
+    const std::size_t index = destinations_.size();
+    const bool highlighted = highlighted_ && *highlighted_ == index;
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->set_name("app_drawer_destination");
+    shell::makeFlat(*button);
+    button->set_margin_start(kDestinationInset);
+    button->set_margin_end(kDestinationInset);
+    setWidgetStylesheet(*button, destinationCss(colors, highlighted));
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    auto* glyph = Gtk::make_managed<ui::IconGlyph>(icon, kIconSize);
+    glyph->setColor(toRgba(highlighted ? colors.onPrimary : colors.onSurfaceVariant));
+    if (mirrored && get_direction() == Gtk::TEXT_DIR_RTL) glyph->set_direction(Gtk::TEXT_DIR_RTL);
+    row->pack_start(*glyph, false, false);
+    auto* label = Gtk::make_managed<DrawerLabel>(text, labelW);
+    row->pack_start(*label, false, false);
+    button->add(*row);
+    std::weak_ptr<bool> alive = alive_;
+    button->signal_clicked().connect([this, alive, index, entry]() {
+      if (!alive.expired()) tapDestination(index, entry);
+    });
+    content_->pack_start(*button, false, false);
+    destinations_.push_back(button);
+  };
+
+  if (showsChangeContract_) {
+    addDestination(kChangeContractIcon, false,
+                   l10n ? l10n->navigation_drawer_label_change_contract() : std::string(),
+                   std::nullopt);
+  }
+  for (Navigation entry : mainEntries_) {
+    addDestination(NavigationExtention::icon(entry), NavigationExtention::isIconMirrored(entry),
+                   NavigationExtention::getDrawerLabel(entry, l10n.get()), entry);
+  }
+
+  if (!legalEntries_.empty()) {
+    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+    divider->set_margin_top(8);
+    divider->set_margin_bottom(8);
+    divider->set_margin_start(28);
+    divider->set_margin_end(28);
+    content_->pack_start(*divider, false, false);
+    const int legalWidth = std::max(1, available - 30);
+    for (Navigation entry : legalEntries_) {
+      const bool highlighted = destinationPath(entry, basePath_) == builtPattern_;
+      auto* link = Gtk::make_managed<Gtk::Button>();
+      link->set_name("app_drawer_legal_link");
+      shell::makeFlat(*link);
+      link->set_halign(Gtk::ALIGN_START);
+      link->set_margin_start(12);
+      setWidgetStylesheet(*link, legalCss(colors, highlighted));
+      link->add(*Gtk::make_managed<DrawerLabel>(
+          NavigationExtention::getDrawerLabel(entry, l10n.get()), legalWidth));
+      std::weak_ptr<bool> alive = alive_;
+      link->signal_clicked().connect([this, alive, entry]() {
+        if (!alive.expired()) tapLegal(entry);
+      });
+      content_->pack_start(*link, false, false);
+      legalLinks_.push_back(link);
+    }
+  }
+  auto* closing = Gtk::make_managed<Gtk::Box>();
+  closing->set_size_request(-1, 16);
+  content_->pack_start(*closing, false, false);
+
+  pack_start(*content_, false, false);
+  content_->show_all();
+}
+
+void AppDrawer::tapDestination(std::size_t index, std::optional<Navigation> entry) {
+  AuthenticationService* service = authenticationServiceAt(*this);
+  if (service == nullptr) service = &AuthenticationService::instance();
+  std::weak_ptr<bool> alive = alive_;
+  RouterService::onNavigationEntryTaped(*service, basePath_, *this, mainEntries_, index, entry)
+      .then([this, alive](const Future<void>& outcome) {
+        if (!outcome.hasError() || alive.expired()) return;
+        // A failed sign-out leaves the user where they are; the backend's reason is shown.
+        UtilService::showWampErrorOrFallback(*this, outcome.error(), std::nullopt);
+      });
+}
+
+void AppDrawer::tapLegal(Navigation entry) {
+  const std::string target = destinationPath(entry, basePath_);
+  if (target == currentPattern()) return;
+  if (DrawerFrame* frame = DrawerFrame::of(*this)) frame->closeEndDrawer();
+  if (Router* router = Router::of(*this)) router->go(target);
+}
+
+void AppDrawer::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
+  Gtk::Box::on_hierarchy_changed(previousTopLevel);
+  followRouter();
+  if (currentPattern() != builtPattern_ || showsChangeContractAt(*this) != showsChangeContract_)
+    rebuild();
+}
+
+void AppDrawer::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  if (allocation.get_width() == builtWidth_) return;
+  std::weak_ptr<bool> alive = alive_;
+  const int width = allocation.get_width();
+  // Labels are cut to the width, but parts may not change while GTK allocates.
+  Glib::signal_idle().connect_once([this, alive, width]() {
+    if (!alive.expired() && width != builtWidth_ && get_allocated_width() == width) rebuild();
+  });
+}
+
+}  // namespace mensalo

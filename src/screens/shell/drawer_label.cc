@@ -1,0 +1,16 @@
+#include "src/screens/shell/drawer_label.h"
+
+namespace mensalo {
+
+DrawerLabel::DrawerLabel(const std::string& text, int width) : Gtk::Label(text), width_(width) {
+  set_ellipsize(Pango::ELLIPSIZE_END);
+  set_single_line_mode(true);
+  set_lines(1);
+  set_xalign(0);
+  // One character of natural width lets the size request alone fix the box.
+  set_max_width_chars(1);
+  set_size_request(width, -1);
+  set_hexpand(false);
+}
+
+}  // namespace mensalo

@@ -1,0 +1,89 @@
+#include "src/screens/shell/logout_shell_screen.h"
+
+#include <gtkmm/button.h>
+
+#include "mensalo/router/router.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/shell/app_drawer.h"
+#include "src/screens/shell/app_scaffold.h"
+#include "src/screens/shell/shell_parts.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+
+LogoutShellScreen::LogoutShellScreen(Gtk::Widget& navigator)
+    : Screen("screen_login_shell"), navigator_(navigator) {
+  // The page area lives across rebuilds of the body around it.
+  navigator_.reference();
+  scaffold_ = Gtk::make_managed<AppScaffold>();
+  scaffold_->setExtendBodyBehindAppBar(true);
+  pack_start(*scaffold_, true, true);
+  scaffold_->show();
+  widthConnection_ = scaffold_->signalWidthChanged().connect([this](int width) {
+    if (AppScaffold::isWide(width) != wide_) build(AppScaffold::isWide(width));
+  });
+  themeConnection_ = WidgetTheme::signalChanged().connect([this]() {
+    if (built_) build(wide_);
+  });
+  build(false);
+}
+
+LogoutShellScreen::~LogoutShellScreen() {
+  widthConnection_.disconnect();
+  themeConnection_.disconnect();
+  navigator_.unreference();
+}
+
+void LogoutShellScreen::onAttached(ServiceProvider&) {
+  build(wide_);
+}
+
+void LogoutShellScreen::build(bool wide) {
+  wide_ = wide;
+  built_ = true;
+  const Theme theme = shell::themeAt(*this);
+  auto l10n = AppLocalizations::of(*this);
+  const auto& entries = NavigationExtention::subRoutes(Navigation::logout);
+  const Tenant tenant =
+      ServiceProvider::maybeOf(*this) != nullptr ? ServiceProvider::tenantOf(*this) : Tenant::orv;
+
+  AppScaffold::detach(navigator_);
+  scaffold_->setBody(nullptr);
+  scaffold_->setEndDrawer(nullptr);
+
+  auto* back =
+      shell::makeBackButton(l10n ? l10n->screen_logout_shell_button_back_semantics() : "", theme);
+  back->set_name("logged_out_shell_back_button");
+  back->signal_clicked().connect([this]() { goBack(); });
+  shell::AppBarParts bar;
+  bar.leading = back;
+  bar.leadingWidth = 240;
+  if (!wide) bar.actions = shell::makeDrawerButton(theme);
+  scaffold_->setAppBar(shell::makeAppBar(bar, theme));
+  scaffold_->setHeaderLayer(
+      shell::makeHeaderLogo(tenant, theme, wide, shell::LogoPlacement::signedOut, ""));
+
+  if (wide) {
+    drawer_ = Gtk::make_managed<AppDrawer>(tenant == Tenant::orv ? 30 : 15, "/logout", entries);
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    body->pack_start(
+        *shell::makeDrawerPanel(*drawer_, theme, shell::kSidePanelWidth, "shell_side_panel"), false,
+        false);
+    body->pack_start(navigator_, true, true);
+    scaffold_->setBody(body);
+  } else {
+    drawer_ = Gtk::make_managed<AppDrawer>(15, "/logout", entries);
+    scaffold_->setEndDrawer(
+        shell::makeDrawerPanel(*drawer_, theme, AppDrawer::kDrawerWidth, "shell_end_drawer"));
+    scaffold_->setBody(&navigator_);
+  }
+  scaffold_->show_all();
+}
+
+void LogoutShellScreen::goBack() {
+  if (!mounted()) return;
+  if (Router* router = Router::of(*this)) router->go("/login");
+}
+
+}  // namespace mensalo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace mensalo {
+
+// Follows a widget across waits: after the widget is destroyed, get() answers null, so a step that
+// resumes later never touches a dead widget.
+class WidgetWatch {
+ public:
+  static std::shared_ptr<WidgetWatch> make(Gtk::Widget& widget);
+  ~WidgetWatch();
+  WidgetWatch(const WidgetWatch&) = delete;
+  WidgetWatch& operator=(const WidgetWatch&) = delete;
+
+  Gtk::Widget* get() const { return widget_; }
+  // Alive and inside a window.
+  bool onScreen() const;
+
+ private:
+  explicit WidgetWatch(Gtk::Widget& widget);
+  static void* forget(void* data);
+
+  Gtk::Widget* widget_;
+};
+
+}  // namespace mensalo
