@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+
+#include <optional>
+#include <string>
+
+#include "mensalo/ui/svg_image.h"
+#include "src/config/tenant.h"
+#include "src/widgets/cover_image.h"
+
+namespace mensalo {
+
+struct Theme;
+
+// A raster asset drawn into its allocation by a box fit and an alignment. It asks for no size
+// of its own: its container decides.
+class LoginPicture : public Gtk::DrawingArea {
+ public:
+  LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
+
+  bool setAsset(const std::string& asset);
+  const std::string& asset() const { return asset_; }
+  bool loaded() const { return image_.loaded(); }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  CoverImage image_;
+  std::string asset_;
+  ui::BoxFit fit_;
+  ui::Alignment alignment_;
+};
+
+struct LoginLogoParams {
+  ui::Alignment alignment = ui::Alignment::center();
+  ui::BoxFit fit = ui::BoxFit::contain;
+  int padX = 0;
+  int padY = 0;
+  // Always the vector logo, never the raster login logo.
+  bool vectorOnly = false;
+  // In dark mode, a white rectangle behind a logo that has no dark variant.
+  bool lightBacking = false;
+};
+
+struct BrandingAssets;
+
+// Which picture a login logo shows.
+struct LoginLogoChoice {
+  std::optional<std::string> raster;  // wins over the vector picture
+  std::optional<std::string> vector;
+  bool recolour = false;  // the vector picture through the dark vik mapper
+  bool backing = false;   // on a white rectangle
+  bool operator==(const LoginLogoChoice&) const = default;
+};
+
+// The tenant's logo on the login screen: the raster login logo where one exists, else the
+// vector logo (recoloured for vik in dark mode).
+class LoginLogo : public Gtk::Box {
+ public:
+  explicit LoginLogo(LoginLogoParams params);
+
+  void build(Tenant tenant, const Theme& theme);
+  const LoginLogoChoice& choice() const { return choice_; }
+
+  static LoginLogoChoice choose(const BrandingAssets& branding, Tenant tenant, bool dark,
+                                bool vectorOnly, bool lightBacking);
+
+ private:
+  LoginLogoParams params_;
+  LoginLogoChoice choice_;
+};
+
+}  // namespace mensalo
