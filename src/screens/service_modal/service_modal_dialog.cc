@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <any>
 
+#include "mensalo/async/scheduler.h"
 #include "mensalo/embedding/channel_names.h"
 #include "mensalo/ui/html_view.h"
 #include "mensalo/url_launcher/url_policy.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr char32_t kOkIcon = 0xE5CD;
 constexpr double kMaxWidth = 540;
+// The text's width in a dialog of full width: the frame's margins and the scrollbar gutter off.
+constexpr int kTextWidth = 540 - 2 * 20 - 20;
 
 std::string trimmed(const std::string& text) {
   const char* ws = " \t\r\n\f\v";
@@ -142,7 +145,8 @@ ServiceModalDialog::ServiceModalDialog(Gtk::Widget& context, std::shared_ptr<Sta
       html_(parts.html),
       switch_(parts.toggle),
       toggleTitle_(parts.toggleTitle),
-      toggleSubtitle_(parts.toggleSubtitle) {
+      toggleSubtitle_(parts.toggleSubtitle),
+      textWidth_(kTextWidth) {
   set_name("service_modal_dialog");
   html_->setHtml(state_->data.html);
   html_->setLinkHandler([this](const std::string& href) { openLink(href); });
@@ -153,9 +157,23 @@ ServiceModalDialog::ServiceModalDialog(Gtk::Widget& context, std::shared_ptr<Sta
     persistDismissPreferenceIfNeeded(*state_);
     UtilService::closeDialog(*this);
   });
+  // The scroll view asks the text for its height before it knows the width: it is told the width
+  // the text will have, and again whenever the allocation says otherwise.
+  html_->signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    if (allocation.get_width() == textWidth_) return;
+    textWidth_ = allocation.get_width();
+    const int before = html_->renderer().layout(textWidth_);
+    Scheduler::current().post([html = html_, before, alive = alive_]() {
+      if (*alive && html->get_allocated_height() != before) html->queue_resize();
+    });
+  });
   WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &ServiceModalDialog::restyle));
   restyle();
   show_all();
+}
+
+ServiceModalDialog::~ServiceModalDialog() {
+  *alive_ = false;
 }
 
 bool ServiceModalDialog::hideSwitch() const {
@@ -175,6 +193,7 @@ void ServiceModalDialog::restyle() {
   link->second.color = theme.colorScheme.primary;
   link->second.textDecoration = "underline";
   html_->setStylesheet(htmlStylesToCss(styles));
+  html_->heightForWidth(textWidth_);
 
   TextStyle title = theme.textTheme.bodyLarge;
   if (!title.fontFamily) title.fontFamily = theme.fontFamily;
@@ -184,6 +203,22 @@ void ServiceModalDialog::restyle() {
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
+
+  // The switch in the theme's colours: outlined when off, filled with the primary colour when on.
+  const ColorScheme& c = theme.colorScheme;
+  setWidgetStylesheet(
+      *switch_, "switch { background-image: none; background-color: " +
+                    c.surfaceContainerHighest.toCss() + "; border: 2px solid " + c.outline.toCss() +
+                    "; border-radius: 16px; box-shadow: none; min-height: 24px; }"
+                    "switch:checked { background-color: " +
+                    c.primary.toCss() + "; border-color: " + c.primary.toCss() +
+                    "; }"
+                    "switch slider { background-image: none; background-color: " +
+                    c.outline.toCss() +
+                    "; border: none; border-radius: 50%; box-shadow: none; min-width: 20px;"
+                    " min-height: 20px; margin: 2px; }"
+                    "switch:checked slider { background-color: " +
+                    c.onPrimary.toCss() + "; }");
 }
 
 std::string ServiceModalDialog::linkTarget(const std::string& href, const std::string& website) {

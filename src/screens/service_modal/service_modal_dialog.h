@@ -35,6 +35,8 @@ class ServiceModalDialog : public DefaultDialog {
   // The hidden notice hashes trimmed, without blanks and repeats, first occurrence kept.
   static std::vector<std::string> cleanedHashes(const std::vector<std::string>& hashes);
 
+  ~ServiceModalDialog() override;
+
   bool hideSwitch() const;
 
   // The widgets of the body, built before the frame that holds them.
@@ -56,6 +58,8 @@ class ServiceModalDialog : public DefaultDialog {
   Gtk::Switch* switch_;
   Gtk::Label* toggleTitle_;
   Gtk::Label* toggleSubtitle_;
+  int textWidth_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace mensalo
