@@ -2,47 +2,17 @@
 
 #include <gtkmm/widget.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace mensalo {
 namespace {
 
 bool gJumpToEnd = false;
-
-// y of a cubic Bezier from (0,0) to (1,1) with control points (x1,y1), (x2,y2) at x = t.
-double cubicBezier(double x1, double y1, double x2, double y2, double t) {
-  auto at = [](double a, double b, double s) {
-    return 3 * a * (1 - s) * (1 - s) * s + 3 * b * (1 - s) * s * s + s * s * s;
-  };
-  double lo = 0, hi = 1;
-  for (int i = 0; i < 40; ++i) {
-    double mid = (lo + hi) / 2;
-    if (at(x1, x2, mid) < t) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return at(y1, y2, (lo + hi) / 2);
-}
+bool gFramesFromScheduler = false;
+constexpr std::int64_t kSchedulerFrameMs = 16;
 
 }  // namespace
 
 double applyAnimationCurve(AnimationCurve curve, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  if (t == 0.0 || t == 1.0) return t;
-  switch (curve) {
-    case AnimationCurve::linear:
-      return t;
-    case AnimationCurve::easeInOut:
-      return cubicBezier(0.42, 0.0, 0.58, 1.0, t);
-    case AnimationCurve::easeOut:
-      return cubicBezier(0.0, 0.0, 0.58, 1.0, t);
-    case AnimationCurve::decelerate:
-      return 1.0 - (1.0 - t) * (1.0 - t);
-  }
-  return t;
+  return ui::transform(curve, t);
 }
 
 AnimatedValue::AnimatedValue(Gtk::Widget& owner, std::int64_t durationMs, AnimationCurve curve,
@@ -59,6 +29,12 @@ void AnimatedValue::setJumpToEnd(bool jump) {
 bool AnimatedValue::jumpsToEnd() {
   return gJumpToEnd;
 }
+void AnimatedValue::setFramesFromScheduler(bool on) {
+  gFramesFromScheduler = on;
+}
+bool AnimatedValue::framesFromScheduler() {
+  return gFramesFromScheduler;
+}
 
 void AnimatedValue::jumpTo(double value) {
   stopTicking();
@@ -69,16 +45,31 @@ void AnimatedValue::jumpTo(double value) {
 }
 
 void AnimatedValue::setTarget(double target) {
-  if (!hasValue_ || gJumpToEnd || durationUs_ <= 0) {
+  start(target, durationUs_, curve_);
+}
+
+void AnimatedValue::animateTo(double target, std::int64_t durationMs, AnimationCurve curve) {
+  start(target, durationMs * 1000, curve);
+}
+
+void AnimatedValue::start(double target, std::int64_t durationUs, AnimationCurve curve) {
+  if (!hasValue_ || gJumpToEnd || durationUs <= 0) {
     if (hasValue_ && !running_ && value_ == target) return;
     jumpTo(target);
     return;
   }
-  if (target == to_) return;
+  if (target == to_ && (running_ || value_ == target)) return;
   from_ = value_;
   to_ = target;
-  startUs_ = -1;
+  runDurationUs_ = durationUs;
+  runCurve_ = curve;
   running_ = true;
+  if (gFramesFromScheduler) {
+    startUs_ = Scheduler::current().now() * 1000;
+    scheduleFrame();
+    return;
+  }
+  startUs_ = -1;
   // Without a frame clock (not mapped) nothing would ever tick: finish at once.
   if (!owner_.get_mapped()) {
     jumpTo(target);
@@ -90,15 +81,22 @@ void AnimatedValue::setTarget(double target) {
 void AnimatedValue::tick(std::int64_t frameTimeUs) {
   if (!running_) return;
   if (startUs_ < 0) startUs_ = frameTimeUs;
-  double t = static_cast<double>(frameTimeUs - startUs_) / static_cast<double>(durationUs_);
+  double t = static_cast<double>(frameTimeUs - startUs_) / static_cast<double>(runDurationUs_);
   if (t >= 1.0) {
     value_ = to_;
     running_ = false;
     stopTicking();
   } else {
-    value_ = from_ + (to_ - from_) * applyAnimationCurve(curve_, t);
+    value_ = from_ + (to_ - from_) * applyAnimationCurve(runCurve_, t);
   }
   if (onFrame_) onFrame_();
+}
+
+void AnimatedValue::scheduleFrame() {
+  frameTimer_.start(kSchedulerFrameMs, [this]() {
+    tick(Scheduler::current().now() * 1000);
+    if (running_) scheduleFrame();
+  });
 }
 
 void AnimatedValue::startTicking() {
@@ -116,6 +114,7 @@ void AnimatedValue::startTicking() {
 }
 
 void AnimatedValue::stopTicking() {
+  frameTimer_.cancel();
   if (tickId_ == 0) return;
   gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
   tickId_ = 0;

@@ -73,6 +73,8 @@ void CoverImage::paint(const Cairo::RefPtr<Cairo::Context>& context, double x, d
   cr.scale(scale, scale);
   gdk_cairo_set_source_pixbuf(cr.cobj(), pixbuf_->gobj(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr.cobj()), CAIRO_FILTER_GOOD);
+  // Scaled up, the edges would fade into the transparency beyond the picture.
+  cairo_pattern_set_extend(cairo_get_source(cr.cobj()), CAIRO_EXTEND_PAD);
   cr.paint();
   cr.restore();
 }

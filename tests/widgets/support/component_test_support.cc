@@ -3,6 +3,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/fonts.h"
 #include "src/config/tenant.h"
 #include "src/config/tenant_themes.h"
@@ -104,6 +105,26 @@ static void waitForFrame(int ms) {
   g_main_context_iteration(nullptr, TRUE);
   if (!fired) g_source_remove(wake);
   WidgetTester::pump();
+}
+
+AnimationsOnClock::AnimationsOnClock() {
+  initComponentTests();
+  AnimatedValue::setJumpToEnd(false);
+  AnimatedValue::setFramesFromScheduler(true);
+}
+
+AnimationsOnClock::~AnimationsOnClock() {
+  AnimatedValue::setFramesFromScheduler(false);
+  AnimatedValue::setJumpToEnd(true);
+}
+
+void settleWith(VirtualClock& clock, GtkWidget* widget) {
+  settle(widget);
+  for (int i = 0; i < 4; ++i) {
+    clock.drain();
+    waitForFrame(20);
+    clock.drain();
+  }
 }
 
 void settle(GtkWidget* widget) {

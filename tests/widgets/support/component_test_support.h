@@ -7,6 +7,10 @@
 
 #include "src/themes/color.h"
 
+namespace mensalo {
+class VirtualClock;
+}
+
 namespace mensalo::test {
 
 // Sets the components' theme and the matching application style sheet (tenant of the build).
@@ -17,6 +21,16 @@ void initComponentTests();
 struct ComponentTestInit {
   ComponentTestInit() { initComponentTests(); }
 };
+
+// For its lifetime animations no longer jump to their end but take their frames from the
+// current scheduler, so that a VirtualClock drives them.
+struct AnimationsOnClock {
+  AnimationsOnClock();
+  ~AnimationsOnClock();
+};
+
+// Alternately lets layout finish and runs the work posted to the clock, without moving its time.
+void settleWith(VirtualClock& clock, GtkWidget* widget);
 
 // Pumps until the widget has been given a real allocation (bounded).
 void settle(GtkWidget* widget);
