@@ -207,6 +207,13 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   add_overlay(*themeFade_);
   set_overlay_pass_through(*themeFade_, true);
   installProvider();
+  // Runs before the window's teardown reaches the children.
+  g_signal_connect(gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* app = static_cast<App*>(self);
+                     app->dispose();
+                     app->detachRouterView();
+                   }),
+                   this);
 
   std::weak_ptr<bool> alive = alive_;
   routerServiceChanged_ =
@@ -239,12 +246,17 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
 
 App::~App() {
   dispose();
+  detachRouterView();
   *alive_ = false;
   alive_.reset();
-  if (services_.routerService) {
-    Gtk::Widget& view = services_.routerService->router().view();
-    if (view.get_parent() == dialogHost_) static_cast<Gtk::Container*>(dialogHost_)->remove(view);
-  }
+}
+
+void App::detachRouterView() {
+  // The router outlives the root: its view is handed back, not destroyed with the window.
+  if (!services_.routerService || dialogHost_ == nullptr) return;
+  Gtk::Widget& view = services_.routerService->router().view();
+  if (view.get_parent() == dialogHost_) static_cast<Gtk::Container*>(dialogHost_)->remove(view);
+  dialogHost_ = nullptr;
 }
 
 AppRootDutiesHooks App::dutiesHooks(AppRootDutiesHooks hooks) {
@@ -437,7 +449,7 @@ void App::applyLanguage() {
   title_ = catalogue->app_title(tenantName(tenant_));
   Router& router = services_.routerService->router();
   // Pages read their texts when they are built: show the present one again in the new language.
-  if (changed && router.started()) router.go(router.state().location());
+  if (changed && router.started()) router.replace(router.state().location(), router.state().extra);
 }
 
 bool App::connectingOverlayShown() const {

@@ -143,6 +143,7 @@ class App : public Gtk::Overlay {
   void installProvider();
   void followWindow(Gtk::Window* window);
   void windowStateChanged();
+  void detachRouterView();
   AppRootDutiesHooks dutiesHooks(AppRootDutiesHooks overrides);
 
   Tenant tenant_;

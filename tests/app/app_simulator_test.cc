@@ -1,0 +1,298 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "mensalo/async/virtual_clock.h"
+#include "mensalo/router/router.h"
+#include "simulator.h"
+#include "src/app/app.h"
+#include "src/config/environment.h"
+#include "src/config/tenant_config.h"
+#include "src/models/settings.h"
+#include "src/services/authentication_service.h"
+#include "src/services/router_service.h"
+#include "src/services/service_modal_service.h"
+#include "src/widgets/animated_value.h"
+#include "src/widgets/dialog_host.h"
+#include "tests/services/settings/fake_secure_storage.h"
+#include "tests/support/widget_tester.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+constexpr const char* kCustomer = "10001";
+constexpr const char* kPassword = "Mensa-Demo-1";
+constexpr const char* kSalt = "demo-salt-10001";
+
+// The whole program above its entry point: the process-wide services, the root in a 1280x720
+// window, the local environment pointed at the simulator on a loopback port of its own.
+class AppSimulatorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { WidgetTester::initGtk(); }
+
+  void SetUp() override {
+    AnimatedValue::setJumpToEnd(true);
+    std::string error;
+    ASSERT_TRUE(simulator.listen(0, &error)) << error;
+    EnvironmentTenant::setLocalPort(simulator.port());
+    AuthenticationService::instance().setMode(AppMode::local);
+  }
+
+  void TearDown() override {
+    auto& auth = AuthenticationService::instance();
+    if (app && app->settings()) {
+      for (const auto& user : app->settings()->users) {
+        auto closed = auth.disconnectClient(user);
+        waitFor([&] { return closed.isReady(); });
+      }
+    }
+    auth.reconnectTimer.cancel();
+    window.reset();
+    WidgetTester::pump();
+    EnvironmentTenant::setLocalPort(0);
+    AnimatedValue::setJumpToEnd(false);
+  }
+
+  // Notices come from the simulator's web site instead of the tenant's.
+  AppServices services() {
+    AppServices s;
+    s.preferredLocales = [] { return std::vector<Locale>{Locale{"de", "", ""}}; };
+    const int port = simulator.port();
+    s.duties.fetchActiveModal = [port] {
+      TenantConfig config = TenantConfig::of(Tenant::orv);
+      config.company.website = "http://127.0.0.1:" + std::to_string(port) + "/";
+      return ServiceModalService::instance().fetchActiveModal(config);
+    };
+    return s;
+  }
+
+  void start() {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1280, 720);
+    app = &RunnerTenant::run(Tenant::orv, *window, services());
+    window->show();
+    WidgetTester::pump();
+  }
+
+  // Pumps sockets and posted work until pred holds. The virtual clock follows the time that
+  // really passes meanwhile (at most a frame per step), so that the program's short delays run
+  // while no time-out can fire before the service had the time to answer.
+  template <typename P>
+  bool waitFor(P pred, int boundMs = 15000) {
+    const gint64 start = g_get_monotonic_time();
+    const gint64 end = start + static_cast<gint64>(boundMs) * 1000;
+    gint64 last = start;
+    while (!pred()) {
+      const gint64 now = g_get_monotonic_time();
+      if (now > end) return false;
+      g_main_context_iteration(nullptr, FALSE);
+      if (now - last >= 1000) {
+        clock.advance(std::min<gint64>((now - last) / 1000, 16));
+        last = now;
+      }
+      clock.drain();
+    }
+    return true;
+  }
+
+  // Moves the clock in frames, pumping sockets between them.
+  void advance(std::int64_t ms) {
+    for (std::int64_t t = 0; t < ms; t += 16) {
+      clock.advance(16);
+      for (int i = 0; i < 20; ++i)
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    WidgetTester::pump();
+  }
+
+  static std::string path() { return RouterService::instance().router().state().uri.path; }
+  static std::shared_ptr<User> current() { return AuthenticationService::instance().currentUser; }
+  static bool signedIn() {
+    auto user = current();
+    return user && user->authenticationStatus &&
+           user->authenticationStatus->loginState == LoginState::loggedIn;
+  }
+
+  std::string png(const std::string& name) {
+    WidgetTester::pump();
+    return WidgetTester::writePng(GTK_WIDGET(window->gobj()), name);
+  }
+
+  // A profile that signed in before and asked to be remembered.
+  void storeRememberedProfile() {
+    Settings settings(std::string("install-e2e"));
+    auto user = std::make_shared<User>(
+        UserArgs{.username = std::string(kCustomer),
+                 .password = AuthenticationService::storedKey(kPassword, kSalt),
+                 .salt = std::string(kSalt),
+                 .rememberMe = true});
+    settings.users.push_back(user);
+    settings.lastLoggedInUsername = kCustomer;
+    settings.rememberMe = true;
+    settings.userMigrationComplete = true;
+    settings.languageCode = "de";
+    storage.values["settings"] = settings.toMap().dump();
+  }
+
+  VirtualClock clock;
+  testing::FakeSecureStorage storage;
+  simulator::ServiceSimulator simulator{simulator::loadSimulatorData(SERVICE_SIMULATOR_DATA_DIR)};
+  std::unique_ptr<Gtk::Window> window;
+  App* app = nullptr;
+};
+
+TEST_F(AppSimulatorTest, RememberedProfileSignsInAtStartAndSignsOutBackToLogin) {
+  storeRememberedProfile();
+  start();
+  // The first location has led to the login page before the automatic sign-in begins.
+  ASSERT_TRUE(waitFor([&] { return app->settings() != nullptr; }));
+  EXPECT_TRUE(app->autoLoginAttempted());
+  png("app_e2e_remembered_1_start");
+
+  ASSERT_TRUE(waitFor([] { return signedIn(); })) << path();
+  ASSERT_TRUE(waitFor([] { return path() == "/"; })) << path();
+  EXPECT_TRUE(app->autoLoginSucceeded());
+  EXPECT_FALSE(app->connectingOverlayShown());
+  EXPECT_EQ(*current()->username, kCustomer);
+  ASSERT_TRUE(current()->client);
+  EXPECT_EQ(current()->client->costCenterName, "Grundschule am Park");
+  png("app_e2e_remembered_2_home");
+
+  auto signedOut = AuthenticationService::instance().logout(app->settings());
+  ASSERT_TRUE(waitFor([&] { return signedOut.isReady(); }));
+  EXPECT_FALSE(signedOut.hasError());
+  ASSERT_TRUE(waitFor([] { return path() == "/login"; })) << path();
+  EXPECT_FALSE(app->connectingOverlayShown());
+  // Signing out forgets the stored key: the next start signs nobody in.
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = Settings::fromMap(Json::parse(storage.values["settings"]));
+    return !stored->users.empty() && !stored->users.front()->password;
+  }));
+  png("app_e2e_remembered_3_signed_out");
+}
+
+// A notice valid while the virtual clock runs, for every desktop.
+constexpr const char* kNoticeYaml =
+    "messages:\n"
+    "  - title: \"Wartung\"\n"
+    "    html: \"<p>Heute Abend ist die Bestellung von 20 bis 22 Uhr nicht m\u00f6glich.</p>\"\n"
+    "    platform: \"desktop\"\n"
+    "    validFrom: \"2026-01-01\"\n"
+    "    validTo: \"2026-12-31\"\n";
+
+TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
+  start();
+  GtkWidget* root = GTK_WIDGET(window->gobj());
+  ASSERT_TRUE(waitFor([] { return path() == "/login"; })) << path();
+  // The login page checks the version with the service before it offers the sign-in.
+  ASSERT_TRUE(waitFor([&] {
+    WidgetTester::pump();
+    return WidgetTester::isShown(WidgetTester::findByName(root, "login_add_user_card"));
+  }));
+  EXPECT_FALSE(WidgetTester::isShown(WidgetTester::findByName(root, "login_version_loader")));
+  EXPECT_TRUE(app->settings()->users.empty());
+  png("app_e2e_new_1_login");
+
+  WidgetTester::click(WidgetTester::findByName(root, "login_add_user_card"));
+  ASSERT_TRUE(waitFor([&] {
+    WidgetTester::pump();
+    return WidgetTester::isShown(WidgetTester::findByName(root, "login_dialog_username"));
+  }));
+  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_username"), kCustomer);
+  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_password"), kPassword);
+  png("app_e2e_new_2_login_dialog");
+  WidgetTester::click(WidgetTester::findByName(root, "default_dialog_submit"));
+
+  ASSERT_TRUE(waitFor([] { return signedIn(); })) << path();
+  ASSERT_TRUE(waitFor([] { return path() == "/"; })) << path();
+  WidgetTester::pump();
+  EXPECT_EQ(app->dialogHost().openCount(), 0u);
+  EXPECT_FALSE(app->connectingOverlayShown());
+  ASSERT_EQ(app->settings()->users.size(), 1u);
+  EXPECT_EQ(app->settings()->users.front()->username, kCustomer);
+  // The typed password has given way to the derived key.
+  EXPECT_EQ(app->settings()->users.front()->password,
+            AuthenticationService::storedKey(kPassword, kSalt));
+  png("app_e2e_new_3_home");
+
+  auto signedOut = AuthenticationService::instance().logout(app->settings());
+  ASSERT_TRUE(waitFor([&] { return signedOut.isReady(); }));
+  ASSERT_TRUE(waitFor([] { return path() == "/login"; })) << path();
+  ASSERT_TRUE(waitFor([&] {
+    WidgetTester::pump();
+    return WidgetTester::isShown(WidgetTester::findByName(root, "login_profile_card"));
+  }));
+  png("app_e2e_new_4_signed_out");
+}
+
+TEST_F(AppSimulatorTest, MaintenanceNoticeWaitsForTheSignInAndStaysHiddenOnceHidden) {
+  simulator.setServiceModalYaml(kNoticeYaml);
+  storeRememberedProfile();
+  start();
+  auto root = [&] { return GTK_WIDGET(window->gobj()); };
+  auto noticeShown = [&] {
+    WidgetTester::pump();
+    return WidgetTester::isShown(WidgetTester::findByName(root(), "service_modal_dialog"));
+  };
+  // Held back while the automatic sign-in runs.
+  bool shownWhileSigningIn = false;
+  bool sawProgress = false;
+  ASSERT_TRUE(waitFor([&] {
+    auto user = current();
+    const bool signingIn = app->autoLoginInProgress() ||
+                           (user && user->authenticationStatus &&
+                            user->authenticationStatus->loginState == LoginState::progress);
+    sawProgress = sawProgress || signingIn;
+    shownWhileSigningIn = shownWhileSigningIn || (signingIn && noticeShown());
+    return signedIn() && path() == "/";
+  })) << path();
+  EXPECT_TRUE(sawProgress);
+  EXPECT_FALSE(shownWhileSigningIn);
+  ASSERT_TRUE(waitFor([&] {
+    advance(50);
+    return noticeShown();
+  }));
+  EXPECT_TRUE(app->duties().serviceModalShown());
+  png("app_e2e_notice_1_shown");
+
+  GtkWidget* hide = WidgetTester::findByName(root(), "service_modal_hide_switch");
+  ASSERT_NE(hide, nullptr);
+  gtk_switch_set_active(GTK_SWITCH(hide), TRUE);
+  WidgetTester::click(WidgetTester::findByName(root(), "service_modal_ok"));
+  ASSERT_TRUE(waitFor([&] { return !noticeShown(); }));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = Settings::fromMap(Json::parse(storage.values["settings"]));
+    return !stored->hiddenServiceModalHashes.empty();
+  }));
+  png("app_e2e_notice_2_hidden");
+  auto signedOut = AuthenticationService::instance().logout(app->settings());
+  ASSERT_TRUE(waitFor([&] { return signedOut.isReady() && path() == "/login"; })) << path();
+
+  // The next run fetches the file once, finds the notice hidden and asks no more.
+  window.reset();
+  app = nullptr;
+  WidgetTester::pump();
+  start();
+  ASSERT_TRUE(waitFor([&] { return app->settings() != nullptr; }));
+  const int requestsBefore = simulator.serviceModalRequests();
+  ASSERT_TRUE(waitFor([&] {
+    advance(50);
+    return simulator.serviceModalRequests() > requestsBefore;
+  }));
+  const int afterFetch = simulator.serviceModalRequests();
+  advance(16000);
+  EXPECT_EQ(simulator.serviceModalRequests(), afterFetch);
+  EXPECT_FALSE(noticeShown());
+  EXPECT_FALSE(app->duties().serviceModalShown());
+  png("app_e2e_notice_3_next_run");
+}
+
+}  // namespace
+}  // namespace mensalo

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "src/generated/i18n/app_localizations.h"
+#include "tests/app/app_fixture.h"
+
+namespace mensalo::testing {
+namespace {
+
+using test::WidgetTester;
+
+Settings record(std::optional<std::string> language = std::nullopt,
+                std::optional<std::string> themeMode = std::nullopt) {
+  Settings s(std::string("install-1"));
+  s.languageCode = std::move(language);
+  s.themeMode = std::move(themeMode);
+  return s;
+}
+
+std::vector<Locale> locales(const std::vector<std::string>& names) {
+  std::vector<Locale> out;
+  for (const auto& n : names)
+    out.push_back(*parsePosixLocale(n));
+  return out;
+}
+
+// --- language -------------------------------------------------------------------------------
+
+struct LanguageCase {
+  const char* name;
+  std::optional<std::string> stored;
+  std::vector<std::string> desktop;
+  std::string shown;
+  std::optional<std::string> storedAfter;
+  bool written;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AppLanguageTest : public AppFixture, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(AppLanguageTest, PicksStoredThenDesktopThenGerman) {
+  const auto& c = GetParam();
+  store(record(c.stored));
+  preferred = locales(c.desktop);
+  start();
+  ASSERT_TRUE(app->settings());
+  EXPECT_EQ(app->language(), c.shown);
+  EXPECT_EQ(app->settings()->languageCode, c.storedAfter);
+  EXPECT_EQ(storage.count("write settings") > 0, c.written);
+  if (c.written) {
+    EXPECT_EQ(stored()->languageCode, c.storedAfter);
+  }
+  ASSERT_TRUE(AppLocalizations::of(*app));
+  EXPECT_EQ(AppLocalizations::of(*app)->localeCode, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppLanguageTest,
+    ::testing::Values(
+        LanguageCase{
+            "UnsupportedStoredThenFrench", "it", {"it_IT.UTF-8", "fr_FR.UTF-8"}, "fr", "fr", true},
+        LanguageCase{
+            "UnsupportedStoredNothingFits", "it", {"it_IT.UTF-8"}, "de", std::nullopt, true},
+        LanguageCase{"NothingSupportedStoresNothing",
+                     std::nullopt,
+                     {"it_IT", "ja_JP"},
+                     "de",
+                     std::nullopt,
+                     false},
+        LanguageCase{"NoDesktopLocale", std::nullopt, {}, "de", std::nullopt, false},
+        LanguageCase{"StoredUkrainianBeatsEnglish", "uk", {"en_US.UTF-8"}, "uk", "uk", false},
+        LanguageCase{
+            "CountryPartMatchesItsLanguage", std::nullopt, {"en_US.UTF-8"}, "en", "en", true},
+        LanguageCase{"EmptyStoredIsNone", "", {"es_ES"}, "es", "es", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppLanguageTest, UnsupportedStoredLanguageIsClearedOnlyOncePerRun) {
+  store(record("it"));
+  start();
+  EXPECT_EQ(app->settings()->languageCode, std::nullopt);
+  EXPECT_EQ(storage.count("write settings"), 1u);
+  EXPECT_EQ(stored()->languageCode, std::nullopt);
+
+  // Stored again (by whatever means): it is not cleared a second time.
+  app->settings()->languageCode = "it";
+  auto saved = settingsService.saveSettings(app->settings());
+  settle();
+  ASSERT_TRUE(saved.hasValue());
+  EXPECT_EQ(app->settings()->languageCode, "it");
+  EXPECT_EQ(stored()->languageCode, "it");
+  EXPECT_EQ(app->language(), "de");
+}
+
+TEST_F(AppLanguageTest, TitleIsTheTenantsOwnInTheShownLanguage) {
+  store(record("en"));
+  start();
+  EXPECT_EQ(app->title(), lookupAppLocalizations("en")->app_title("orv"));
+  EXPECT_FALSE(app->title()->empty());
+}
+
+// --- theme mode -------------------------------------------------------------------------------
+
+TEST(AppThemeModeRule, OnlyExactLowerCaseNamesChooseAMode) {
+  struct Case {
+    std::optional<std::string> stored;
+    ThemeMode mode;
+  };
+  const std::vector<Case> cases = {{"dark", ThemeMode::dark},        {"light", ThemeMode::light},
+                                   {"Dark", ThemeMode::system},      {"LIGHT", ThemeMode::system},
+                                   {"system", ThemeMode::system},    {"", ThemeMode::system},
+                                   {std::nullopt, ThemeMode::system}};
+  for (const auto& c : cases) {
+    Settings s = record(std::nullopt, c.stored);
+    EXPECT_EQ(App::themeModeOf(&s), c.mode) << c.stored.value_or("<none>");
+  }
+  EXPECT_EQ(App::themeModeOf(nullptr), ThemeMode::system);
+}
+
+TEST_F(AppLanguageTest, StoredDarkModeTurnsTheThemeDarkAndASaveTurnsItBack) {
+  store(record("de", "dark"));
+  start();
+  EXPECT_EQ(app->themeController().mode(), ThemeMode::dark);
+  EXPECT_EQ(app->themeController().brightness(), Brightness::dark);
+  WidgetTester::writePng(GTK_WIDGET(window->gobj()), "app_theme_dark");
+
+  app->settings()->themeMode = "Light";
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle(300);
+  EXPECT_EQ(app->themeController().mode(), ThemeMode::system);
+}
+
+// --- connecting overlay ------------------------------------------------------------------------
+
+TEST(AppConnectingOverlayRule, OnlyAVisibleSignInOutsideTheSignInAreas) {
+  using S = std::optional<AuthenticationStatus>;
+  const S none;
+  const S progress = AuthenticationStatus(LoginState::progress, nullptr, 0.4);
+  const S loggedIn = AuthenticationStatus(LoginState::loggedIn);
+  const S loggedOut = AuthenticationStatus(LoginState::loggedOut);
+  const S loggingOut = AuthenticationStatus(LoginState::loggingOut);
+  struct Case {
+    S status;
+    std::optional<std::string> path;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {progress, "/", true},
+      {progress, std::nullopt, true},
+      {progress, "/404", true},
+      {progress, "/login", false},
+      {progress, "/login/calendar", false},
+      {progress, "/logout", false},
+      {progress, "/logout/help", false},
+      {none, "/", false},
+      {loggedIn, "/", false},
+      {loggedOut, "/", false},
+      {loggingOut, "/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(App::showsConnectingOverlay(c.status, c.path), c.shown)
+        << (c.status ? c.status->toString() : "none") << " at " << c.path.value_or("<none>");
+  }
+}
+
+TEST_F(AppLanguageTest, ConnectingOverlayCoversThePageWhileTheSignInShowsProgress) {
+  store(record("de"));
+  start();
+  GtkWidget* overlay = WidgetTester::findByName(GTK_WIDGET(app->gobj()), App::kOverlayName);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(WidgetTester::isShown(overlay));
+
+  routerService.lastAuthenticationStatus = AuthenticationStatus(LoginState::progress, nullptr, 0.2);
+  routerService.currentPath = "/";
+  app->rebuild();
+  settle();
+  EXPECT_TRUE(WidgetTester::isShown(overlay));
+  EXPECT_NE(WidgetTester::findByText(
+                overlay, lookupAppLocalizations("de")->screen_connection_overlay_message()),
+            nullptr);
+  WidgetTester::writePng(GTK_WIDGET(window->gobj()), "app_connecting_overlay");
+
+  // On the login page the same sign-in shows no overlay.
+  routerService.currentPath = "/login";
+  app->updateConnectingOverlay();
+  settle();
+  EXPECT_FALSE(WidgetTester::isShown(overlay));
+
+  routerService.currentPath = "/";
+  app->updateConnectingOverlay();
+  settle();
+  ASSERT_TRUE(WidgetTester::isShown(overlay));
+  routerService.lastAuthenticationStatus = AuthenticationStatus(LoginState::loggedIn);
+  routerService.notifyListeners();
+  settle();
+  EXPECT_FALSE(WidgetTester::isShown(overlay));
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+class AppLifecycleTest : public AppFixture, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(AppLifecycleTest, BackFromTheBackgroundChecksTheConnectionAndForcesAPushPass) {
+  auto profile = std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true});
+  Settings s = record("de");
+  s.users.push_back(profile);
+  s.userMigrationComplete = true;
+  s.initialPushPermissionPromptHandled = true;
+  s.pushNotificationUsernames = {"4711"};
+  store(s);
+  start();
+  // The loaded record's profile is signed in, but its connection is gone.
+  auto user = app->settings()->users.at(0);
+  user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
+  auth.currentUser = user;
+  auth.shouldStayConnected = true;
+  settle();
+  const int setupsBefore = pushSetups;
+  ASSERT_FALSE(auth.isReconnectScheduled);
+
+  app->didChangeAppLifecycleState(AppLifecycleState::inactive);
+  clock.advance(GetParam() / 2);
+  // A second report while away keeps the first time.
+  app->didChangeAppLifecycleState(AppLifecycleState::hidden);
+  clock.advance(GetParam() - GetParam() / 2);
+  app->didChangeAppLifecycleState(AppLifecycleState::resumed);
+  settle(50);
+  EXPECT_TRUE(app->lastResume().isReady());
+  EXPECT_TRUE(auth.isReconnectScheduled);
+  // Forced: the unchanged signature does not stop this pass.
+  EXPECT_EQ(pushSetups, setupsBefore + 1);
+  auth.reconnectTimer.cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Away, AppLifecycleTest, ::testing::Values(10000, 300000),
+                         [](const auto& info) { return std::to_string(info.param / 1000) + "s"; });
+
+TEST_F(AppLifecycleTest, APushPassRunsOnlyWhenThePushPartChanges) {
+  auto profile = std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true});
+  Settings s = record("de");
+  s.users.push_back(profile);
+  s.userMigrationComplete = true;
+  s.initialPushPermissionPromptHandled = true;
+  s.pushNotificationUsernames = {"4711"};
+  store(s);
+  start();
+  auto user = app->settings()->users.at(0);
+  user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
+  auth.currentUser = user;
+  // A save that leaves the push part alone asks for no pass.
+  app->settings()->cartHint = !app->settings()->cartHint;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  EXPECT_EQ(pushSetups, 0);
+  Client client;
+  client.costCenterId = "12/34";
+  user->client = client;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  EXPECT_EQ(pushSetups, 1);
+}
+
+// --- automatic sign-in -------------------------------------------------------------------------
+
+TEST_F(AppFixture, AutomaticSignInWaitsForTheMigrationAndRunsOnce) {
+  store(record("de"));
+  autoLoginStarts = true;
+  start();
+  // No profile migrated yet: no attempt, and the attempt is not used up.
+  EXPECT_TRUE(autoLogins.empty());
+  EXPECT_FALSE(app->autoLoginAttempted());
+
+  app->settings()->userMigrationComplete = true;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  ASSERT_EQ(autoLogins, std::vector<bool>{true});
+  EXPECT_TRUE(app->autoLoginSucceeded());
+  EXPECT_FALSE(app->autoLoginInProgress());
+
+  app->settings()->cartHint = false;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  EXPECT_EQ(autoLogins.size(), 1u);
+}
+
+TEST_F(AppFixture, AutomaticSignInFollowsTheMigrationOfStoredProfiles) {
+  Settings s = record("de");
+  s.users.push_back(std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true}));
+  store(s);
+  start();
+  // The migration completes with the stored profile and is written before the attempt.
+  ASSERT_EQ(autoLogins, std::vector<bool>{true});
+  EXPECT_TRUE(stored()->userMigrationComplete);
+}
+
+TEST_F(AppFixture, AFailingAutomaticSignInIsUsedUp) {
+  store(record("de"));
+  AppServices s = services();
+  int calls = 0;
+  s.tryAutoLogin = [&calls](std::shared_ptr<Settings>, Tenant) {
+    ++calls;
+    return Future<bool>::failedWith(std::runtime_error("no connection"));
+  };
+  window = std::make_unique<Gtk::Window>();
+  app = Gtk::make_managed<App>(Tenant::orv, std::move(s));
+  window->add(*app);
+  window->show_all();
+  settle();
+  app->settings()->userMigrationComplete = true;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  app->settings()->cartHint = false;
+  unawaited(settingsService.saveSettings(app->settings()));
+  settle();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(app->autoLoginInProgress());
+  EXPECT_FALSE(app->autoLoginSucceeded());
+}
+
+TEST_F(AppFixture, DisposedRootIgnoresLaterSaves) {
+  store(record("de"));
+  autoLoginStarts = true;
+  start();
+  auto settings = app->settings();
+  app->dispose();
+  settings->userMigrationComplete = true;
+  unawaited(settingsService.saveSettings(settings));
+  settle();
+  EXPECT_TRUE(autoLogins.empty());
+}
+
+}  // namespace
+}  // namespace mensalo::testing
