@@ -38,7 +38,8 @@ struct ImageCarouselParams {
   std::int64_t intervalMs = 2000;
   // Handed to emptyBuilder.
   bool loading = false;
-  // Builds the page of one entry around the carousel's image widget (both managed).
+  // Builds the page of one entry around the carousel's image widget (both managed). Pointer
+  // input on a page goes to the carousel (tap, drag), not to the page's own widgets.
   std::function<Gtk::Widget*(const ImageCarouselEntry& entry, Gtk::Widget* image)> itemBuilder;
   // Builds the single page shown while there are no entries.
   std::function<Gtk::Widget*(Gtk::Widget* image, bool loading)> emptyBuilder;
