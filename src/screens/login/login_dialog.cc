@@ -142,15 +142,18 @@ void LoginDialog::rebuild() {
   passwordEntry_ = nullptr;
   passwordToggleIcon_ = nullptr;
   std::unique_ptr<DefaultDialog> next = buildFrame();
+  pack_start(*next, true, true);
+  next->show();
   if (frame_) {
+    // Hidden first, so that the keyboard focus it gives up lands in the new frame and never in
+    // the one that is going.
+    frame_->hide();
     remove(*frame_);
     // The old frame may be the one whose button started this rebuild: it goes once that is over.
     std::shared_ptr<DefaultDialog> old(frame_.release());
     Scheduler::current().post([old]() {});
   }
   frame_ = std::move(next);
-  pack_start(*frame_, true, true);
-  frame_->show();
 }
 
 std::unique_ptr<DefaultDialog> LoginDialog::buildFrame() {
@@ -487,9 +490,11 @@ Future<void> LoginDialog::requestRecoveryMail(bool password, std::string value) 
   std::exception_ptr failure;
   try {
     if (auth == nullptr) throw AuthenticationStateError("no authentication service");
-    accepted = co_await (
+    // Awaited from a named future: GCC 12 destroys a temporary of a conditional twice.
+    Future<bool> sent =
         password ? auth->sendPasswordForgottenMail(value, services_.tenant, language)
-                 : auth->sendCustomerNumberForgottenMail(value, services_.tenant, language));
+                 : auth->sendCustomerNumberForgottenMail(value, services_.tenant, language);
+    accepted = co_await sent;
   } catch (...) {
     failure = std::current_exception();
   }
