@@ -136,6 +136,31 @@ TEST_F(AppLanguageTest, StoredDarkModeTurnsTheThemeDarkAndASaveTurnsItBack) {
   EXPECT_EQ(app->themeController().mode(), ThemeMode::system);
 }
 
+TEST_F(AppLanguageTest, ThemeChangeFadesTheFormerLookOutOverTwoHundredMilliseconds) {
+  AnimatedValue::setJumpToEnd(false);
+  AnimatedValue::setFramesFromScheduler(true);
+  store(record("de", "light"));
+  start();
+  GtkWidget* fade = WidgetTester::findByName(GTK_WIDGET(app->gobj()), "app_theme_fade");
+  ASSERT_NE(fade, nullptr);
+  EXPECT_FALSE(WidgetTester::isShown(fade));
+
+  app->settings()->themeMode = "dark";
+  unawaited(settingsService.saveSettings(app->settings()));
+  for (int i = 0; i < 100 && app->themeController().brightness() != Brightness::dark; ++i) {
+    clock.drain();
+    WidgetTester::pump();
+  }
+  ASSERT_EQ(app->themeController().brightness(), Brightness::dark);
+  EXPECT_TRUE(WidgetTester::isShown(fade));
+  WidgetTester::pump(clock, 96);
+  EXPECT_TRUE(WidgetTester::isShown(fade));
+  WidgetTester::writePng(GTK_WIDGET(window->gobj()), "app_theme_fade_halfway");
+  WidgetTester::pump(clock, 160);
+  EXPECT_FALSE(WidgetTester::isShown(fade));
+  AnimatedValue::setFramesFromScheduler(false);
+}
+
 // --- connecting overlay ------------------------------------------------------------------------
 
 TEST(AppConnectingOverlayRule, OnlyAVisibleSignInOutsideTheSignInAreas) {
