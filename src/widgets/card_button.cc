@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mensalo/ui/icon_glyph.h"
@@ -126,8 +127,9 @@ CardButton* CardButton::listTile(CardButtonListTileParams p) {
   tile->property_margin_end() = static_cast<int>(padding.right);
   tile->property_margin_top() = static_cast<int>(padding.top);
   tile->property_margin_bottom() = static_cast<int>(padding.bottom);
-  tile->set_size_request(-1, static_cast<int>(tileTheme.minTileHeight.value_or(56)) -
-                                 static_cast<int>(padding.top + padding.bottom));
+  // Paddings taller than the minimum height leave no minimum at all.
+  tile->set_size_request(-1, std::max(0, static_cast<int>(tileTheme.minTileHeight.value_or(56)) -
+                                             static_cast<int>(padding.top + padding.bottom)));
 
   Gtk::Widget* leading = p.leading;
   if (leading == nullptr && p.icon) {
