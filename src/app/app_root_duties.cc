@@ -7,6 +7,7 @@
 
 #include "mensalo/async/scheduler.h"
 #include "src/config/tenant_config.h"
+#include "src/models/map_reader.h"
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/screens/service_modal/service_modal_dialog.h"
@@ -20,14 +21,6 @@ namespace mensalo {
 namespace {
 
 constexpr std::int64_t kFrameMs = 16;
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(ws);
-  return text.substr(begin, end - begin + 1);
-}
 
 bool signingInOrOut(const std::optional<AuthenticationStatus>& status) {
   return status && (status->loginState == LoginState::progress ||
@@ -278,25 +271,20 @@ struct AppRootDuties::Core : std::enable_shared_from_this<Core> {
     core->serviceModalPresenting = false;
   }
 
-  void scheduleFetchRetry() {
-    if (serviceModalShown || gone || fetchRetryTimer.isActive()) return;
+  // One-shot retries, never doubled; a fetch retry also lets the next check fetch again.
+  void scheduleRetry(Timer& timer, std::int64_t ms, bool refetch) {
+    if (serviceModalShown || gone || timer.isActive()) return;
     std::weak_ptr<Core> weak = weak_from_this();
-    fetchRetryTimer.start(kFetchRetryMs, [weak]() {
+    timer.start(ms, [weak, refetch]() {
       auto core = weak.lock();
       if (!core || core->gone || core->serviceModalShown) return;
-      core->serviceModalFetchScheduled = false;
+      if (refetch) core->serviceModalFetchScheduled = false;
       core->scheduleServiceModalCheck();
     });
   }
-
+  void scheduleFetchRetry() { scheduleRetry(fetchRetryTimer, kFetchRetryMs, true); }
   void schedulePresentationRetry() {
-    if (serviceModalShown || gone || presentationRetryTimer.isActive()) return;
-    std::weak_ptr<Core> weak = weak_from_this();
-    presentationRetryTimer.start(kPresentationRetryMs, [weak]() {
-      auto core = weak.lock();
-      if (!core || core->gone || core->serviceModalShown) return;
-      core->scheduleServiceModalCheck();
-    });
+    scheduleRetry(presentationRetryTimer, kPresentationRetryMs, false);
   }
 
   void end() {

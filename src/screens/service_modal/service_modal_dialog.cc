@@ -15,6 +15,7 @@
 #include "src/channels/platform_channel.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/models/map_reader.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
 #include "src/services/settings_service.h"
@@ -31,14 +32,6 @@ constexpr char32_t kOkIcon = 0xE5CD;
 constexpr double kMaxWidth = 540;
 // The text's width in a dialog of full width: the frame's margins and the scrollbar gutter off.
 constexpr int kTextWidth = 540 - 2 * 20 - 20;
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(ws);
-  return text.substr(begin, end - begin + 1);
-}
 
 bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
