@@ -83,6 +83,10 @@ Gtk::Button* makeLoginDialogButton(const std::string& name, std::optional<char32
     auto* glyph = Gtk::make_managed<ui::IconGlyph>(*icon, 18);
     glyph->set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(*glyph, false, false);
+    // The glyph draws in its own colour: it fades with the label of a disabled button.
+    button->signal_state_flags_changed().connect([button, glyph](Gtk::StateFlags) {
+      glyph->set_opacity(button->is_sensitive() ? 1.0 : 0.38);
+    });
   }
   row->pack_start(*Gtk::make_managed<Gtk::Label>(upperCase ? upperCaseLabel(label) : label), false,
                   false);
