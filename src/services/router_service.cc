@@ -162,7 +162,11 @@ void RouterService::synchronize(const std::shared_ptr<User>& user,
   if (!counts) return;
   bool identityChanged = !(user == lastUser && user->username == lastUsername);
   if (!identityChanged) identityChanged = user->role != lastRole;
-  bool statusChanged = statusText(lastAuthenticationStatus) != statusText(status);
+  // The text form does not tell a sign-out under way from a finished one; without looking at the
+  // state too, the end of a sign-out would leave the redirect unevaluated on a signed-in page.
+  bool statusChanged = statusText(lastAuthenticationStatus) != statusText(status) ||
+                       (lastAuthenticationStatus && status &&
+                        lastAuthenticationStatus->loginState != status->loginState);
   lastUser = user;
   lastUsername = user->username;
   lastRole = user->role;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "src/screens/screen.h"
+
+namespace mensalo {
+
+// The customer home screen.
+class DashboardScreen : public Screen {
+ public:
+  DashboardScreen();
+};
+
+}  // namespace mensalo
