@@ -15,6 +15,7 @@
 #include "mensalo/wamp/errors.h"
 #include "mensalo/wamp/session.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/models/map_reader.h"
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
@@ -40,14 +41,6 @@ constexpr char32_t kIconPasswordHidden = 0xE8F5;
 constexpr char32_t kIconPasswordShown = 0xE8F4;
 constexpr char32_t kIconAlert = 0xF8B6;
 constexpr std::int64_t kKeyboardSubmitDelayMs = 32;
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(ws);
-  return text.substr(begin, end - begin + 1);
-}
 
 // A screen position that may go away while a sign-in runs: the widget is handed out only while
 // its C++ object lives and it is still shown in a window with a dialog layer.
@@ -188,9 +181,8 @@ std::unique_ptr<DefaultDialog> LoginDialog::buildFrame() {
       const bool password = step_ == LoginDialogStep::recoveryPassword;
       params.title = text(password ? &AL::screen_access_recovery_choice_password_title
                                    : &AL::screen_access_recovery_choice_customer_number_title);
-      params.childrenBuilder = [this, password](Gtk::Widget& d) {
-        auto& dialog = static_cast<DefaultDialog&>(d);
-        return password ? buildRecoveryPassword(dialog) : buildRecoveryCustomerNumber(dialog);
+      params.childrenBuilder = [this, password](Gtk::Widget&) {
+        return buildRecoveryRequest(password);
       };
       params.showSubmit = true;
       params.submitLabel = text(&AL::screen_access_recovery_button_request_mail);
@@ -318,52 +310,40 @@ std::vector<Gtk::Widget*> LoginDialog::buildRecoveryChoice() {
   return items;
 }
 
-std::vector<Gtk::Widget*> LoginDialog::buildRecoveryPassword(DefaultDialog&) {
+std::vector<Gtk::Widget*> LoginDialog::buildRecoveryRequest(bool password) {
   using AL = AppLocalizations;
   std::vector<Gtk::Widget*> items;
-  items.push_back(makeLoginDialogText("login_dialog_recovery_subtitle",
-                                      text(&AL::screen_access_recovery_password_subtitle),
-                                      "text-bodyMedium"));
-  auto* number = Gtk::make_managed<LoginDialogField>(
-      "login_dialog_recovery_customer_number",
-      text(&AL::screen_access_recovery_customer_number_label), recoveryCustomerNumberText_);
-  number->entry().set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
-  number->set_sensitive(!busy_);
-  items.push_back(number);
-  Gtk::Button* link =
-      makeLoginDialogButton("login_dialog_link_customer_number_forgotten", std::nullopt,
-                            text(&AL::screen_access_recovery_link_customer_number_forgotten),
-                            LoginDialogButtonStyle::text, false,
-                            [this]() { setStep(LoginDialogStep::recoveryCustomerNumber); });
-  link->set_halign(Gtk::ALIGN_START);
-  link->set_sensitive(!busy_);
-  items.push_back(link);
-  appendRecoveryStatus(items);
-  return items;
-}
-
-std::vector<Gtk::Widget*> LoginDialog::buildRecoveryCustomerNumber(DefaultDialog&) {
-  using AL = AppLocalizations;
-  std::vector<Gtk::Widget*> items;
-  items.push_back(makeLoginDialogText("login_dialog_recovery_subtitle",
-                                      text(&AL::screen_access_recovery_customer_number_subtitle),
-                                      "text-bodyMedium"));
-  auto* email = Gtk::make_managed<LoginDialogField>(
-      "login_dialog_recovery_email", text(&AL::screen_access_recovery_customer_number_email_label),
-      recoveryEmailText_);
-  email->entry().set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
-  email->set_sensitive(!busy_);
-  items.push_back(email);
+  items.push_back(
+      makeLoginDialogText("login_dialog_recovery_subtitle",
+                          text(password ? &AL::screen_access_recovery_password_subtitle
+                                        : &AL::screen_access_recovery_customer_number_subtitle),
+                          "text-bodyMedium"));
+  auto* field = Gtk::make_managed<LoginDialogField>(
+      password ? "login_dialog_recovery_customer_number" : "login_dialog_recovery_email",
+      text(password ? &AL::screen_access_recovery_customer_number_label
+                    : &AL::screen_access_recovery_customer_number_email_label),
+      password ? recoveryCustomerNumberText_ : recoveryEmailText_);
+  field->entry().set_input_purpose(password ? Gtk::INPUT_PURPOSE_DIGITS : Gtk::INPUT_PURPOSE_EMAIL);
+  field->set_sensitive(!busy_);
+  items.push_back(field);
+  // Each request step links to the other one.
+  const LoginDialogStep other =
+      password ? LoginDialogStep::recoveryCustomerNumber : LoginDialogStep::recoveryPassword;
   Gtk::Button* link = makeLoginDialogButton(
-      "login_dialog_link_password_forgotten", std::nullopt,
-      text(&AL::screen_access_recovery_link_password_forgotten), LoginDialogButtonStyle::text,
-      false, [this]() { setStep(LoginDialogStep::recoveryPassword); });
+      password ? "login_dialog_link_customer_number_forgotten"
+               : "login_dialog_link_password_forgotten",
+      std::nullopt,
+      text(password ? &AL::screen_access_recovery_link_customer_number_forgotten
+                    : &AL::screen_access_recovery_link_password_forgotten),
+      LoginDialogButtonStyle::text, false, [this, other]() { setStep(other); });
   link->set_halign(Gtk::ALIGN_START);
   link->set_sensitive(!busy_);
   items.push_back(link);
-  items.push_back(makeLoginDialogText("login_dialog_neutral_notice",
-                                      text(&AL::screen_access_recovery_neutral_notice),
-                                      "text-bodySmall"));
+  if (!password) {
+    items.push_back(makeLoginDialogText("login_dialog_neutral_notice",
+                                        text(&AL::screen_access_recovery_neutral_notice),
+                                        "text-bodySmall"));
+  }
   appendRecoveryStatus(items);
   return items;
 }

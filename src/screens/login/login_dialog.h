@@ -76,8 +76,8 @@ class LoginDialog : public Gtk::Box {
   std::unique_ptr<DefaultDialog> buildFrame();
   std::vector<Gtk::Widget*> buildLoginForm(DefaultDialog& dialog);
   std::vector<Gtk::Widget*> buildRecoveryChoice();
-  std::vector<Gtk::Widget*> buildRecoveryPassword(DefaultDialog& dialog);
-  std::vector<Gtk::Widget*> buildRecoveryCustomerNumber(DefaultDialog& dialog);
+  // The body of the password reset (password) or of the customer-number reminder.
+  std::vector<Gtk::Widget*> buildRecoveryRequest(bool password);
   void appendRecoveryStatus(std::vector<Gtk::Widget*>& items);
 
   std::optional<std::string> checkUsername(const std::string& text) const;
