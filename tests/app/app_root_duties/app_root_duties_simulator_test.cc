@@ -63,17 +63,28 @@ struct ProgramRun {
     WidgetTester::pump();
   }
 
-  // Frames of 16 ms on the virtual clock, with the sockets and GTK served in between.
+  // Frames of 16 ms on the virtual clock, up to maxMs, with the sockets and GTK served in
+  // between; then the sockets alone, bounded in real time only to stop a broken test.
   template <typename P>
-  bool runUntil(P done, std::int64_t maxMs) {
-    for (std::int64_t t = 0; t < maxMs; t += 16) {
+  bool runUntil(P done, std::int64_t maxMs = 3000) {
+    const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    for (std::int64_t t = 0; !done();) {
+      if (g_get_monotonic_time() > end) return false;
+      g_main_context_iteration(nullptr, FALSE);
+      clock.drain();
+      if (t < maxMs) {
+        clock.advance(16);
+        t += 16;
+      }
+    }
+    return true;
+  }
+  void runFor(std::int64_t ms) {
+    for (std::int64_t t = 0; t < ms; t += 16) {
       for (int i = 0; i < 20; ++i)
         g_main_context_iteration(nullptr, FALSE);
-      clock.drain();
-      if (done()) return true;
       clock.advance(16);
     }
-    return done();
   }
   // The settings handler of the root.
   void settingsChanged() {
@@ -106,26 +117,28 @@ TEST(AppRootDutiesWithSimulator, HiddenNoticeIsNotShownAgainInTheNextRun) {
   {
     ProgramRun first(simulator, record);
     first.settingsChanged();
-    ASSERT_TRUE(first.runUntil([&] { return first.host.openCount() == 1; }, 3000));
+    ASSERT_TRUE(first.runUntil([&] { return first.host.openCount() == 1; }));
     GtkWidget* root = GTK_WIDGET(first.window.gobj());
     EXPECT_NE(WidgetTester::findByText(root, "Wartung am Samstag"), nullptr);
     g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     gtk_widget_activate(WidgetTester::findByName(root, "service_modal_hide_switch"));
     WidgetTester::click(WidgetTester::findByName(root, "service_modal_ok"));
-    ASSERT_TRUE(first.runUntil([&] { return first.host.openCount() == 0; }, 500));
+    ASSERT_TRUE(first.runUntil([&] { return first.host.openCount() == 0; }));
     EXPECT_EQ(record->hiddenServiceModalHashes, std::vector<std::string>{hash});
     // The save comes back to the root; nothing more is fetched or shown in this run.
     first.settingsChanged();
-    first.runUntil([] { return false; }, 20000);
+    first.runFor(20000);
     EXPECT_EQ(simulator.serviceModalRequests(), 1);
     EXPECT_EQ(first.host.openCount(), 0u);
   }
 
   ProgramRun second(simulator, record);
   second.settingsChanged();
-  ASSERT_TRUE(second.runUntil([&] { return simulator.serviceModalRequests() == 2; }, 3000));
+  ASSERT_TRUE(second.runUntil([&] {
+    return simulator.serviceModalRequests() == 2 && !second.duties->serviceModalLoading();
+  }));
   // Hidden: no dialog, and the file is not asked for again.
-  second.runUntil([] { return false; }, 20000);
+  second.runFor(20000);
   EXPECT_EQ(second.host.openCount(), 0u);
   EXPECT_EQ(simulator.serviceModalRequests(), 2);
   AppLocalizations::setCurrent(nullptr);
