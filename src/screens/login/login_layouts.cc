@@ -74,6 +74,7 @@ OrvLoginLayout::OrvLoginLayout(bool wide, LoginLayoutParts parts, Gtk::Widget* d
     auto* menu = Gtk::make_managed<Gtk::Overlay>();
     menu->set_name("login_desktop_menu");
     menu->set_size_request(kMenuColumnWidth, -1);
+    menu->set_hexpand(false);
     auto* stack = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     Color stripColor = parts.tenant == Tenant::orv ? scheme.primary
                        : theme.isDark()            ? login_cards::cardSurface(theme)
@@ -83,7 +84,14 @@ OrvLoginLayout::OrvLoginLayout(bool wide, LoginLayoutParts parts, Gtk::Widget* d
     stack->pack_start(*strip, false, false);
     auto* body = colouredBox("login_desktop_drawer_body", scheme.secondaryContainer);
     body->set_vexpand(true);
-    if (drawer != nullptr) body->add(*drawer);
+    if (drawer != nullptr) {
+      // The drawer takes the column's width rather than asking for its own.
+      auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+      scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
+      scroller->set_shadow_type(Gtk::SHADOW_NONE);
+      scroller->add(*drawer);
+      body->add(*scroller);
+    }
     stack->pack_start(*body, true, true);
     menu->add(*stack);
 
@@ -178,6 +186,7 @@ PartnerMobileLoginLayout::PartnerMobileLoginLayout(LoginLayoutParts parts)
   pack_start(*hero, true, true);
 
   auto* panel = colouredBox("partner_login_bottom_panel", theme.colorScheme.surface);
+  panel->set_vexpand(false);
   auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   inner->set_margin_start(12);
   inner->set_margin_top(18);

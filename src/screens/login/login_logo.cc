@@ -66,8 +66,6 @@ bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 
 LoginLogo::LoginLogo(LoginLogoParams params) : params_(params) {
   set_name("LoginLogo");
-  set_hexpand(true);
-  set_vexpand(true);
 }
 
 LoginLogoChoice LoginLogo::choose(const BrandingAssets& branding, Tenant tenant, bool dark,
@@ -78,6 +76,14 @@ LoginLogoChoice LoginLogo::choose(const BrandingAssets& branding, Tenant tenant,
   c.backing = dark && lightBacking && !branding.logoDark && !branding.loginLogoDark && !c.recolour;
   if (!c.raster) c.vector = dark && branding.logoDark ? branding.logoDark : branding.logo;
   return c;
+}
+
+void LoginLogo::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+}
+
+void LoginLogo::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
 }
 
 void LoginLogo::build(Tenant tenant, const Theme& theme) {
@@ -104,8 +110,6 @@ void LoginLogo::build(Tenant tenant, const Theme& theme) {
     picture = vector;
   }
   picture->set_name("login_logo");
-  picture->set_hexpand(true);
-  picture->set_vexpand(true);
   picture->set_margin_start(params_.padX);
   picture->set_margin_end(params_.padX);
   picture->set_margin_top(params_.padY);

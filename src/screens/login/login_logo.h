@@ -69,6 +69,11 @@ class LoginLogo : public Gtk::Box {
   static LoginLogoChoice choose(const BrandingAssets& branding, Tenant tenant, bool dark,
                                 bool vectorOnly, bool lightBacking);
 
+ protected:
+  // The logo fills the space its slot is given and asks for none of its own.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+
  private:
   LoginLogoParams params_;
   LoginLogoChoice choice_;

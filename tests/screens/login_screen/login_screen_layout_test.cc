@@ -9,6 +9,20 @@ namespace {
 
 using test::WidgetTester;
 
+// The first widget of the type below root (root included), depth first.
+template <typename T>
+T* findOfType(GtkWidget* root) {
+  if (root == nullptr) return nullptr;
+  if (auto* typed = dynamic_cast<T*>(Glib::wrap(root, false))) return typed;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  T* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  for (GList* l = children; l != nullptr && found == nullptr; l = l->next)
+    found = findOfType<T>(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
 struct LayoutCase {
   Tenant tenant;
   int width;
@@ -32,8 +46,7 @@ TEST_P(LoginScreenLayouts, FollowTheTenantAndTheWidth) {
   if (c.menuColumn) {
     GtkWidget* body = find("login_desktop_drawer_body");
     ASSERT_NE(body, nullptr);
-    auto* drawer =
-        dynamic_cast<AppDrawer*>(Glib::wrap(GTK_WIDGET(gtk_bin_get_child(GTK_BIN(body))), false));
+    auto* drawer = findOfType<AppDrawer>(body);
     ASSERT_NE(drawer, nullptr);
     EXPECT_EQ(drawer->basePath(), "/logout");
     EXPECT_EQ(drawer->topPadding(), 30);
