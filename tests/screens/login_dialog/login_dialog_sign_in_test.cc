@@ -148,6 +148,10 @@ TEST_F(LoginDialogSignIn, StoredProfileWithNewPasswordDerivesANewKey) {
 TEST_F(LoginDialogSignIn, KeyboardSubmitClosesAfterItsShortWait) {
   auto result = open();
   type("login_dialog_username", kCustomer);
+  // The keyboard's action of the customer number moves on to the password.
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  EXPECT_TRUE(gtk_widget_is_focus(find("login_dialog_password")));
+  EXPECT_NE(dialog(), nullptr);
   type("login_dialog_password", kCustomerPassword);
   WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
   WidgetTester::pump(clock, 16);
