@@ -248,6 +248,11 @@ struct AppRootDuties::Core : std::enable_shared_from_this<Core> {
     core->serviceModalPresenting = true;
     core->presentationRetryTimer.cancel();
     for (int attempt = 0; attempt < kNavigatorPollTries && !core->gone; ++attempt) {
+      // Changed hidden hashes drop the notice while the loop waits; a new fetch brings it again.
+      if (!core->pendingServiceModal || core->serviceModalShown) {
+        core->serviceModalPresenting = false;
+        co_return;
+      }
       if (core->presentationMustBeDelayed()) {
         core->schedulePresentationRetry();
         core->serviceModalPresenting = false;

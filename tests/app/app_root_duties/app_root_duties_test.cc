@@ -356,6 +356,24 @@ TEST(AppRootDutiesNotice, WaitsForTheNavigatorIn50MsStepsAndRetriesAfterSixSecon
   EXPECT_EQ(late.fetches, 1);
 }
 
+TEST(AppRootDutiesNotice, HiddenHashesChangingWhileWaitingForTheNavigatorDropTheNotice) {
+  Root root;
+  root.navigatorReady = false;
+  root.settingsChanged();
+  root.advance(200);
+  ASSERT_TRUE(root.duties->serviceModalPresenting());
+  root.settings->hiddenServiceModalHashes = {"0000aaaa"};
+  root.settingsChanged();  // drops the waiting notice
+  root.advance(100);
+  EXPECT_FALSE(root.duties->serviceModalPresenting());
+  EXPECT_TRUE(root.shown.empty());
+  root.navigatorReady = true;
+  root.duties->scheduleServiceModalCheck();  // the root's next build fetches anew
+  root.advance(100);
+  EXPECT_EQ(root.fetches, 2);
+  EXPECT_EQ(root.shown.size(), 1u);
+}
+
 TEST(AppRootDutiesNotice, GoneRootShowsNothingWhenTheFetchArrivesLate) {
   Root root;
   Promise<std::optional<ServiceModalData>> slow;
