@@ -125,6 +125,12 @@ struct Root : GtkReady {
     user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
     settings->users.push_back(user);
   }
+  // Signed in, past the first pass, with push on or off for the profile.
+  void signedInWithPushChoice(bool enabled) {
+    signedIn();
+    settings->initialPushPermissionPromptHandled = true;
+    settings->setPushNotificationForUser(*user, enabled);
+  }
   // The root's settings handler: the signature steps, then the two schedules.
   void settingsChanged() {
     if (duties->takeSettings(*settings)) duties->schedulePushSync();
@@ -439,9 +445,7 @@ class AppRootDutiesPass : public ::testing::TestWithParam<PassCase> {};
 TEST_P(AppRootDutiesPass, FollowsThePushChoice) {
   const PassCase& c = GetParam();
   Root root;
-  root.signedIn();
-  root.settings->initialPushPermissionPromptHandled = true;
-  root.settings->setPushNotificationForUser(*root.user, c.pushEnabled);
+  root.signedInWithPushChoice(c.pushEnabled);
   root.setupAnswer = c.setupAnswer;
   root.duties->schedulePushSync();
   root.advance(20);
@@ -464,9 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppRootDutiesPush, SameSignatureSkipsUnlessForced) {
   Root root;
-  root.signedIn();
-  root.settings->initialPushPermissionPromptHandled = true;
-  root.settings->setPushNotificationForUser(*root.user, true);
+  root.signedInWithPushChoice(true);
   root.setupAnswer = true;
   root.duties->schedulePushSync();
   root.advance(20);
@@ -480,9 +482,7 @@ TEST(AppRootDutiesPush, SameSignatureSkipsUnlessForced) {
 
 TEST(AppRootDutiesPush, RequestsDuringARunBecomeOneMorePass) {
   Root root;
-  root.signedIn();
-  root.settings->initialPushPermissionPromptHandled = true;
-  root.settings->setPushNotificationForUser(*root.user, true);
+  root.signedInWithPushChoice(true);
   root.holdSetup = true;
   root.duties->schedulePushSync();
   root.advance(20);
@@ -526,9 +526,7 @@ TEST(AppRootDutiesPush, NoPassWithoutASignedInProfileAndNoneBeforeTheNavigatorIs
 
 TEST(AppRootDutiesPush, AFailingPassEndsTheLoopAndTheNextTriggerRunsAgain) {
   Root root;
-  root.signedIn();
-  root.settings->initialPushPermissionPromptHandled = true;
-  root.settings->setPushNotificationForUser(*root.user, true);
+  root.signedInWithPushChoice(true);
   root.setupFails = true;
   root.duties->schedulePushSync();
   root.advance(20);
