@@ -106,8 +106,16 @@ void AppDrawer::followRouter() {
   });
 }
 
+void AppDrawer::setAvailableWidth(int width) {
+  if (width == availableWidth_) return;
+  availableWidth_ = width;
+  rebuild();
+}
+
 void AppDrawer::rebuild() {
-  const int allocated = get_allocated_width() > 1 ? get_allocated_width() : 0;
+  const int allocated = availableWidth_ > 0         ? availableWidth_
+                        : get_allocated_width() > 1 ? get_allocated_width()
+                                                    : 0;
   const int available = allocated > 0 ? allocated : kDrawerWidth;
   builtWidth_ = allocated;
   builtPattern_ = currentPattern();
@@ -120,6 +128,7 @@ void AppDrawer::rebuild() {
   destinations_.clear();
   legalLinks_.clear();
   highlighted_.reset();
+  highlightedLink_.reset();
 
   const Theme theme = shell::themeAt(*this);
   const ColorScheme& colors = theme.colorScheme;
@@ -186,6 +195,7 @@ void AppDrawer::rebuild() {
     const int legalWidth = std::max(1, available - 30);
     for (Navigation entry : legalEntries_) {
       const bool highlighted = destinationPath(entry, basePath_) == builtPattern_;
+      if (highlighted) highlightedLink_ = legalLinks_.size();
       auto* link = Gtk::make_managed<Gtk::Button>();
       link->set_name("app_drawer_legal_link");
       shell::makeFlat(*link);
@@ -238,7 +248,7 @@ void AppDrawer::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
 
 void AppDrawer::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  if (allocation.get_width() == builtWidth_) return;
+  if (availableWidth_ > 0 || allocation.get_width() == builtWidth_) return;
   std::weak_ptr<bool> alive = alive_;
   const int width = allocation.get_width();
   // Labels are cut to the width, but parts may not change while GTK allocates.

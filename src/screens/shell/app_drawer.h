@@ -33,6 +33,9 @@ class AppDrawer : public Gtk::Box {
   static int labelWidth(int availableWidth);
   static constexpr int kDrawerWidth = 304;
 
+  // The width the drawer may take (its panel's); without it the drawer goes by its allocation.
+  void setAvailableWidth(int width);
+
   // Builds the drawer again for the page shown, the width and the contract-change notice.
   void rebuild();
 
@@ -41,6 +44,8 @@ class AppDrawer : public Gtk::Box {
   bool showsChangeContract() const { return showsChangeContract_; }
   // Position of the highlighted destination (contract-change destination counted), or none.
   std::optional<std::size_t> highlightedIndex() const { return highlighted_; }
+  // Position of the highlighted legal link, or none.
+  std::optional<std::size_t> highlightedLink() const { return highlightedLink_; }
   // The destination buttons and the legal links, in order.
   const std::vector<Gtk::Button*>& destinations() const { return destinations_; }
   const std::vector<Gtk::Button*>& legalLinks() const { return legalLinks_; }
@@ -65,10 +70,12 @@ class AppDrawer : public Gtk::Box {
   std::vector<Navigation> legalEntries_;
   bool showsChangeContract_ = false;
   std::optional<std::size_t> highlighted_;
+  std::optional<std::size_t> highlightedLink_;
   std::vector<Gtk::Button*> destinations_;
   std::vector<Gtk::Button*> legalLinks_;
   Gtk::Box* content_ = nullptr;
   int builtWidth_ = -1;
+  int availableWidth_ = 0;
   std::string builtPattern_;
   Router* followed_ = nullptr;
   sigc::connection routerConnection_;

@@ -109,6 +109,8 @@ void AppScaffold::setBottom(Gtk::Widget* bottom) {
 
 void AppScaffold::setEndDrawer(Gtk::Widget* drawer) {
   place(endDrawer_, drawer, true);
+  // The drawer's layer shows only on request, so its content is shown here.
+  if (drawer != nullptr) drawer->show_all();
   if (drawer == nullptr) closeEndDrawer();
 }
 

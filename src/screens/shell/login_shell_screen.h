@@ -9,6 +9,7 @@
 
 #include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
+#include "mensalo/async/scheduler.h"
 #include "mensalo/router/router.h"
 #include "src/config/navigation.h"
 #include "src/screens/screen.h"
@@ -74,6 +75,8 @@ class LoginShellScreen : public Screen, public ShellFrame {
   Gtk::Widget* buildTabBar();
   void rebuildAccountSwitcher();
   void refreshTabBar();
+  void setSwitching(std::shared_ptr<User> user);
+  bool administrator() const;
   void refreshOverlay();
   void goBack();
   void tapTab(std::size_t index);
@@ -97,6 +100,10 @@ class LoginShellScreen : public Screen, public ShellFrame {
   Gtk::Box* accountSwitcherHolder_ = nullptr;
   Gtk::Widget* tabBar_ = nullptr;
 
+  bool builtForAdministrator_ = false;
+  bool builtForHome_ = false;
+  std::vector<Gtk::Widget*> tabs_;
+  Timer switchTimer_;
   Subscription routeSubscription_;
   Subscription authenticatedSubscription_;
   Subscription statusSubscription_;

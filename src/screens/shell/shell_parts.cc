@@ -7,6 +7,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
 #include "src/widgets/tenant_header_logo.h"
 #include "src/widgets/widget_theme.h"
@@ -20,6 +21,29 @@ Color barBackground(const Theme& theme) {
 Color barForeground(const Theme& theme) {
   return theme.appBarTheme.foregroundColor.value_or(theme.colorScheme.onSurface);
 }
+
+// A box of a fixed size, whatever its child would like (a logo box of the stated size).
+class SizedBox : public Gtk::Box {
+ public:
+  SizedBox(int width, int height) : width_(width), height_(height) {}
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = width_;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = height_;
+  }
+  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
+    minimum = natural = height_;
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    minimum = natural = width_;
+  }
+
+ private:
+  int width_, height_;
+};
 
 const char* kFlatButtonCss =
     "button { background-image: none; border: none; box-shadow: none; padding: 4px;"
@@ -136,15 +160,18 @@ Gtk::Widget* makeHeaderLogo(Tenant tenant, const Theme& theme, bool wide, LogoPl
   auto* logo = Gtk::make_managed<TenantHeaderLogo>(*config.branding.headerLogo, alignment, fit);
   if (!key.empty()) logo->set_name(key);
   logo->build(tenant, theme);
-  logo->set_size_request(width - marginLeft - margin, height - 2 * margin);
-  logo->set_margin_start(left + marginLeft);
+  auto* box = Gtk::make_managed<SizedBox>(width, height);
+  box->set_name("shell_header_logo_box");
+  logo->set_margin_start(marginLeft);
   logo->set_margin_end(margin);
   logo->set_margin_top(margin);
   logo->set_margin_bottom(margin);
-  logo->set_halign(Gtk::ALIGN_START);
-  logo->set_valign(Gtk::ALIGN_START);
-  logo->show();
-  return logo;
+  box->pack_start(*logo, true, true);
+  box->set_margin_start(left);
+  box->set_halign(Gtk::ALIGN_START);
+  box->set_valign(Gtk::ALIGN_START);
+  box->show_all();
+  return box;
 }
 
 Gtk::Widget* makeDrawerPanel(Gtk::Widget& drawer, const Theme& theme, int width,
@@ -152,6 +179,7 @@ Gtk::Widget* makeDrawerPanel(Gtk::Widget& drawer, const Theme& theme, int width,
   auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   panel->set_name(name);
   panel->set_size_request(width, -1);
+  if (auto* appDrawer = dynamic_cast<AppDrawer*>(&drawer)) appDrawer->setAvailableWidth(width);
   panel->set_hexpand(false);
   setWidgetCss(*panel, "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
   panel->pack_start(drawer, true, true);
