@@ -135,6 +135,19 @@ std::string schoolIdOf(const LocationState& state) {
   return {};
 }
 
+// The pages that both areas have with the same arguments.
+PageBuilder profilesEditPage() {
+  return [](const LocationState& state) {
+    return std::make_unique<ProfilesEditScreen>(pathParameterOrEmpty(state, "username"));
+  };
+}
+
+PageBuilder clientGroupSearchPage() {
+  return [](const LocationState& state) {
+    return std::make_unique<RegistrationClientGroupSearchScreen>(schoolIdOf(state));
+  };
+}
+
 std::optional<CompanyData> currentCompanyData(RouterService& service) {
   const auto& user = service.authenticationService().currentUser;
   if (!user) return std::nullopt;
@@ -172,12 +185,7 @@ Invoice invoiceFor(const LocationState& state, InvoiceService& invoices) {
 std::vector<Route> signedOutPages() {
   return {
       Route{"/logout/profiles", "screen_profiles", page<ProfilesScreen>(false), {}},
-      Route{"/logout/profiles/:username",
-            "screen_profiles",
-            [](const LocationState& state) {
-              return std::make_unique<ProfilesEditScreen>(pathParameterOrEmpty(state, "username"));
-            },
-            {}},
+      Route{"/logout/profiles/:username", "screen_profiles", profilesEditPage(), {}},
       Route{"/logout/registration", "screen_registration", page<RegistrationScreen>(), {}},
       Route{"/logout/registration/school",
             "screen_registration_school_search",
@@ -185,9 +193,7 @@ std::vector<Route> signedOutPages() {
             {}},
       Route{"/logout/registration/client_group",
             "screen_client_group_search",
-            [](const LocationState& state) {
-              return std::make_unique<RegistrationClientGroupSearchScreen>(schoolIdOf(state));
-            },
+            clientGroupSearchPage(),
             {}},
       Route{"/logout/contact",
             "screen_contact",
@@ -263,16 +269,9 @@ RouterConfig appRouterConfig(RouterService& service) {
             {}},
       Route{"/login/registration/client_group",
             "screen_client_group_search",
-            [](const LocationState& state) {
-              return std::make_unique<RegistrationClientGroupSearchScreen>(schoolIdOf(state));
-            },
+            clientGroupSearchPage(),
             {}},
-      Route{"/login/profiles/:username",
-            "screen_profiles",
-            [](const LocationState& state) {
-              return std::make_unique<ProfilesEditScreen>(pathParameterOrEmpty(state, "username"));
-            },
-            {}},
+      Route{"/login/profiles/:username", "screen_profiles", profilesEditPage(), {}},
       Route{"/login/news",
             "screen_news",
             [](const LocationState& state) {
