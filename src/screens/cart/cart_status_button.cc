@@ -7,6 +7,7 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/provider/service_provider.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 namespace {
@@ -16,6 +17,9 @@ constexpr char32_t kCartIcon = 0xE8CC;
 CartStatusButton::CartStatusButton() {
   set_name("cart_status_button");
   set_relief(Gtk::RELIEF_NONE);
+  setWidgetStylesheet(*this,
+                      "button { background-image: none; border: none; box-shadow: none;"
+                      " background-color: transparent; padding: 4px 8px; }");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->pack_start(*Gtk::make_managed<ui::IconGlyph>(kCartIcon, 28), false, false);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include <algorithm>
@@ -70,6 +71,12 @@ AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Naviga
     (NavigationExtention::isLegal(entry) ? legalEntries_ : mainEntries_).push_back(entry);
   }
   set_vexpand(true);
+  // A drawer taller than the window scrolls, so the last entries and the links stay reachable.
+  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_->set_propagate_natural_width(true);
+  scroller_->set_vexpand(true);
+  pack_start(*scroller_, true, true);
   rebuild();
 }
 
@@ -122,7 +129,7 @@ void AppDrawer::rebuild() {
   showsChangeContract_ = showsChangeContractAt(*this);
 
   if (content_ != nullptr) {
-    remove(*content_);
+    scroller_->remove();
     content_ = nullptr;
   }
   destinations_.clear();
@@ -165,6 +172,9 @@ void AppDrawer::rebuild() {
     if (mirrored && get_direction() == Gtk::TEXT_DIR_RTL) glyph->set_direction(Gtk::TEXT_DIR_RTL);
     row->pack_start(*glyph, false, false);
     auto* label = Gtk::make_managed<DrawerLabel>(text, labelW);
+    const Color textColor = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
+    label->setTextColor(textColor.red() / 255.0, textColor.green() / 255.0,
+                        textColor.blue() / 255.0);
     row->pack_start(*label, false, false);
     button->add(*row);
     std::weak_ptr<bool> alive = alive_;
@@ -202,8 +212,12 @@ void AppDrawer::rebuild() {
       link->set_halign(Gtk::ALIGN_START);
       link->set_margin_start(12);
       setWidgetStylesheet(*link, legalCss(colors, highlighted));
-      link->add(*Gtk::make_managed<DrawerLabel>(
-          NavigationExtention::getDrawerLabel(entry, l10n.get()), legalWidth));
+      auto* text = Gtk::make_managed<DrawerLabel>(
+          NavigationExtention::getDrawerLabel(entry, l10n.get()), legalWidth);
+      setWidgetCss(*text, "font-size: 12px; color: " +
+                              (highlighted ? colors.onPrimary : colors.onSurfaceVariant).toCss() +
+                              ";");
+      link->add(*text);
       std::weak_ptr<bool> alive = alive_;
       link->signal_clicked().connect([this, alive, entry]() {
         if (!alive.expired()) tapLegal(entry);
@@ -216,8 +230,8 @@ void AppDrawer::rebuild() {
   closing->set_size_request(-1, 16);
   content_->pack_start(*closing, false, false);
 
-  pack_start(*content_, false, false);
-  content_->show_all();
+  scroller_->add(*content_);
+  scroller_->show_all();
 }
 
 void AppDrawer::tapDestination(std::size_t index, std::optional<Navigation> entry) {

@@ -12,7 +12,8 @@
 
 namespace Gtk {
 class Button;
-}
+class ScrolledWindow;
+}  // namespace Gtk
 
 namespace mensalo {
 
@@ -73,6 +74,7 @@ class AppDrawer : public Gtk::Box {
   std::optional<std::size_t> highlightedLink_;
   std::vector<Gtk::Button*> destinations_;
   std::vector<Gtk::Button*> legalLinks_;
+  Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::Box* content_ = nullptr;
   int builtWidth_ = -1;
   int availableWidth_ = 0;

@@ -13,4 +13,13 @@ DrawerLabel::DrawerLabel(const std::string& text, int width) : Gtk::Label(text),
   set_hexpand(false);
 }
 
+void DrawerLabel::setTextColor(double red, double green, double blue) {
+  Pango::AttrList attributes;
+  auto color = Pango::Attribute::create_attr_foreground(static_cast<guint16>(red * 65535),
+                                                        static_cast<guint16>(green * 65535),
+                                                        static_cast<guint16>(blue * 65535));
+  attributes.insert(color);
+  set_attributes(attributes);
+}
+
 }  // namespace mensalo

@@ -11,6 +11,8 @@ class DrawerLabel : public Gtk::Label {
  public:
   DrawerLabel(const std::string& text, int width);
   int fixedWidth() const { return width_; }
+  // Draws the text in this colour whatever the style sheets around say.
+  void setTextColor(double red, double green, double blue);
 
  private:
   int width_;
