@@ -17,7 +17,7 @@ constexpr double kDefaultFontSize = 14;
 const Rgba kBlack{0, 0, 0, 255};
 
 struct Renderer {
-  const TextStyle& base;
+  const DishTextStyle& base;
   Rgba baseColor;
   double letterHeight;
   const Rgba& surface;
@@ -33,7 +33,7 @@ struct Renderer {
       const std::string text = section.text.value_or("");
       if (text.empty()) continue;
       Rgba color = useSectionColors && section.color ? Rgba::fromRgb(*section.color) : baseColor;
-      TextStyle style = base;
+      DishTextStyle style = base;
       style.color = adjustContrast(color, surface);
       if (section.bold.value_or(false)) style.fontWeight = 700;
       DishSpan span;
@@ -110,7 +110,7 @@ std::shared_ptr<GdkPixbuf> decodeInlineIcon(const std::vector<std::uint8_t>& byt
   return std::shared_ptr<GdkPixbuf>(scaled, [](GdkPixbuf* p) { g_object_unref(p); });
 }
 
-double measureLetterHeight(const TextStyle& style) {
+double measureLetterHeight(const DishTextStyle& style) {
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* font = pango_font_description_new();
@@ -137,7 +137,7 @@ double measureLetterHeight(const TextStyle& style) {
 
 std::vector<DishSpan> toSpanList(const DishDescription& description, const DishTextContext& context,
                                  const Rgba& surface, const DishSpanOptions& options) {
-  const TextStyle base = options.baseStyle.value_or(context.defaultTextStyle);
+  const DishTextStyle base = options.baseStyle.value_or(context.defaultTextStyle);
   const Rgba baseColor = base.color.value_or(kBlack);
   Renderer renderer{base,
                     baseColor,
@@ -217,7 +217,7 @@ PangoDishText toPangoText(const std::vector<DishSpan>& spans) {
     }
     result.text += span.text;
     std::size_t end = result.text.size();
-    const TextStyle& style = span.style;
+    const DishTextStyle& style = span.style;
     if (style.color) {
       add(pango_attr_foreground_new(style.color->r * 257, style.color->g * 257,
                                     style.color->b * 257),

@@ -17,7 +17,7 @@ namespace mensalo {
 class AppLocalizations;
 
 // What a dish text is drawn with; unset members fall back as the renderer says.
-struct TextStyle {
+struct DishTextStyle {
   std::optional<Rgba> color;
   // Logical pixels.
   std::optional<double> fontSize;
@@ -31,7 +31,7 @@ struct TextStyle {
 // Where a dish text is shown: the reader's locale, the default text style and the catalogue.
 struct DishTextContext {
   std::optional<Locale> locale;
-  TextStyle defaultTextStyle;
+  DishTextStyle defaultTextStyle;
   const AppLocalizations* localizations = nullptr;
   // Icons are decoded at their shown size times this.
   double devicePixelRatio = 1;
@@ -50,7 +50,7 @@ enum class DishSpanKind {
 struct DishSpan {
   DishSpanKind kind = DishSpanKind::text;
   std::string text;
-  TextStyle style;
+  DishTextStyle style;
   std::shared_ptr<GdkPixbuf> image;
   // Side of a square icon, in logical pixels.
   double size = 0;
@@ -61,7 +61,7 @@ struct DishSpan {
 };
 
 struct DishSpanOptions {
-  std::optional<TextStyle> baseStyle{};
+  std::optional<DishTextStyle> baseStyle{};
   bool translationOnly = false;
   bool useSectionColors = true;
 };
@@ -77,7 +77,7 @@ std::vector<DishSpan> toSpanList(const DishDescription& description, const DishT
                                  const Rgba& surface, const DishSpanOptions& options = {});
 
 // Height of the letter "N" laid out in the style.
-double measureLetterHeight(const TextStyle& style);
+double measureLetterHeight(const DishTextStyle& style);
 
 // Decodes a PNG, JPEG, GIF or WebP image (told by its first bytes) to a square of side pixels;
 // nothing for any other data or a failed decode.

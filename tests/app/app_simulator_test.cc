@@ -13,6 +13,7 @@
 #include "src/app/app.h"
 #include "src/config/environment.h"
 #include "src/config/tenant_config.h"
+#include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
@@ -222,9 +223,17 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
             AuthenticationService::storedKey(kPassword, kSalt));
   png("app_e2e_new_3_home");
 
-  auto signedOut = AuthenticationService::instance().logout(app->settings());
-  ASSERT_TRUE(waitFor([&] { return signedOut.isReady(); }));
+  // Sign out through the drawer's entry.
+  const std::string logoutLabel = lookupAppLocalizations("de")->navigation_drawer_label_logout();
+  GtkWidget* logout = nullptr;
+  for (GtkWidget* entry : WidgetTester::findAllByName(root, "app_drawer_destination")) {
+    if (WidgetTester::isShown(entry) && WidgetTester::findByText(entry, logoutLabel))
+      logout = entry;
+  }
+  ASSERT_NE(logout, nullptr);
+  WidgetTester::click(logout);
   ASSERT_TRUE(waitFor([] { return path() == "/login"; })) << path();
+  EXPECT_FALSE(signedIn());
   ASSERT_TRUE(waitFor([&] {
     WidgetTester::pump();
     return WidgetTester::isShown(WidgetTester::findByName(root, "login_profile_card"));

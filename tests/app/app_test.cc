@@ -229,21 +229,27 @@ TEST_F(AppLanguageTest, ConnectingOverlayCoversThePageWhileTheSignInShowsProgres
 
 // --- lifecycle -------------------------------------------------------------------------------
 
-class AppLifecycleTest : public AppFixture, public ::testing::WithParamInterface<std::int64_t> {};
+class AppLifecycleTest : public AppFixture, public ::testing::WithParamInterface<std::int64_t> {
+ protected:
+  // Starts with one stored profile that has push and makes it the signed-in current profile.
+  std::shared_ptr<User> startSignedInWithPush() {
+    Settings s = record("de");
+    s.users.push_back(std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true}));
+    s.userMigrationComplete = true;
+    s.initialPushPermissionPromptHandled = true;
+    s.pushNotificationUsernames = {"4711"};
+    store(s);
+    start();
+    auto user = app->settings()->users.at(0);
+    user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
+    auth.currentUser = user;
+    return user;
+  }
+};
 
 TEST_P(AppLifecycleTest, BackFromTheBackgroundChecksTheConnectionAndForcesAPushPass) {
-  auto profile = std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true});
-  Settings s = record("de");
-  s.users.push_back(profile);
-  s.userMigrationComplete = true;
-  s.initialPushPermissionPromptHandled = true;
-  s.pushNotificationUsernames = {"4711"};
-  store(s);
-  start();
-  // The loaded record's profile is signed in, but its connection is gone.
-  auto user = app->settings()->users.at(0);
-  user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
-  auth.currentUser = user;
+  // The profile is signed in, but its connection is gone.
+  startSignedInWithPush();
   auth.shouldStayConnected = true;
   settle();
   const int setupsBefore = pushSetups;
@@ -267,17 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Away, AppLifecycleTest, ::testing::Values(10000, 300000
                          [](const auto& info) { return std::to_string(info.param / 1000) + "s"; });
 
 TEST_F(AppLifecycleTest, APushPassRunsOnlyWhenThePushPartChanges) {
-  auto profile = std::make_shared<User>(UserArgs{.username = "4711", .rememberMe = true});
-  Settings s = record("de");
-  s.users.push_back(profile);
-  s.userMigrationComplete = true;
-  s.initialPushPermissionPromptHandled = true;
-  s.pushNotificationUsernames = {"4711"};
-  store(s);
-  start();
-  auto user = app->settings()->users.at(0);
-  user->authenticationStatus = AuthenticationStatus(LoginState::loggedIn);
-  auth.currentUser = user;
+  auto user = startSignedInWithPush();
   // A save that leaves the push part alone asks for no pass.
   app->settings()->cartHint = !app->settings()->cartHint;
   unawaited(settingsService.saveSettings(app->settings()));

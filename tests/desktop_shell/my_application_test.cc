@@ -114,7 +114,7 @@ TEST_F(MyApplicationTest, OpensOneWindowWithTheViewFocusedAt1280By720) {
     EXPECT_EQ(gtk_window_get_focus(window), view);
     EXPECT_TRUE(gtk_widget_is_focus(view));
     EXPECT_EQ(mensalo_app_view_get_start_error(MENSALO_APP_VIEW(view)), nullptr);
-    EXPECT_NE(WidgetTester::findByName(view, "app_page"), nullptr);
+    EXPECT_NE(WidgetTester::findByName(view, "app_root"), nullptr);
     WidgetTester::writePng(GTK_WIDGET(window), "shell_window");
   });
   EXPECT_EQ(status, 0);

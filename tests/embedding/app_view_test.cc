@@ -87,7 +87,7 @@ TEST_F(AppViewTest, LoadsTheBuiltApplicationLibraryByDefault) {
   MensaloAppView* view = startView(nullptr, {});
   EXPECT_EQ(mensalo_app_view_get_start_error(view), nullptr)
       << mensalo_app_view_get_start_error(view);
-  EXPECT_NE(WidgetTester::findByName(GTK_WIDGET(view), "app_page"), nullptr);
+  EXPECT_NE(WidgetTester::findByName(GTK_WIDGET(view), "app_root"), nullptr);
 }
 
 TEST_F(AppViewTest, HandsOutOneRegistrarPerPluginName) {
