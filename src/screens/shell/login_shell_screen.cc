@@ -202,10 +202,6 @@ void LoginShellScreen::build(bool wide) {
   auto user = currentUser();
   const auto entries = drawerDestinationsForRole(user ? user->role : std::nullopt);
 
-  AppScaffold::detach(navigator_);
-  scaffold_->setBody(nullptr);
-  scaffold_->setEndDrawer(nullptr);
-
   scaffold_->setAppBar(buildAppBar(wide));
   scaffold_->setHeaderLayer(builtForHome_ || wide
                                 ? shell::makeHeaderLogo(tenant, theme, wide,
@@ -213,14 +209,9 @@ void LoginShellScreen::build(bool wide) {
                                                         "authenticated_header_logo")
                                 : nullptr);
 
+  drawer_ =
+      shell::placePageAndDrawer(*scaffold_, navigator_, wide, tenant, theme, "/login", entries);
   if (wide) {
-    drawer_ = Gtk::make_managed<AppDrawer>(tenant == Tenant::orv ? 30 : 15, "/login", entries);
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-    body->pack_start(
-        *shell::makeDrawerPanel(*drawer_, theme, shell::kSidePanelWidth, "shell_side_panel"), false,
-        false);
-    body->pack_start(navigator_, true, true);
-    scaffold_->setBody(body);
     // The strip below stands for the system's bottom inset, none on this desktop.
     auto* strip = Gtk::make_managed<Gtk::Box>();
     strip->set_name("login_shell_bottom_strip");
@@ -228,10 +219,6 @@ void LoginShellScreen::build(bool wide) {
     tabBar_ = nullptr;
     scaffold_->setBottom(strip);
   } else {
-    drawer_ = Gtk::make_managed<AppDrawer>(15, "/login", entries);
-    scaffold_->setEndDrawer(
-        shell::makeDrawerPanel(*drawer_, theme, AppDrawer::kDrawerWidth, "shell_end_drawer"));
-    scaffold_->setBody(&navigator_);
     tabBar_ = builtForAdministrator_ ? nullptr : buildTabBar();
     scaffold_->setBottom(tabBar_);
   }

@@ -48,10 +48,6 @@ void LogoutShellScreen::build(bool wide) {
   const Tenant tenant =
       ServiceProvider::maybeOf(*this) != nullptr ? ServiceProvider::tenantOf(*this) : Tenant::orv;
 
-  AppScaffold::detach(navigator_);
-  scaffold_->setBody(nullptr);
-  scaffold_->setEndDrawer(nullptr);
-
   auto* back =
       shell::makeBackButton(l10n ? l10n->screen_logout_shell_button_back_semantics() : "", theme);
   back->set_name("logged_out_shell_back_button");
@@ -64,20 +60,8 @@ void LogoutShellScreen::build(bool wide) {
   scaffold_->setHeaderLayer(
       shell::makeHeaderLogo(tenant, theme, wide, shell::LogoPlacement::signedOut, ""));
 
-  if (wide) {
-    drawer_ = Gtk::make_managed<AppDrawer>(tenant == Tenant::orv ? 30 : 15, "/logout", entries);
-    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-    body->pack_start(
-        *shell::makeDrawerPanel(*drawer_, theme, shell::kSidePanelWidth, "shell_side_panel"), false,
-        false);
-    body->pack_start(navigator_, true, true);
-    scaffold_->setBody(body);
-  } else {
-    drawer_ = Gtk::make_managed<AppDrawer>(15, "/logout", entries);
-    scaffold_->setEndDrawer(
-        shell::makeDrawerPanel(*drawer_, theme, AppDrawer::kDrawerWidth, "shell_end_drawer"));
-    scaffold_->setBody(&navigator_);
-  }
+  drawer_ =
+      shell::placePageAndDrawer(*scaffold_, navigator_, wide, tenant, theme, "/logout", entries);
   scaffold_->show_all();
 }
 

@@ -186,4 +186,26 @@ Gtk::Widget* makeDrawerPanel(Gtk::Widget& drawer, const Theme& theme, int width,
   return panel;
 }
 
+AppDrawer* placePageAndDrawer(AppScaffold& scaffold, Gtk::Widget& navigator, bool wide,
+                              Tenant tenant, const Theme& theme, const std::string& basePath,
+                              const std::vector<Navigation>& entries) {
+  AppScaffold::detach(navigator);
+  scaffold.setBody(nullptr);
+  scaffold.setEndDrawer(nullptr);
+  if (wide) {
+    auto* drawer = Gtk::make_managed<AppDrawer>(tenant == Tenant::orv ? 30 : 15, basePath, entries);
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    body->pack_start(*makeDrawerPanel(*drawer, theme, kSidePanelWidth, "shell_side_panel"), false,
+                     false);
+    body->pack_start(navigator, true, true);
+    scaffold.setBody(body);
+    return drawer;
+  }
+  auto* drawer = Gtk::make_managed<AppDrawer>(15, basePath, entries);
+  scaffold.setEndDrawer(
+      makeDrawerPanel(*drawer, theme, AppDrawer::kDrawerWidth, "shell_end_drawer"));
+  scaffold.setBody(&navigator);
+  return drawer;
+}
+
 }  // namespace mensalo::shell

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "src/config/navigation.h"
 
 #include "src/config/tenant.h"
 #include "src/themes/theme.h"
@@ -10,6 +13,11 @@ namespace Gtk {
 class Widget;
 class Button;
 }  // namespace Gtk
+
+namespace mensalo {
+class AppDrawer;
+class AppScaffold;
+}  // namespace mensalo
 
 namespace mensalo::shell {
 
@@ -49,5 +57,11 @@ Gtk::Widget* makeHeaderLogo(Tenant tenant, const Theme& theme, bool wide, LogoPl
 // The drawer's panel: beside the page in the wide layouts (200 wide), as end drawer otherwise.
 Gtk::Widget* makeDrawerPanel(Gtk::Widget& drawer, const Theme& theme, int width,
                              const std::string& name);
+
+// Lays the page and the area's drawer into the scaffold: the drawer beside the page when wide, as
+// the end drawer otherwise. Answers the drawer.
+AppDrawer* placePageAndDrawer(AppScaffold& scaffold, Gtk::Widget& navigator, bool wide,
+                              Tenant tenant, const Theme& theme, const std::string& basePath,
+                              const std::vector<Navigation>& entries);
 
 }  // namespace mensalo::shell
