@@ -43,7 +43,7 @@ std::string destinationCss(const ColorScheme& colors, bool highlighted) {
   const Color background = highlighted ? colors.primary : Color(0x00000000);
   const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
   return "button { background-image: none; border: none; box-shadow: none; border-radius: 28px;"
-         " padding: 0 16px; min-height: " +
+         " padding: 0 0 0 16px; min-height: " +
          std::to_string(kDestinationHeight) + "px; background-color: " + background.toCss() +
          "; color: " + foreground.toCss() +
          "; }"
