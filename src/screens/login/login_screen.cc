@@ -24,6 +24,7 @@
 #include "src/screens/login/login_layouts.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
+#include "src/screens/shell/shell_parts.h"
 #include "src/services/authentication_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/settings_service.h"
@@ -176,11 +177,10 @@ void LoginScreen::rebuildLayout() {
   surface_->add(*layout);
   layout->show_all();
 
-  if (!layoutBuilt_) {
-    layoutBuilt_ = true;
-    scaffold_->setEndDrawer(Gtk::make_managed<AppDrawer>(
-        15, "/logout", NavigationExtention::subRoutes(Navigation::logout)));
-  }
+  auto* endDrawer = Gtk::make_managed<AppDrawer>(
+      15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
+  scaffold_->setEndDrawer(
+      shell::makeDrawerPanel(*endDrawer, theme, AppDrawer::kDrawerWidth, "login_end_drawer"));
   syncWebView();
   buildCards();
 }

@@ -61,7 +61,6 @@ class LoginScreen : public Screen {
   bool initialVersionCheckStarted_ = false;
   bool accessRecoveryScheduled_ = false;
   bool wide_ = false;
-  bool layoutBuilt_ = false;
   bool cardsRebuildPending_ = false;
 
   AppScaffold* scaffold_ = nullptr;

@@ -80,7 +80,8 @@ TEST_F(LoginScreenLayouts, ResizingAcrossTheEdgeSwitchesTheLayoutAndKeepsTheStat
 TEST_F(LoginScreenLayouts, MenuButtonOpensTheSignedOutDrawer) {
   start("/login", 700, 700);
   ASSERT_NE(screen(), nullptr);
-  auto* drawer = dynamic_cast<AppDrawer*>(screen()->scaffold().endDrawer());
+  ASSERT_NE(screen()->scaffold().endDrawer(), nullptr);
+  auto* drawer = findOfType<AppDrawer>(GTK_WIDGET(screen()->scaffold().endDrawer()->gobj()));
   ASSERT_NE(drawer, nullptr);
   EXPECT_EQ(drawer->basePath(), "/logout");
   EXPECT_EQ(drawer->topPadding(), 15);
