@@ -24,7 +24,6 @@
 #include "src/screens/login/login_layouts.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
-#include "src/screens/shell/shell_parts.h"
 #include "src/services/authentication_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/settings_service.h"
@@ -179,8 +178,9 @@ void LoginScreen::rebuildLayout() {
 
   auto* endDrawer = Gtk::make_managed<AppDrawer>(
       15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
-  scaffold_->setEndDrawer(
-      shell::makeDrawerPanel(*endDrawer, theme, AppDrawer::kDrawerWidth, "login_end_drawer"));
+  setWidgetCss(*endDrawer,
+               "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
+  scaffold_->setEndDrawer(endDrawer);
   syncWebView();
   buildCards();
 }
