@@ -17,7 +17,8 @@ LogoutShellScreen::LogoutShellScreen(Gtk::Widget& navigator)
   // The page area lives across rebuilds of the body around it.
   navigator_.reference();
   scaffold_ = Gtk::make_managed<AppScaffold>();
-  scaffold_->setExtendBodyBehindAppBar(true);
+  // The bar is opaque: a page or panel laid beneath it would only lose its first lines.
+  scaffold_->setExtendBodyBehindAppBar(false);
   pack_start(*scaffold_, true, true);
   scaffold_->show();
   widthConnection_ = scaffold_->signalWidthChanged().connect([this](int width) {

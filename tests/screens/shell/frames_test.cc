@@ -94,6 +94,15 @@ TEST_P(SignedOutLayout, DrawerButtonOrSidePanelAndAlwaysTheLogo) {
   EXPECT_TRUE(shown("logged_out_shell_back_button"));
   EXPECT_FALSE(shown("login_shell_tab_bar"));
   EXPECT_FALSE(shown("authenticated_account_switcher"));
+  // Neither the page nor the side panel may start under the opaque bar, where nobody sees them.
+  GtkWidget* frame = find("screen_login_shell");
+  for (const char* name : {"logout-shell", "shell_side_panel"}) {
+    GtkWidget* part = find(name);
+    if (!part || !test::WidgetTester::isShown(part)) continue;
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(part, frame, 0, 0, &x, &y));
+    EXPECT_GE(y, 56) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SignedOutLayout,
