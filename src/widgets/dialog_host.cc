@@ -133,8 +133,20 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
     if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
       keyConnection_ = window->signal_key_press_event().connect(
           sigc::mem_fun(*this, &DialogHost::onKeyPress), false);
-      focusConnection_ =
-          window->signal_set_focus().connect([this](Gtk::Widget*) { updateSensitivity(); }, true);
+      // Refocus after the change has settled: the focus is also unset while a focused widget is
+      // being removed, and moving it back into that widget's subtree would leave the window
+      // pointing at a freed widget.
+      focusConnection_ = window->signal_set_focus().connect(
+          [this](Gtk::Widget*) {
+            if (refocusQueued_) return;
+            refocusQueued_ = true;
+            Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)]() {
+              if (alive.expired()) return;
+              refocusQueued_ = false;
+              updateSensitivity();
+            });
+          },
+          true);
     }
   }
   return result;

@@ -51,6 +51,7 @@ class DialogHost : public Gtk::Overlay {
   sigc::connection keyConnection_;
   sigc::connection focusConnection_;
   bool refocusing_ = false;
+  bool refocusQueued_ = false;
   int lastWidth_ = -1;
   int lastHeight_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

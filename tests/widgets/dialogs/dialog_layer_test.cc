@@ -1,6 +1,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gmock/gmock.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -66,6 +68,41 @@ TEST(DialogLayer, GuardKeyOpensOneDialogAndIsFreedWhenItCloses) {
   WidgetTester::pump();
   EXPECT_EQ(page.host.openCount(), 1u);
   EXPECT_NE(WidgetTester::findByText(page.root(), "again"), nullptr);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DialogLayer, ADialogThatSwapsOutItsFocusedFieldKeepsTheFocusInsideTheNewContent) {
+  Page page;
+  auto frame = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Box* dialog = frame.get();
+  auto first = std::make_unique<Gtk::Entry>();
+  dialog->pack_start(*first);
+  dialog->show_all();
+  auto open = UtilService::openDialog(page.page, std::move(frame));
+  WidgetTester::pump();
+  first->grab_focus();
+  WidgetTester::pump();
+  ASSERT_EQ(page.window.get_focus(), first.get());
+
+  // The step change of a dialog: the focused field leaves with its frame.
+  auto* second = Gtk::make_managed<Gtk::Entry>();
+  second->set_name("second_field");
+  dialog->remove(*first);
+  first.reset();
+  dialog->pack_start(*second);
+  second->show();
+  WidgetTester::pump();
+  Gtk::Widget* focus = page.window.get_focus();
+  if (focus != nullptr) {
+    EXPECT_TRUE(focus->is_ancestor(*dialog) || focus == dialog);
+  }
+
+  // A window whose focus pointed at the freed field crashed on the next dialog.
+  auto next = UtilService::openDialog(page.page, labelDialog("next"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 2u);
+  page.host.popTop();
   page.host.popTop();
   WidgetTester::pump();
 }
