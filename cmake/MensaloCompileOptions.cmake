@@ -1,3 +1,11 @@
+# A compiler cache, when the machine has one, makes rebuilds in fresh checkouts cheap; the build
+# never needs it.
+find_program(MENSALO_CCACHE ccache)
+if(MENSALO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${MENSALO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${MENSALO_CCACHE})
+endif()
+
 # Warnings and sanitizers for every target of the project.
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(MENSALO_WARNINGS_AS_ERRORS)
