@@ -259,6 +259,7 @@ void Connection::onUnsubscribed(const Json& m) {
     subscribers_.erase(it);
     for (const auto& local : locals) {
       local->active = false;
+      if (!local->revoked.isCompleted()) local->revoked.setValue();
       local->events->close();
     }
     return;

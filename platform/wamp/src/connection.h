@@ -25,6 +25,7 @@ struct LocalSubscriber {
   std::uint64_t subscriptionId = 0;
   bool active = true;
   std::shared_ptr<Broadcast<Event>> events = std::make_shared<Broadcast<Event>>();
+  Promise<void> revoked;
 };
 
 // The state of one connect attempt and the session it may become; shared by the client and its

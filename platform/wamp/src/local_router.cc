@@ -318,9 +318,25 @@ std::uint64_t LocalRouter::subscriptionIdFor(const std::string& topic) {
 }
 
 void LocalRouter::onSubscribe(std::uint64_t id, Connection& c, const Json& m) {
+  if (holdSubscriptions_) {
+    heldSubscribes_.push_back({id, m[1], m[3].get<std::string>()});
+    return;
+  }
   std::uint64_t sub = subscriptionIdFor(m[3].get<std::string>());
   c.subscriptions.insert(sub);
   send(id, Json::array({kSubscribed, m[1], sub}));
+}
+
+void LocalRouter::releaseHeldSubscriptions() {
+  auto held = std::move(heldSubscribes_);
+  heldSubscribes_.clear();
+  for (const auto& h : held) {
+    auto it = connections_.find(h.connection);
+    if (it == connections_.end()) continue;
+    std::uint64_t sub = subscriptionIdFor(h.topic);
+    it->second.subscriptions.insert(sub);
+    send(h.connection, Json::array({kSubscribed, h.request, sub}));
+  }
 }
 
 void LocalRouter::onUnsubscribe(std::uint64_t id, Connection& c, const Json& m) {

@@ -24,6 +24,10 @@ Stream<Event> TopicSubscription::events() const {
       [events](StreamListener<Event> l) { return events->listenWith(std::move(l)); });
 }
 
+Future<void> TopicSubscription::revoked() const {
+  return subscriber_->revoked.future();
+}
+
 Future<void> TopicSubscription::unsubscribe() {
   auto connection = subscriber_->connection.lock();
   if (!connection) {

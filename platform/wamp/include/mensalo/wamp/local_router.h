@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mensalo/wamp/json.h"
 
@@ -102,6 +103,10 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void setGoodbyeOnHello(bool on) { goodbyeOnHello_ = on; }
   void setIgnoreGoodbye(bool on) { ignoreGoodbye_ = on; }
   void setUnsubscribedWithMinusOne(bool on) { unsubscribedMinusOne_ = on; }
+  // Test behaviour: SUBSCRIBE requests wait for releaseHeldSubscriptions before they are
+  // confirmed (those of connections that have gone meanwhile are dropped).
+  void setHoldSubscriptions(bool on) { holdSubscriptions_ = on; }
+  void releaseHeldSubscriptions();
 
   std::size_t connectionCount() const { return connections_.size(); }
   std::size_t sessionCount() const;
@@ -145,6 +150,13 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   bool goodbyeOnHello_ = false;
   bool ignoreGoodbye_ = false;
   bool unsubscribedMinusOne_ = false;
+  bool holdSubscriptions_ = false;
+  struct HeldSubscribe {
+    std::uint64_t connection;
+    Json request;
+    std::string topic;
+  };
+  std::vector<HeldSubscribe> heldSubscribes_;
 };
 
 }  // namespace mensalo::wamp
