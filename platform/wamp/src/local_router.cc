@@ -354,13 +354,25 @@ void LocalRouter::onUnsubscribe(std::uint64_t id, Connection& c, const Json& m) 
 }
 
 std::size_t LocalRouter::publish(const std::string& topic, Json args, Json kwargs) {
+  return publishWhere(topic, args, kwargs, [](const Connection&) { return true; });
+}
+
+std::size_t LocalRouter::publishTo(const std::string& authid, const std::string& topic, Json args,
+                                   Json kwargs) {
+  return publishWhere(topic, args, kwargs,
+                      [&authid](const Connection& c) { return c.authid == authid; });
+}
+
+std::size_t LocalRouter::publishWhere(const std::string& topic, const Json& args,
+                                      const Json& kwargs,
+                                      const std::function<bool(const Connection&)>& eligible) {
   auto it = topicIds_.find(topic);
   if (it == topicIds_.end()) return 0;
   std::uint64_t sub = it->second;
   std::uint64_t publication = nextId_++;
   std::vector<std::uint64_t> targets;
   for (const auto& [id, c] : connections_) {
-    if (c.subscriptions.count(sub) > 0) targets.push_back(id);
+    if (c.subscriptions.count(sub) > 0 && eligible(c)) targets.push_back(id);
   }
   for (auto id : targets) {
     Json m = Json::array({kEvent, sub, publication, Json::object()});
