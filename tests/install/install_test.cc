@@ -1,5 +1,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
+#include <glib-unix.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -301,40 +304,48 @@ class FirstFrameReader {
 
 // Ends the started program however the test ends.
 struct ProcessGuard {
-  GSubprocess* process;
+  GPid pid = 0;
   ~ProcessGuard() {
-    if (process == nullptr) return;
-    g_subprocess_send_signal(process, SIGTERM);
-    g_subprocess_wait(process, nullptr, nullptr);
-    g_object_unref(process);
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    g_spawn_close_pid(pid);
   }
 };
 
-TEST_F(InstalledProgram, StartsFromItsPrefixWithItsIcon) {
-  std::vector<std::string> command = entryCommand();
-  ASSERT_FALSE(command.empty());
-  g_autoptr(GSubprocessLauncher) launcher =
-      g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-  // Started the way a menu starts it: elsewhere, with nothing pointing at the build tree, and
-  // the prefix among the desktop's data folders so the icon theme finds the icon.
-  g_subprocess_launcher_set_cwd(launcher, "/");
+TEST_F(InstalledProgram, StartsFromItsEntryWithItsIcon) {
+  // Launched through its entry by GLib's launcher, as a desktop menu launches it: from elsewhere,
+  // with nothing pointing at the build tree, and the prefix among the desktop's data folders so
+  // that the icon theme finds the icon.
+  g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(entryFile().c_str());
+  ASSERT_NE(app, nullptr);
+  g_autoptr(GAppLaunchContext) context = g_app_launch_context_new();
   for (const char* variable : {"MENSALO_BUILD_DIR", "MENSALO_SOURCE_DIR", "MENSALO_TEST_OUTPUT"})
-    g_subprocess_launcher_unsetenv(launcher, variable);
-  g_subprocess_launcher_setenv(launcher, "MENSALO_REPORT_FIRST_FRAME", "1", TRUE);
+    g_app_launch_context_unsetenv(context, variable);
+  g_app_launch_context_setenv(context, "MENSALO_REPORT_FIRST_FRAME", "1");
   std::string dataDirs = file("share").string() + ":/usr/local/share:/usr/share";
-  g_subprocess_launcher_setenv(launcher, "XDG_DATA_DIRS", dataDirs.c_str(), TRUE);
+  g_app_launch_context_setenv(context, "XDG_DATA_DIRS", dataDirs.c_str());
   // A sanitizer build would report the toolkit's caches as leaks at exit.
-  g_subprocess_launcher_setenv(launcher, "ASAN_OPTIONS", "detect_leaks=0", FALSE);
-  std::vector<const char*> argv;
-  for (const std::string& a : command)
-    argv.push_back(a.c_str());
-  argv.push_back(nullptr);
+  if (std::getenv("ASAN_OPTIONS") == nullptr)
+    g_app_launch_context_setenv(context, "ASAN_OPTIONS", "detect_leaks=0");
+  int output[2];
+  ASSERT_TRUE(g_unix_open_pipe(output, FD_CLOEXEC, nullptr));
+  ProcessGuard guard;
   g_autoptr(GError) error = nullptr;
-  ProcessGuard guard{g_subprocess_launcher_spawnv(launcher, argv.data(), &error)};
-  ASSERT_NE(guard.process, nullptr) << error->message;
-  std::string pid = g_subprocess_get_identifier(guard.process);
+  gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
+      app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD,
+      [](gpointer) {
+        if (chdir("/") != 0) _exit(127);
+      },
+      nullptr, [](GDesktopAppInfo*, GPid pid, gpointer data) { *static_cast<GPid*>(data) = pid; },
+      &guard.pid, -1, output[1], -1, &error);
+  close(output[1]);
+  g_autoptr(GInputStream) stream = g_unix_input_stream_new(output[0], TRUE);
+  ASSERT_TRUE(launched) << error->message;
+  ASSERT_GT(guard.pid, 0);
+  std::string pid = std::to_string(guard.pid);
 
-  FirstFrameReader reader(g_subprocess_get_stdout_pipe(guard.process));
+  FirstFrameReader reader(stream);
   ASSERT_TRUE(waitUntil([&] { return reader.firstFrame || reader.ended; }, 120));
   ASSERT_TRUE(reader.firstFrame) << "the installed program ended before its first frame";
 
