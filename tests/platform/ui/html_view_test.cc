@@ -124,29 +124,6 @@ void sendMotion(HtmlView& view, double x, double y) {
   gdk_event_free(e);
 }
 
-void sendKey(GtkWindow* window, guint keyval, guint state = 0) {
-  GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
-  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
-  e->key.send_event = TRUE;
-  e->key.keyval = keyval;
-  e->key.state = state;
-  // Key bindings (Tab) are looked up by the key's hardware code.
-  GdkKeymapKey* keys = nullptr;
-  int count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                        keyval, &keys, &count) &&
-      count > 0) {
-    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    e->key.group = static_cast<guint8>(keys[0].group);
-  }
-  g_free(keys);
-  gdk_event_set_device(
-      e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(e);
-  gdk_event_free(e);
-  WidgetTester::pump();
-}
-
 TEST_F(HtmlViewTest, DraggingSelectsWordsAndCopyPutsThemOnTheClipboard) {
   HtmlView view;
   view.setStylesheet(kCss);
@@ -165,10 +142,10 @@ TEST_F(HtmlViewTest, DraggingSelectsWordsAndCopyPutsThemOnTheClipboard) {
   EXPECT_EQ(view.selectedText(), "zwei drei\nVier");
   EXPECT_TRUE(view.is_focus());
   WidgetTester::writePng(GTK_WIDGET(window), "html_view_selection");
-  sendKey(window, GDK_KEY_c, GDK_CONTROL_MASK);
+  WidgetTester::pressKey(window, GDK_KEY_c, GDK_CONTROL_MASK);
   EXPECT_EQ(Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->wait_for_text(), "zwei drei\nVier");
 
-  sendKey(window, GDK_KEY_a, GDK_CONTROL_MASK);
+  WidgetTester::pressKey(window, GDK_KEY_a, GDK_CONTROL_MASK);
   EXPECT_EQ(view.selectedText(), "Eins zwei drei\nVier fünf");
   // A plain click clears the selection; Escape does too.
   WidgetTester::tap(GTK_WIDGET(view.gobj()));
@@ -228,16 +205,7 @@ TEST_F(HtmlViewTest, TabVisitsEachLinkAndEnterOpensIt) {
   box.pack_start(plain, false, false);
   box.pack_start(after, false, false);
   GtkWindow* window = WidgetTester::showInWindow(box, 300, 200);
-  // Without a window manager the window is never active: tell it it is, as a desktop would.
-  GdkEvent* focusIn = gdk_event_new(GDK_FOCUS_CHANGE);
-  focusIn->focus_change.window =
-      GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
-  focusIn->focus_change.send_event = TRUE;
-  focusIn->focus_change.in = TRUE;
-  gdk_event_set_device(
-      focusIn, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(focusIn);
-  gdk_event_free(focusIn);
+  WidgetTester::activate(window);
   // What the window's Tab and Shift+Tab bindings do.
   auto tab = [window](GtkDirectionType direction) {
     gtk_widget_child_focus(GTK_WIDGET(window), direction);
@@ -251,7 +219,7 @@ TEST_F(HtmlViewTest, TabVisitsEachLinkAndEnterOpensIt) {
   tab(GTK_DIR_TAB_FORWARD);
   EXPECT_EQ(view.focusedLink(), 1);
   WidgetTester::writePng(GTK_WIDGET(window), "html_view_link_focus");
-  sendKey(window, GDK_KEY_Return);
+  WidgetTester::pressKey(window, GDK_KEY_Return);
   EXPECT_EQ(opened, std::vector<std::string>{"https://b.example"});
   // Past the last link the focus leaves; a text without links is passed over.
   tab(GTK_DIR_TAB_FORWARD);
