@@ -148,6 +148,7 @@ NewsScreen::~NewsScreen() {
   stopWaitingForPaint();
   mapWatch_.disconnect();
   widthWatch_.disconnect();
+  themeWatch_.disconnect();
 }
 
 std::int64_t NewsScreen::resolveInitialNewsIndex(const std::optional<std::string>& newsId,
@@ -205,6 +206,8 @@ void NewsScreen::onAttached(ServiceProvider& provider) {
       rebuild();
     });
   }
+  // A theme change recolours the cards.
+  themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
   // The layout follows the window's width class, rebuilt after the allocation has settled.
   widthWatch_ = signal_size_allocate().connect([this, alive](Gtk::Allocation&) {
     if (isWide() == builtWide_ || relayoutPending_) return;

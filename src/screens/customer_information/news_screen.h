@@ -89,6 +89,7 @@ class NewsScreen : public Screen {
   unsigned long afterPaintHandler_ = 0;
   sigc::connection mapWatch_;
   sigc::connection widthWatch_;
+  sigc::connection themeWatch_;
   std::unique_ptr<AnimatedValue> scroll_;
 };
 
