@@ -19,8 +19,8 @@ struct WebSocketTransport::Signals {
     if (type != SOUP_WEBSOCKET_DATA_TEXT) return;
     gsize size = 0;
     auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
-    std::string text(bytes == nullptr ? "" : bytes, size);
-    static_cast<WebSocketTransport*>(data)->received(text);
+    static_cast<WebSocketTransport*>(data)->received(
+        std::string_view(bytes == nullptr ? "" : bytes, size));
   }
   static void onClosed(SoupWebsocketConnection*, gpointer data) {
     static_cast<WebSocketTransport*>(data)->closedByPeer();
@@ -193,7 +193,7 @@ void WebSocketTransport::socketError(const GError* error) {
   }
 }
 
-void WebSocketTransport::received(const std::string& text) {
+void WebSocketTransport::received(std::string_view text) {
   if (closed_ || lossReported_) return;
   auto decoded = serializer().read(text);
   if (decoded.tooDeep) {

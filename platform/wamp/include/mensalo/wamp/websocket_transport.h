@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/wamp/transport.h"
@@ -51,7 +52,7 @@ class WebSocketTransport final : public Transport,
   struct Signals;
   void connected(SoupWebsocketConnection* connection);
   void failed(const std::string& reason);
-  void received(const std::string& text);
+  void received(std::string_view text);
   void closedByPeer();
   void pong();
   void watchdogFired();
