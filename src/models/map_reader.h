@@ -7,13 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "src/models/json.h"
 #include "src/models/type_error.h"
 
 namespace mensalo {
-
-using Json = nlohmann::ordered_json;
 
 // Typed lookups by key in a decoded JSON object. A missing key and a null value read alike
 // (nothing). Strict reads throw TypeError for a value of another type; tolerant reads treat it as

@@ -8,6 +8,7 @@
 #include "mensalo/wamp/wampcra.h"
 #include "src/config/tenant_config.h"
 #include "src/models/format_exception.h"
+#include "src/provider/service_provider.h"
 #include "src/services/public_data_service.h"
 #include "src/services/settings_service.h"
 
@@ -65,6 +66,12 @@ const Json& firstRecord(const wamp::CallResult& result, const std::string& proce
   return result.args[0];
 }
 
+// The mode of the provider's authentication service, else of the process-wide one.
+AppMode providerMode(const ServiceProvider& provider) {
+  return provider.authenticationService ? provider.authenticationService->mode()
+                                        : AuthenticationService::instance().mode();
+}
+
 }  // namespace
 
 AuthenticationService& AuthenticationService::instance() {
@@ -79,7 +86,9 @@ AuthenticationService::AuthenticationService(SettingsService& settingsService)
             return PublicDataService::getInstance(environment, currentTenantConfig().technical)
                 ->get(procedure, kwargs);
           }),
-      settingsService_(settingsService) {}
+      settingsService_(settingsService) {
+  ServiceProvider::setModeLookup(&providerMode);
+}
 
 AuthenticationService::~AuthenticationService() {
   *alive_ = false;

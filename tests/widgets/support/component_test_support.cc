@@ -6,7 +6,7 @@
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/fonts.h"
 #include "src/config/tenant.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/widget_theme.h"
