@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/extensions/text.h"
 #include "src/models/json.h"
 #include "src/models/type_error.h"
 
@@ -94,8 +95,5 @@ std::vector<std::string> textElements(const Json& list);
 
 // A number as a whole number, truncated toward zero (and clamped to the whole-number range).
 std::int64_t truncateToWholeNumber(const Json& number);
-
-// White space removed at both ends, as the name rules of the records define it.
-std::string trimmed(std::string_view text);
 
 }  // namespace mensalo

@@ -7,6 +7,8 @@
 #include "mensalo/wamp/session.h"
 #include "mensalo/wamp/wampcra.h"
 #include "src/config/tenant_config.h"
+#include "src/enums/dashboard_entry_point.h"
+#include "src/extensions/text.h"
 #include "src/models/format_exception.h"
 #include "src/provider/service_provider.h"
 #include "src/services/public_data_service.h"
@@ -19,13 +21,6 @@ namespace {
 Tenant& processTenant() {
   static Tenant tenant = Tenant::orv;
   return tenant;
-}
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 // The salt's characters, each reduced to its low eight bits; text that is no valid UTF-8 is
@@ -73,6 +68,10 @@ AppMode providerMode(const ServiceProvider& provider) {
 }
 
 }  // namespace
+
+bool AuthenticationService::hasConnectedSession(const User& user) {
+  return user.session && user.session->isConnected();
+}
 
 AuthenticationService& AuthenticationService::instance() {
   static auto* service = new AuthenticationService(SettingsService::instance());
@@ -140,9 +139,7 @@ std::string AuthenticationService::storedKey(const std::string& password, const 
 }
 
 bool AuthenticationService::requiresClientBootstrap(const std::optional<std::string>& role) {
-  std::string r = trimmed(role.value_or(""));
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-  return !(r == "admin" || r == "super-admin" || r == "super_admin" || r == "superadmin");
+  return DashboardEntryPoint::fromRole(role) != DashboardEntryPoint::management;
 }
 
 std::optional<std::string> AuthenticationService::resolvedAuthenticatedRole(

@@ -7,9 +7,10 @@
 #include <regex>
 
 #include "mensalo/ui/asset_path.h"
-#include "mensalo/wamp/errors.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/dialog_presenter.h"
+#include "src/services/error_text.h"
 
 namespace mensalo {
 namespace {
@@ -29,14 +30,6 @@ DialogPresenter* attachedHost(const Gtk::Widget& context) {
   GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(context.gobj()));
   if (top == nullptr || !gtk_widget_is_toplevel(top)) return nullptr;
   return DialogPresenter::of(context);
-}
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(ws);
-  return text.substr(begin, end - begin + 1);
 }
 
 Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
@@ -110,19 +103,7 @@ Future<void> UtilService::showInfo(Gtk::Widget& context, const std::string& mess
 
 std::optional<std::string> UtilService::wampErrorMessageOrFallback(
     std::exception_ptr error, std::optional<std::string> fallback) {
-  if (error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const wamp::WampError& wampError) {
-      const auto& kwargs = wampError.kwargs();
-      if (kwargs.is_object()) {
-        auto it = kwargs.find("userMessage");
-        if (it != kwargs.end() && it->is_string()) return it->get<std::string>();
-      }
-    } catch (...) {
-    }
-  }
-  return fallback;
+  return ErrorText::orFallback(error, std::move(fallback));
 }
 
 void UtilService::showWampErrorOrFallback(Gtk::Widget& context, std::exception_ptr error,

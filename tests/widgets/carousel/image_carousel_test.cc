@@ -370,9 +370,9 @@ TEST(ImageCarousel, PicturesInLightAndDark) {
     test::useTheme(b);
     const std::string suffix = b == Brightness::light ? "_light" : "_dark";
     Carousel narrow({.entries = 3, .width = 500});
-    test::writeSettledPng(narrow.root(), "image_carousel_narrow" + suffix);
+    test::writeCheckedPng(narrow.root(), "image_carousel_narrow" + suffix);
     Carousel wide({.entries = 5, .width = 1000});
-    test::writeSettledPng(wide.root(), "image_carousel_wide" + suffix);
+    test::writeCheckedPng(wide.root(), "image_carousel_wide" + suffix);
   }
   test::useTheme(Brightness::light);
 }
