@@ -9,6 +9,7 @@
 #include "mensalo/wamp/session.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/secure_random.h"
+#include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
@@ -30,15 +31,12 @@ std::string keyOf(const User& user) {
 
 // The backend's count as text ("3", also 3), read as a whole decimal number; none otherwise.
 std::optional<std::int64_t> parseCount(const Json& value) {
-  std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-  auto begin = text.find_first_not_of(" \t\r\n");
-  auto end = text.find_last_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::nullopt;
-  std::string_view digits(text.data() + begin, end - begin + 1);
+  const std::string text = trimmed(value.is_string() ? value.get<std::string>() : value.dump());
+  std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::int64_t number = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) {
+  if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
     return std::nullopt;
   }
   return number;

@@ -5,18 +5,17 @@
 
 #include <algorithm>
 
-#include "mensalo/embedding/channel_names.h"
 #include "mensalo/ui/html_view.h"
 #include "mensalo/ui/icon_glyph.h"
-#include "mensalo/url_launcher/url_policy.h"
-#include "src/channels/platform_channel.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/customer_information/news_image_frame.h"
 #include "src/services/authentication_service.h"
+#include "src/services/error_text.h"
 #include "src/services/news_service.h"
-#include "src/services/util_service.h"
+#include "src/services/url_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/animated_value.h"
@@ -32,27 +31,16 @@ namespace {
 constexpr double kCardRadius = 12;
 constexpr char32_t kErrorIcon = 0xF8B6;
 
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
-}
-
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
     atk_object_set_name(accessible, name.c_str());
   }
 }
 
-// Web, mail and telephone links of a news text leave the program; nothing else does.
+// Web, mail and telephone links of a news text leave the program, through the URL policy.
 void openLink(const std::string& href) {
   std::string target = trimmed(href);
-  if (target.empty()) return;
-  auto launchable = url_launcher::launchableUrl(target);
-  if (!launchable) return;
-  unawaited(invokeMethod(embedding::channels::kUrlLauncher, "launch",
-                         Json::object({{"url", *launchable}})));
+  if (!target.empty()) unawaited(UrlService::open(target));
 }
 
 // A raised card: a soft shadow under a rounded surface that clips what it holds.
@@ -200,7 +188,7 @@ void NewsScreen::onAttached(ServiceProvider& provider) {
       // A failed load ends the waiting; what was shown stays.
       loadingNews_ = false;
       auto texts = AppLocalizations::of(*this);
-      loadError_ = UtilService::wampErrorMessageOrFallback(
+      loadError_ = ErrorText::orFallback(
           done.error(), texts ? texts->screen_login_dialog_error_server_issues_text()
                               : std::string("Der Service ist aktuell nicht erreichbar."));
       rebuild();

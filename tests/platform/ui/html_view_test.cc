@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mensalo/ui/html_view.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo::ui {
@@ -141,7 +142,8 @@ TEST_F(HtmlViewTest, DraggingSelectsWordsAndCopyPutsThemOnTheClipboard) {
   WidgetTester::pump();
   EXPECT_EQ(view.selectedText(), "zwei drei\nVier");
   EXPECT_TRUE(view.is_focus());
-  WidgetTester::writePng(GTK_WIDGET(window), "html_view_selection");
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "html_view_selection"), 400, 200));
   WidgetTester::pressKey(window, GDK_KEY_c, GDK_CONTROL_MASK);
   EXPECT_EQ(Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->wait_for_text(), "zwei drei\nVier");
 
@@ -218,7 +220,8 @@ TEST_F(HtmlViewTest, TabVisitsEachLinkAndEnterOpensIt) {
   EXPECT_EQ(view.focusedLink(), 0);
   tab(GTK_DIR_TAB_FORWARD);
   EXPECT_EQ(view.focusedLink(), 1);
-  WidgetTester::writePng(GTK_WIDGET(window), "html_view_link_focus");
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "html_view_link_focus"), 300, 200));
   WidgetTester::pressKey(window, GDK_KEY_Return);
   EXPECT_EQ(opened, std::vector<std::string>{"https://b.example"});
   // Past the last link the focus leaves; a text without links is passed over.

@@ -9,6 +9,7 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "tests/services/features/simulator_fixture.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo {
@@ -41,8 +42,7 @@ class NewsScreenSimulatorTest : public testing::SimulatorFixture {
     window = WidgetTester::showInWindow(*host, width, height);
     EXPECT_TRUE(pumpUntil(clock, [&] {
       WidgetTester::pump();
-      return !screen->loadingNews() && screen->cardAt(3) != nullptr &&
-             screen->initialJumpHandled();
+      return !screen->loadingNews() && screen->cardAt(3) != nullptr && screen->initialJumpHandled();
     }));
     for (int i = 0; i < 5; ++i) {
       gtk_container_check_resize(GTK_CONTAINER(window));
@@ -65,14 +65,14 @@ TEST_F(NewsScreenSimulatorTest, TheDemoNewsWithPicturesAndText) {
   auto& s = open(std::nullopt, 1280, 900);
   ASSERT_EQ(s.newsList().size(), 4u);
   for (int i = 0; i < 3; ++i) {
-    auto* frame = dynamic_cast<NewsImageFrame*>(
-        Glib::wrap(WidgetTester::findByName(GTK_WIDGET(window), "news_card_image_" +
-                                                                    std::to_string(i))));
+    auto* frame = dynamic_cast<NewsImageFrame*>(Glib::wrap(
+        WidgetTester::findByName(GTK_WIDGET(window), "news_card_image_" + std::to_string(i))));
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->showsPlaceholder()) << i;
   }
   EXPECT_TRUE(WidgetTester::findByText(GTK_WIDGET(window), "Sommerfest mit Grillbuffet"));
-  WidgetTester::writePng(GTK_WIDGET(window), "news_screen_simulator_wide");
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "news_screen_simulator_wide"), 1280, 900));
 }
 
 TEST_F(NewsScreenSimulatorTest, NarrowWithADeepLinkToTheLastPicture) {
@@ -84,7 +84,8 @@ TEST_F(NewsScreenSimulatorTest, NarrowWithADeepLinkToTheLastPicture) {
   ASSERT_TRUE(s.cardAt(2)->translate_coordinates(*s.content(), 0, 0, x, y));
   const double page = s.content()->scrollController()->get_page_size();
   EXPECT_NEAR(y, NewsScreen::kJumpAlignment * (page - s.cardAt(2)->get_allocated_height()), 2);
-  WidgetTester::writePng(GTK_WIDGET(window), "news_screen_simulator_narrow_link");
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "news_screen_simulator_narrow_link"), 760, 900));
 }
 
 }  // namespace

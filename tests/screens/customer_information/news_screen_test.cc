@@ -14,6 +14,7 @@
 #include "src/widgets/content_screen.h"
 #include "tests/services/auth/auth_fixture.h"
 #include "tests/support/fake_channels.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo {
@@ -23,7 +24,8 @@ using test::WidgetTester;
 
 // A red 1x1 picture.
 constexpr const char* kPng =
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg"
+    "==";
 
 Json newsItem(int i, std::optional<std::string> image = std::nullopt) {
   Json item = {{"id", "n-" + std::to_string(i)},
@@ -37,7 +39,8 @@ Json newsItem(int i, std::optional<std::string> image = std::nullopt) {
 
 Json manyNews(int n) {
   Json list = Json::array();
-  for (int i = 0; i < n; ++i) list.push_back(newsItem(i, std::string(kPng)));
+  for (int i = 0; i < n; ++i)
+    list.push_back(newsItem(i, std::string(kPng)));
   return list;
 }
 
@@ -82,7 +85,8 @@ class NewsScreenTest : public testing::AuthFixture {
     for (int round = 0; round < 50; ++round) {
       settle();
       if (pred()) return true;
-      guint wake = g_timeout_add(20, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+      guint wake = g_timeout_add(
+          20, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
       g_main_context_iteration(nullptr, TRUE);
       g_source_remove(wake);
     }
@@ -93,7 +97,9 @@ class NewsScreenTest : public testing::AuthFixture {
   void snapshot(const std::string& name) {
     gtk_container_check_resize(GTK_CONTAINER(window));
     settle();
-    WidgetTester::writePng(GTK_WIDGET(window), name);
+    std::string path = WidgetTester::writePng(GTK_WIDGET(window), name);
+    EXPECT_TRUE(test::isDrawnPicture(path, gtk_widget_get_allocated_width(GTK_WIDGET(window)),
+                                     gtk_widget_get_allocated_height(GTK_WIDGET(window))));
   }
 
   void answerNews(Json list) {
@@ -124,13 +130,22 @@ struct LinkCase {
 
 TEST(NewsDeepLinks, IdFirstThenAnIndexInRange) {
   std::vector<News> list;
-  for (int i = 0; i < 4; ++i) list.push_back(News::fromMap(newsItem(i)));
+  for (int i = 0; i < 4; ++i)
+    list.push_back(News::fromMap(newsItem(i)));
   list[2].id = "  n-2 ";
   const std::vector<LinkCase> cases = {
-      {"n-1", std::nullopt, 1},   {"  n-1\t", std::nullopt, 1}, {"n-2", std::nullopt, 2},
-      {"n-9", 3, 3},              {"n-9", std::nullopt, -1},    {std::nullopt, 0, 0},
-      {std::nullopt, 3, 3},       {std::nullopt, 4, -1},        {std::nullopt, -1, -1},
-      {"   ", 1, 1},              {"n-3", 0, 3},                {std::nullopt, std::nullopt, -1},
+      {"n-1", std::nullopt, 1},
+      {"  n-1\t", std::nullopt, 1},
+      {"n-2", std::nullopt, 2},
+      {"n-9", 3, 3},
+      {"n-9", std::nullopt, -1},
+      {std::nullopt, 0, 0},
+      {std::nullopt, 3, 3},
+      {std::nullopt, 4, -1},
+      {std::nullopt, -1, -1},
+      {"   ", 1, 1},
+      {"n-3", 0, 3},
+      {std::nullopt, std::nullopt, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id.value_or("(none)") + " / " +
@@ -275,8 +290,7 @@ TEST_F(NewsScreenTest, PicturesFromDataUrlsOrBareBase64AndThePlaceholderOtherwis
                           newsItem(1, std::string(kPng)), newsItem(2, std::string("%%%")),
                           newsItem(3), newsItem(4, std::string("data:image/png;base64,"))}));
   auto frame = [&](int i) {
-    return dynamic_cast<NewsImageFrame*>(
-        Glib::wrap(named("news_card_image_" + std::to_string(i))));
+    return dynamic_cast<NewsImageFrame*>(Glib::wrap(named("news_card_image_" + std::to_string(i))));
   };
   EXPECT_FALSE(frame(0)->showsPlaceholder());
   EXPECT_FALSE(frame(1)->showsPlaceholder());
@@ -304,7 +318,8 @@ TEST_F(NewsScreenTest, LinksOpenOnlyThroughTheUrlPolicy) {
   ASSERT_TRUE(body);
   const int w = body->get_allocated_width();
   const int h = body->get_allocated_height();
-  for (int y = 2; y < h; y += 3) body->tapAt(10, y);
+  for (int y = 2; y < h; y += 3)
+    body->tapAt(10, y);
   settle();
   auto launched = channels.callsTo(embedding::channels::kUrlLauncher, "launch");
   ASSERT_FALSE(launched.empty()) << w << "x" << h;
