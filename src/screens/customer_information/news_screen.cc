@@ -7,6 +7,7 @@
 
 #include "mensalo/ui/html_view.h"
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
@@ -29,7 +30,6 @@ namespace mensalo {
 namespace {
 
 constexpr double kCardRadius = 12;
-constexpr char32_t kErrorIcon = 0xF8B6;
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
@@ -323,7 +323,7 @@ Gtk::Widget* NewsScreen::buildErrorCard(const std::string& message) {
   const Theme theme = ServiceProvider::theme(*this);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kGap);
   padded(row, kGap);
-  auto* icon = Gtk::make_managed<ui::IconGlyph>(kErrorIcon, 32);
+  auto* icon = Gtk::make_managed<ui::IconGlyph>(icons::kError, 32);
   icon->setColor(toRgba(theme.colorScheme.error));
   icon->set_valign(Gtk::ALIGN_START);
   row->pack_start(*icon, false, false);
