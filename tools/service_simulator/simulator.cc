@@ -10,6 +10,7 @@
 #include "account_procedures.h"
 #include "dashboard_procedures.h"
 #include "feedback_procedures.h"
+#include "help_procedures.h"
 #include "invoice_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/serializer.h"
@@ -373,6 +374,7 @@ void ServiceSimulator::registerProcedures() {
   registerDashboardProcedures(*this);
   registerInvoiceProcedures(*this);
   registerFeedbackProcedures(*this);
+  registerHelpProcedures(*this);
   registerNewsProcedures(*this);
 }
 

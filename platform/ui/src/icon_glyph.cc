@@ -27,6 +27,11 @@ void IconGlyph::setColor(const Gdk::RGBA& color) {
   queue_draw();
 }
 
+void IconGlyph::setFilled(bool filled) {
+  filled_ = filled;
+  queue_draw();
+}
+
 void IconGlyph::unsetColor() {
   hasColor_ = false;
   queue_draw();
@@ -51,7 +56,35 @@ bool IconGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   double x = (get_allocated_width() - logical.width) / 2.0 - logical.x;
   double y = (get_allocated_height() - logical.height) / 2.0 - logical.y;
   cr->move_to(x, y);
-  pango_cairo_show_layout(cr->cobj(), layout);
+  if (!filled_) {
+    pango_cairo_show_layout(cr->cobj(), layout);
+  } else {
+    // Each contour filled on its own: the inner outline of a ring fills its hole.
+    pango_cairo_layout_path(cr->cobj(), layout);
+    cairo_path_t* path = cairo_copy_path(cr->cobj());
+    cr->begin_new_path();
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+      const cairo_path_data_t* data = &path->data[i];
+      if (data->header.type == CAIRO_PATH_MOVE_TO && i > 0) cr->fill();
+      switch (data->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+          cr->move_to(data[1].point.x, data[1].point.y);
+          break;
+        case CAIRO_PATH_LINE_TO:
+          cr->line_to(data[1].point.x, data[1].point.y);
+          break;
+        case CAIRO_PATH_CURVE_TO:
+          cr->curve_to(data[1].point.x, data[1].point.y, data[2].point.x, data[2].point.y,
+                       data[3].point.x, data[3].point.y);
+          break;
+        case CAIRO_PATH_CLOSE_PATH:
+          cr->close_path();
+          break;
+      }
+    }
+    cr->fill();
+    cairo_path_destroy(path);
+  }
   g_object_unref(layout);
   return true;
 }

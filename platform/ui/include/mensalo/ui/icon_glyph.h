@@ -17,6 +17,10 @@ class IconGlyph : public Gtk::DrawingArea {
   // Without a colour the glyph takes the widget's style colour.
   void setColor(const Gdk::RGBA& color);
   void unsetColor();
+  // The outlined font has no fill axis: filled, every outline of the glyph is painted solid, as
+  // the font's filled style shows the shape.
+  void setFilled(bool filled);
+  bool filled() const { return filled_; }
   char32_t codepoint() const { return codepoint_; }
   int size() const { return size_; }
 
@@ -29,6 +33,7 @@ class IconGlyph : public Gtk::DrawingArea {
   char32_t codepoint_;
   int size_;
   bool hasColor_ = false;
+  bool filled_ = false;
   Gdk::RGBA color_;
 };
 
