@@ -216,11 +216,8 @@ std::vector<std::string> ContactScreen::labels() const {
           l10n->screen_imprint_contact_fax(), l10n->screen_imprint_subtitle_address()};
 }
 
-ContactScreen::Layout ContactScreen::layoutFor(double width) const {
-  const TenantConfig& config =
-      tenantConfig ? *tenantConfig
-                   : ServiceProvider::tenantConfig(const_cast<ContactScreen&>(*this));
-  if (resolveServiceCenters(config).empty()) return Layout::single;
+ContactScreen::Layout ContactScreen::layoutFor(double width, bool hasServiceCenters) {
+  if (!hasServiceCenters) return Layout::single;
   return width >= kTwoColumnsFrom ? Layout::row : Layout::column;
 }
 
@@ -244,11 +241,12 @@ void ContactScreen::onAttached(ServiceProvider&) {
   snackBar_ = Gtk::make_managed<Gtk::Label>();
   snackBar_->property_margin() = 14;
   frame->add(*snackBar_);
+  frame->set_no_show_all(true);
+  snackBar_->show();
   content_->add_overlay(*frame);
   content_->set_overlay_pass_through(*frame, true);
   snackBarFrame_ = frame;
   content_->show_all();
-  frame->hide();
 
   std::weak_ptr<bool> alive = aliveToken();
   themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
@@ -276,7 +274,8 @@ void ContactScreen::rebuild() {
   builtWidth_ = body_->get_allocated_width();
   const ResolvedContact resolved = resolve(config);
   const std::vector<ContactServiceCenter> centers = resolveServiceCenters(config);
-  const Layout layout = layoutFor(width);
+  const Layout layout = layoutFor(width, !centers.empty());
+  builtLayout_ = layout;
 
   if (layout == Layout::single) {
     body_->pack_start(*buildGeneralContactCard(resolved, width), false, false);
@@ -293,10 +292,14 @@ void ContactScreen::rebuild() {
     Gtk::Widget* general = buildGeneralContactCard(resolved, row ? generalWidth : width);
     if (row) {
       auto* line = information::row(kGap);
+      // Exactly its share of the width: the service centres take the rest.
       general->set_size_request(generalWidth, -1);
-      general->set_valign(Gtk::ALIGN_START);
+      Gtk::Widget* side = information::atMostWide(general, generalWidth);
+      side->set_valign(Gtk::ALIGN_START);
+      // The rows inside would make it expand as well.
+      side->set_hexpand(false);
       line->pack_start(*centerColumn, true, true);
-      line->pack_start(*general, false, false);
+      line->pack_start(*side, false, false);
       body_->pack_start(*line, false, false);
     } else {
       auto* stack = information::column(kGap);
@@ -475,7 +478,7 @@ void ContactScreen::copyToClipboard(const std::string& key, const std::string& v
   const Theme theme = ServiceProvider::theme(*this);
   setWidgetCss(*snackBar_, textStyleCss(information::styled(theme, theme.textTheme.bodyMedium,
                                                             theme.colorScheme.inverseOnSurface)));
-  snackBarFrame_->show_all();
+  snackBarFrame_->show();
   std::weak_ptr<bool> alive = aliveToken();
   snackBarTimer_.start(kSnackBarMs, [this, alive]() {
     if (!alive.expired() && snackBarFrame_ != nullptr) snackBarFrame_->hide();

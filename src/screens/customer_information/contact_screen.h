@@ -108,6 +108,11 @@ class ContactScreen : public Screen {
                                           const ResolvedContact& resolved);
   // The general card's width beside the service centres.
   static int generalCardWidth(double availableWidth);
+  // How the cards stand at an available width: the general card alone (no service centres),
+  // beside the service centres (from 900 on) or above them.
+  enum class Layout { single, column, row };
+  static Layout layoutFor(double width, bool hasServiceCenters);
+  Layout builtLayout() const { return builtLayout_; }
 
   // Puts the text on the clipboard and confirms it with the key for a moment.
   void copyToClipboard(const std::string& key, const std::string& value);
@@ -118,9 +123,7 @@ class ContactScreen : public Screen {
   void onAttached(ServiceProvider& provider) override;
 
  private:
-  enum class Layout { single, column, row };
   void rebuild();
-  Layout layoutFor(double width) const;
   Gtk::Widget* buildGeneralContactCard(const ResolvedContact& resolved, double offeredWidth);
   Gtk::Widget* buildServiceCenterCard(const ContactServiceCenter& center,
                                       const ResolvedContact& resolved, double offeredWidth,
@@ -134,6 +137,7 @@ class ContactScreen : public Screen {
   Gtk::Widget* snackBarFrame_ = nullptr;
   Timer snackBarTimer_;
   double builtWidth_ = -1;
+  Layout builtLayout_ = Layout::single;
   bool relayoutPending_ = false;
   sigc::connection widthWatch_;
   sigc::connection themeWatch_;

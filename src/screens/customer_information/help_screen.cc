@@ -85,8 +85,11 @@ Future<void> HelpScreen::loadHelp() {
   isLoading_ = true;
   rebuild();
   const Json kwargs = {{"target", "app"}, {"offset", 0}, {"count", kCount}};
-  Json reply = co_await PublicDataService::getContextInstance(*this)->get(
-      tenantProcedure("public.list.help"), kwargs);
+  const std::string procedure = tenantProcedure("public.list.help");
+  Future<Json> request = publicCall
+                            ? publicCall(procedure, kwargs)
+                            : PublicDataService::getContextInstance(*this)->get(procedure, kwargs);
+  Json reply = co_await request;
   // Only the latest load decides what is shown.
   if (alive.expired() || load != loads_) co_return;
   if (auto entries = entriesFrom(reply)) {

@@ -3,6 +3,7 @@
 #include <sigc++/connection.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class HelpScreen : public Screen {
   const std::vector<Help>& helpEntries() const { return helpEntries_; }
   // Opens or closes the entry's answer.
   void toggle(std::size_t index);
+
+  // Where the entries come from: the public bridge of the page's environment unless a test sets
+  // its own.
+  std::function<Future<Json>(const std::string& procedure, const Json& kwargs)> publicCall;
 
  protected:
   void onAttached(ServiceProvider& provider) override;

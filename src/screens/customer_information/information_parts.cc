@@ -117,6 +117,8 @@ class AtMostWide : public Gtk::Box {
  public:
   AtMostWide(Gtk::Widget* child, int maxWidth) : child_(child), maxWidth_(maxWidth) {
     pack_start(*child, true, true);
+    // Only as wide as its limit: an expanding child does not make it take more.
+    set_hexpand(false);
   }
 
  protected:
