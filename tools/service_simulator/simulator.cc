@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "account_procedures.h"
+#include "calendar_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
@@ -316,6 +317,7 @@ void ServiceSimulator::registerProcedures() {
                                             Json{{"userMessage", "Unbekannte E-Mail-Adresse."}});
                              });
   registerAccountProcedures(router_, data_.customers);
+  registerCalendarProcedures(router_, data_.foodPlan);
 }
 
 bool ServiceSimulator::listen(int port, std::string* error) {

@@ -46,6 +46,10 @@ SimulatorData loadSimulatorData(const std::string& dir) {
   data.upgradeClientGroups = account.value("upgradeClientGroups", Json::array());
   data.versionCheck = readJson(dir + "/version_check.json");
   data.serviceModalYaml = readFile(dir + "/service-modal.yml");
+  data.foodPlan = readJson(dir + "/food_plan.json");
+  if (!data.foodPlan.value("mealGroups", Json()).is_array()) {
+    throw std::runtime_error("food_plan.json must hold a list of mealGroups");
+  }
   return data;
 }
 

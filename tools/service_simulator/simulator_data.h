@@ -25,9 +25,12 @@ struct SimulatorData {
   // minimumVersion and the texts of the update notice.
   Json versionCheck = Json::object();
   std::string serviceModalYaml;
+  // The meal groups, dishes and per-customer seeds of food_plan.json.
+  Json foodPlan = Json::object();
 };
 
-// Reads customers.json, account.json, version_check.json and service-modal.yml of a folder.
+// Reads customers.json, account.json, version_check.json, food_plan.json and service-modal.yml of
+// a folder.
 // Throws std::runtime_error naming the file that is missing or broken.
 SimulatorData loadSimulatorData(const std::string& dir);
 

@@ -338,12 +338,23 @@ void LocalRouter::onUnsubscribe(std::uint64_t id, Connection& c, const Json& m) 
 }
 
 std::size_t LocalRouter::publish(const std::string& topic, Json args, Json kwargs) {
+  return publishWhere(topic, std::move(args), std::move(kwargs), nullptr);
+}
+
+std::size_t LocalRouter::publishTo(const std::string& authid, const std::string& topic, Json args,
+                                   Json kwargs) {
+  return publishWhere(topic, std::move(args), std::move(kwargs), &authid);
+}
+
+std::size_t LocalRouter::publishWhere(const std::string& topic, Json args, Json kwargs,
+                                      const std::string* authid) {
   auto it = topicIds_.find(topic);
   if (it == topicIds_.end()) return 0;
   std::uint64_t sub = it->second;
   std::uint64_t publication = nextId_++;
   std::vector<std::uint64_t> targets;
   for (const auto& [id, c] : connections_) {
+    if (authid != nullptr && c.authid != *authid) continue;
     if (c.subscriptions.count(sub) > 0) targets.push_back(id);
   }
   for (auto id : targets) {

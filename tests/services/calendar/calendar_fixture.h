@@ -76,6 +76,14 @@ inline Json weekMap(const TZDateTime& monday) {
   return {{"foodDays", days}};
 }
 
+// A meal of the loaded plan with its day and group.
+struct PlanPlace {
+  FoodDay* day = nullptr;
+  MealGroup* group = nullptr;
+  Meal* meal = nullptr;
+  FoodDayDish& dish() const { return *meal->dish; }
+};
+
 // The screen an operation was started from, recording what it showed.
 class FakeScreenContext final : public CalendarScreenContext {
  public:
@@ -236,13 +244,8 @@ class CalendarFixture : public AuthFixture {
     return weeks;
   }
 
+  using Place = PlanPlace;
   // The day, group and meal of the loaded plan by date, group and meal id.
-  struct Place {
-    FoodDay* day = nullptr;
-    MealGroup* group = nullptr;
-    Meal* meal = nullptr;
-    FoodDayDish& dish() const { return *meal->dish; }
-  };
   Place place(const std::string& date, const std::string& groupId, const std::string& mealId) {
     for (const auto& day : calendar.foodDays) {
       if (day->deliveryDate.value_or("").substr(0, 10) != date) continue;

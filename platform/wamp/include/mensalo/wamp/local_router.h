@@ -89,6 +89,9 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   // the event's payload. Returns the number of sessions reached.
   std::size_t publish(const std::string& topic, Json args = Json::array(),
                       Json kwargs = Json::object());
+  // The same for the sessions of one principal only (a topic about "the caller").
+  std::size_t publishTo(const std::string& authid, const std::string& topic,
+                        Json args = Json::array(), Json kwargs = Json::object());
   // Ends every subscription of the topic from the router's side.
   void revokeTopic(const std::string& topic, const std::string& reason);
   // Drops every connection, with the close code when one is given.
@@ -133,6 +136,8 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void onSubscribe(std::uint64_t id, Connection& c, const Json& m);
   void onUnsubscribe(std::uint64_t id, Connection& c, const Json& m);
   std::uint64_t subscriptionIdFor(const std::string& topic);
+  std::size_t publishWhere(const std::string& topic, Json args, Json kwargs,
+                           const std::string* authid);
 
   std::string realm_;
   std::map<std::string, Principal> principals_;
