@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/wamp/session.h"
 #include "simulator.h"
