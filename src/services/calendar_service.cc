@@ -13,6 +13,14 @@ namespace mensalo {
 
 namespace {
 
+// Completes when the future has, without copying its value: a week's reply is large.
+template <typename T>
+Future<void> settled(const Future<T>& future) {
+  Promise<void> done;
+  future.then([done](const Future<T>&) mutable { done.setValue(); });
+  return done.future();
+}
+
 std::string prefixed(const char* name) {
   return TenantConfig::of(AuthenticationService::currentTenant()).technical.topic(name);
 }
@@ -282,18 +290,15 @@ Future<bool> CalendarService::fetchAndMergeWeek(std::shared_ptr<User> user, TZDa
   std::shared_ptr<wamp::Session> session = sessionOf(user);
   if (!session) co_return false;
   const std::string identity = identityOf(user);
-  std::optional<wamp::CallResult> reply;
   // Built outside the awaited expression: GCC 12 cannot keep brace-initialised temporaries there.
   Json kwargs = Json::object();
   kwargs["monday"] = CalendarDates::wireText(monday);
-  try {
-    reply = co_await session->call(procedureGetCallerFoodPlan(), nullptr, kwargs);
-  } catch (const std::exception&) {
-    co_return false;
-  }
+  Future<wamp::CallResult> call = session->call(procedureGetCallerFoodPlan(), nullptr, kwargs);
+  co_await settled(call);
+  if (call.hasError()) co_return false;
   // A reply for a user who is no longer signed in must not reach the new user's plan.
   if (identityOf(authenticationService.currentUser) != identity) co_return false;
-  FoodDayList fresh = readWeekReply(*reply);
+  FoodDayList fresh = readWeekReply(call.value());
   if (fresh.empty()) co_return false;
   // Another load of the same week may have landed while this one waited.
   if (!clearCache && hasDayOn(monday)) co_return false;

@@ -15,6 +15,7 @@
 #include "src/services/calendar_screen_context.h"
 #include "src/services/settings_service.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/dialog_surface.h"
 #include "tests/support/fake_channels.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
@@ -115,12 +116,15 @@ TEST(CartHintDialog, DismissedItAnswersNothing) {
 }
 
 TEST(CartHintDialog, DarkAndUkrainian) {
+  test::initComponentTests();
   test::useTheme(Brightness::dark);
   {
     HintPage page("uk");
     page.open();
     // Ukrainian confirms with the dialogs' close text.
-    EXPECT_NE(WidgetTester::findByText(page.named("default_dialog_submit"), "ЗАКРИТИ"), nullptr);
+    const std::string close = upperCaseLabel(
+        lookupAppLocalizations("uk")->screen_calendar_dialog_nutrition_information_button_close());
+    EXPECT_NE(WidgetTester::findByText(page.named("default_dialog_submit"), close), nullptr);
     test::writeSettledPng(page.root(), "cart_hint_dialog_dark_uk");
   }
   test::useTheme(Brightness::light);
