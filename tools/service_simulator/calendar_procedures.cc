@@ -1,5 +1,8 @@
 #include "calendar_procedures.h"
 
+#include "calendar_dates.h"
+#include "simple_pdf.h"
+
 #include <date/tz.h>
 
 #include <chrono>
@@ -17,97 +20,9 @@ namespace {
 
 using Reply = std::shared_ptr<wamp::LocalRouter::Reply>;
 using Call = wamp::LocalRouter::CallContext;
-using Day = date::sys_days;
 
 std::string topic(const std::string& name) {
   return std::string(endpoints::kRealm) + "." + name;
-}
-
-const date::time_zone* berlin() {
-  static const date::time_zone* zone = date::locate_zone("Europe/Berlin");
-  return zone;
-}
-
-// 00:00 in Berlin as the backend writes it: "2026-03-02T00:00:00.000+0100".
-std::string wireText(Day day) {
-  auto start = berlin()->to_sys(date::local_days(day.time_since_epoch()), date::choose::earliest);
-  auto offset = berlin()->get_info(start).offset;
-  long minutes =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::minutes>(offset).count());
-  date::year_month_day ymd(day);
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT00:00:00.000%c%02ld%02ld",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), minutes < 0 ? '-' : '+', std::labs(minutes) / 60,
-                std::labs(minutes) % 60);
-  return buffer;
-}
-
-std::int64_t epochMs(Day day) {
-  auto start = berlin()->to_sys(date::local_days(day.time_since_epoch()), date::choose::earliest);
-  return std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count();
-}
-
-std::string compact(Day day) {
-  date::year_month_day ymd(day);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-  return buffer;
-}
-
-// The Berlin date a date or date-time text starts with ("2026-03-02...").
-std::optional<Day> dayOf(const std::string& text) {
-  int y = 0;
-  unsigned m = 0, d = 0;
-  if (text.size() < 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u", &y, &m, &d) != 3) {
-    return std::nullopt;
-  }
-  date::year_month_day ymd{date::year(y), date::month(m), date::day(d)};
-  if (!ymd.ok()) return std::nullopt;
-  return Day(ymd);
-}
-
-Day mondayOf(Day day) {
-  return day - date::days(date::weekday(day).iso_encoding() - 1);
-}
-
-// The letters and numbers printed after a dish text for its allergens and additives.
-std::string markOf(const std::string& name) {
-  static const std::map<std::string, std::string> marks = {
-      {"Gluten", "A"},
-      {"Krebstiere", "B"},
-      {"Ei", "C"},
-      {"Fisch", "D"},
-      {"Erdnüsse", "E"},
-      {"Soja", "F"},
-      {"Milch", "G"},
-      {"Schalenfrüchte", "H"},
-      {"Sellerie", "I"},
-      {"Senf", "J"},
-      {"Sesam", "K"},
-      {"Farbstoff", "1"},
-      {"Konservierungsstoff", "2"},
-      {"Antioxidationsmittel", "3"},
-  };
-  auto it = marks.find(name);
-  return it != marks.end() ? it->second : "?";
-}
-
-Json namedList(const Json& names) {
-  Json list = Json::array();
-  for (const auto& name : names)
-    list.push_back({{"id", "fp-" + name.get<std::string>()}, {"name", name}});
-  return list;
-}
-
-std::string joined(const Json& names, const char* separator) {
-  std::string text;
-  for (const auto& name : names) {
-    if (!text.empty()) text += separator;
-    text += name.get<std::string>();
-  }
-  return text;
 }
 
 void invalid(const Reply& reply, const std::string& message) {
@@ -634,89 +549,7 @@ void CalendarBackend::registerAll(const std::shared_ptr<CalendarBackend>& self,
   router.registerProcedure(topic("get.caller.meal.plan.pdf"), bind(&CalendarBackend::mealPlanPdf));
 }
 
-// ---- the PDF ----
-
-// UTF-8 to the PDF's WinAnsi encoding, as a literal string's body.
-std::string pdfText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = c;
-    std::size_t length = 1;
-    if (c >= 0xF0) {
-      length = 4;
-    } else if (c >= 0xE0) {
-      length = 3;
-    } else if (c >= 0xC0) {
-      length = 2;
-    }
-    if (length > 1) {
-      cp = c & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    i += length;
-    unsigned byte = '?';
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      byte = static_cast<unsigned>(cp);
-    } else if (cp == 0x20AC) {
-      byte = 0x80;
-    } else if (cp == 0x2013) {
-      byte = 0x96;
-    } else if (cp == 0x201E) {
-      byte = 0x84;
-    } else if (cp == 0x201C) {
-      byte = 0x93;
-    }
-    if (byte == '(' || byte == ')' || byte == '\\') {
-      out += '\\';
-      out += static_cast<char>(byte);
-    } else if (byte >= 0x80 || byte < 0x20) {
-      char octal[8];
-      std::snprintf(octal, sizeof octal, "\\%03o", byte);
-      out += octal;
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
 }  // namespace
-
-wamp::Bytes simplePdf(const std::string& title, const std::vector<std::string>& lines) {
-  std::string content = "BT /F1 16 Tf 56 786 Td (" + pdfText(title) + ") Tj ET\n";
-  int y = 750;
-  for (const auto& line : lines) {
-    content += "BT /F2 11 Tf 56 " + std::to_string(y) + " Td (" + pdfText(line) + ") Tj ET\n";
-    y -= 18;
-  }
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R "
-      "/F2 5 0 R >> >> /Contents 6 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return wamp::Bytes(pdf.begin(), pdf.end());
-}
 
 void registerCalendarProcedures(const std::shared_ptr<wamp::LocalRouter>& router,
                                 const Json& foodPlan, std::function<std::int64_t()> nowMs) {

@@ -18,7 +18,4 @@ void registerCalendarProcedures(const std::shared_ptr<wamp::LocalRouter>& router
                                 const Json& foodPlan,
                                 std::function<std::int64_t()> nowMs = nullptr);
 
-// A one-page PDF with a bold title and lines of text (Latin-1 letters, "€", dashes and quotes).
-wamp::Bytes simplePdf(const std::string& title, const std::vector<std::string>& lines);
-
 }  // namespace mensalo::simulator
