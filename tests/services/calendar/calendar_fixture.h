@@ -155,8 +155,9 @@ class CalendarFixture : public AuthFixture {
         out->result(Json::array({date ? weekFor(CalendarService::getMonday(*date)) : Json()}));
       });
     });
-    answer("get.caller.cart", [this](const Ctx&, Reply r) {
-      reply(r, [this](Reply& out) { out->result(Json::array({cartFor()})); });
+    answer("get.caller.cart", [this](const Ctx& c, Reply r) {
+      std::string caller = c.authid;
+      reply(r, [this, caller](Reply& out) { out->result(Json::array({cartFor(caller)})); });
     });
     for (const char* name :
          {"add.caller.order.to.cart", "add.caller.cancellation", "remove.caller.cart.entry",
@@ -269,7 +270,8 @@ class CalendarFixture : public AuthFixture {
 
   const TZDateTime thisMonday = berlinDay(2026, 3, 2);
   std::function<Json(const TZDateTime&)> weekFor = [](const TZDateTime& m) { return weekMap(m); };
-  std::function<Json()> cartFor = [] {
+  // The cart of a customer, by customer number.
+  std::function<Json(const std::string&)> cartFor = [](const std::string&) {
     return Json{{"entries", Json::array({{{"dishId", "cart-1"}, {"amount", 1}}})}};
   };
   Json foodProperties = Json::object();

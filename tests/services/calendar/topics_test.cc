@@ -167,7 +167,9 @@ TEST_F(TopicsTest, AReconnectOfTheSameUserKeepsTheWeeksAndFollowsTheNewSession) 
   loadThisWeek();
   record();
   auto oldSession = customer->session;
-  cartFor = [] { return Json{{"entries", Json::array({{{"dishId", "x"}}, {{"dishId", "y"}}})}}; };
+  cartFor = [](const std::string&) {
+    return Json{{"entries", Json::array({{{"dishId", "x"}}, {{"dishId", "y"}}})}};
+  };
   router->dropConnections(std::nullopt);
   clock.drain();
   clock.advance(2000);
@@ -194,13 +196,34 @@ TEST_F(TopicsTest, AReconnectOfTheSameUserKeepsTheWeeksAndFollowsTheNewSession) 
   EXPECT_EQ(place("2026-03-02", "g1", "m1").dish().ordered, true);
 }
 
+TEST_F(TopicsTest, AStartThatIsOvertakenChangesNothing) {
+  cartFor = [](const std::string& caller) {
+    return Json{{"entries", Json::array({{{"dishId", "of-" + caller}}})}};
+  };
+  customer = signedInCustomer();
+  holdReplies = true;
+  calendar.init();
+  clock.drain();
+  // The second customer signs in while the first one's cart is still on its way.
+  holdReplies = false;
+  signIn(profile(kSecond, "Second-Pass-2"));
+  clock.drain();
+  ASSERT_EQ(held.size(), 1u);
+  release();
+  ASSERT_TRUE(calendar.cart && calendar.cart->entries);
+  EXPECT_EQ(calendar.cart->entries->at(0).dishId, std::string("of-") + kSecond);
+  // Only the second customer's session follows the topics.
+  EXPECT_EQ(router->subscriberCount(kCartTopic), 1u);
+  EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
+}
+
 TEST_F(TopicsTest, AChangeOfUserEmptiesThePlanAndTellsTheScreens) {
   signInAndFollow();
   loadThisWeek();
   calendar.mealGroupVisibility["g1"] = false;
   calendar.currentDay = berlinDay(2026, 3, 4);
   record();
-  cartFor = [] { return Json{{"entries", Json::array()}}; };
+  cartFor = [](const std::string&) { return Json{{"entries", Json::array()}}; };
   auto second = profile(kSecond, "Second-Pass-2");
   signIn(second);
   clock.drain();
