@@ -1,5 +1,6 @@
 // Cart orders, a dish's food properties on demand and the weekly meal plan as a PDF file.
 #include "mensalo/wamp/session.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/services/authentication_service.h"

@@ -16,6 +16,7 @@
 #include "src/services/calendar_dates.h"
 #include "src/services/calendar_screen_context.h"
 #include "src/services/calendar_service.h"
+#include "src/services/error_text.h"
 #include "tests/services/auth/auth_fixture.h"
 
 namespace mensalo::testing {
@@ -106,16 +107,7 @@ class FakeScreenContext final : public CalendarScreenContext {
     return Future<void>::ready();
   }
   void showWampErrorOrFallback(std::exception_ptr error, std::string fallback) override {
-    if (!isMounted) return;
-    std::string text = fallback;
-    try {
-      std::rethrow_exception(error);
-    } catch (const wamp::WampError& e) {
-      auto it = e.kwargs().find("userMessage");
-      if (it != e.kwargs().end() && it->is_string()) text = it->get<std::string>();
-    } catch (...) {
-    }
-    shown.push_back("error: " + text);
+    if (isMounted) shown.push_back("error: " + *ErrorText::orFallback(error, fallback));
   }
   Future<void> showError(std::string message) override {
     if (isMounted) shown.push_back("error: " + message);
