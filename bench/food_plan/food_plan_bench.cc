@@ -82,21 +82,27 @@ Json dishMap(int day, int group, int dish) {
        {"hasLoadedFoodProperties", true}});
 }
 
+// The five meals of a meal group on a day.
+Json mealsOf(int day, int group) {
+  Json meals = Json::array();
+  for (int dish = 0; dish < 5; ++dish) {
+    meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
+                                  {"name", "Menü " + std::to_string(dish)},
+                                  {"mealId", "meal-" + std::to_string(dish)},
+                                  {"orderNumber", dish},
+                                  {"orderable", true},
+                                  {"grossPrice", 3.9},
+                                  {"dish", dishMap(day, group, dish)}}));
+  }
+  return meals;
+}
+
 std::string fourWeekReply() {
   Json days = Json::array();
   for (int day = 0; day < 20; ++day) {
     Json groups = Json::array();
     for (int group = 0; group < 4; ++group) {
-      Json meals = Json::array();
-      for (int dish = 0; dish < 5; ++dish) {
-        meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
-                                      {"name", "Menü " + std::to_string(dish)},
-                                      {"mealId", "meal-" + std::to_string(dish)},
-                                      {"orderNumber", dish},
-                                      {"orderable", true},
-                                      {"grossPrice", 3.9},
-                                      {"dish", dishMap(day, group, dish)}}));
-      }
+      Json meals = mealsOf(day, group);
       groups.push_back(Json::object({{"id", "g" + std::to_string(group)},
                                      {"name", "Linie " + std::to_string(group)},
                                      {"mealGroupId", "group-" + std::to_string(group)},
@@ -197,15 +203,7 @@ std::string weekResultArgs() {
   for (int day = 0; day < 7; ++day) {
     Json groups = Json::array();
     for (int group = 0; group < 4 && day < 5; ++group) {
-      Json meals = Json::array();
-      for (int dish = 0; dish < 5; ++dish) {
-        meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
-                                      {"name", "Menü " + std::to_string(dish)},
-                                      {"mealId", "meal-" + std::to_string(dish)},
-                                      {"orderNumber", dish},
-                                      {"grossPrice", 3.9},
-                                      {"dish", dishMap(day, group, dish)}}));
-      }
+      Json meals = mealsOf(day, group);
       groups.push_back(Json::object({{"id", "g" + std::to_string(group)},
                                      {"name", "Linie " + std::to_string(group)},
                                      {"mealGroupId", "group-" + std::to_string(group)},
