@@ -5,6 +5,7 @@
 
 #include <any>
 
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/services/util_service.h"
@@ -15,8 +16,6 @@
 namespace mensalo {
 
 namespace {
-
-constexpr char32_t kCheckIcon = 0xE5CA;
 
 std::string text(const std::shared_ptr<const AppLocalizations>& l10n,
                  std::string (AppLocalizations::*get)() const, const char* fallback) {
@@ -80,7 +79,7 @@ CartHintDialog::CartHintDialog(Gtk::Widget& context, std::shared_ptr<Settings> s
         params.submitLabel = ukrainian
                                  ? l10n->screen_calendar_dialog_nutrition_information_button_close()
                                  : text(l10n, &AppLocalizations::util_alert_dialog_action_ok, "ok");
-        params.submitIcon = kCheckIcon;
+        params.submitIcon = icons::kCheck;
         // Confirming answers the switch's value at that moment.
         params.onSubmit = [toggle = parts.toggle](Gtk::Widget& dialog, bool) {
           UtilService::closeDialog(dialog, std::any(toggle->active()));
