@@ -1,7 +1,9 @@
 #include "calendar_procedures.h"
 
 #include "calendar_dates.h"
-#include "simple_pdf.h"
+#include "invoice_procedures.h"
+#include "simulator.h"
+#include "simulator_data.h"
 
 #include <date/tz.h>
 
@@ -526,7 +528,8 @@ void CalendarBackend::mealPlanPdf(const Call& call, const Reply& reply) {
   std::string title = "Speiseplan " + group(*found)["name"].get<std::string>() + " – Woche ab " +
                       wireText(first).substr(8, 2) + "." + wireText(first).substr(5, 2) + "." +
                       wireText(first).substr(0, 4) + " (KW " + std::to_string(week) + ")";
-  reply->resultPayload(simplePdf(title, lines));
+  lines.insert(lines.begin(), title);
+  reply->resultPayload(simplePdf(lines));
 }
 
 void CalendarBackend::registerAll(const std::shared_ptr<CalendarBackend>& self,
@@ -551,8 +554,12 @@ void CalendarBackend::registerAll(const std::shared_ptr<CalendarBackend>& self,
 
 }  // namespace
 
-void registerCalendarProcedures(const std::shared_ptr<wamp::LocalRouter>& router,
-                                const Json& foodPlan, std::function<std::int64_t()> nowMs) {
+void registerCalendarProcedures(ServiceSimulator& simulator, std::function<std::int64_t()> nowMs) {
+  Json foodPlan = readJson(simulator.dataDir() + "/food_plan.json");
+  if (!foodPlan.value("mealGroups", Json()).is_array()) {
+    throw std::runtime_error("food_plan.json must hold a list of mealGroups");
+  }
+  const auto& router = simulator.router();
   if (!nowMs) {
     nowMs = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -25,12 +25,16 @@ struct SimulatorData {
   // minimumVersion and the texts of the update notice.
   Json versionCheck = Json::object();
   std::string serviceModalYaml;
-  // The meal groups, dishes and per-customer seeds of food_plan.json.
-  Json foodPlan = Json::object();
+  // The folder the data came from; each feature reads its own files there.
+  std::string dir;
 };
 
-// Reads customers.json, account.json, version_check.json, food_plan.json and service-modal.yml of
-// a folder.
+// The whole file; throws std::runtime_error naming it when it cannot be read.
+std::string readFile(const std::string& path);
+// The file as JSON; throws std::runtime_error naming it when it is missing or no JSON.
+Json readJson(const std::string& path);
+
+// Reads customers.json, account.json, version_check.json and service-modal.yml of a folder.
 // Throws std::runtime_error naming the file that is missing or broken.
 SimulatorData loadSimulatorData(const std::string& dir);
 

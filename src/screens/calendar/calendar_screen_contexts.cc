@@ -5,11 +5,11 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/cart/cart_hint_dialog.h"
-#include "src/screens/shell/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_screen_context.h"
 #include "src/services/settings_service.h"
 #include "src/services/util_service.h"
+#include "src/services/widget_watch.h"
 
 namespace mensalo {
 

@@ -20,7 +20,7 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/screens/shell/shell_parts.h"
-#include "src/screens/shell/widget_watch.h"
+#include "src/services/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
