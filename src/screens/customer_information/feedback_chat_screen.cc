@@ -216,8 +216,9 @@ Gtk::Widget* FeedbackChatScreen::buildInputBar() {
   setAccessibleName(*input_, hint);
   const TextStyle text =
       information::styled(theme, theme.textTheme.bodyLarge, theme.colorScheme.onSurface);
-  setWidgetStylesheet(*input_, "textview, textview text { background-color: transparent; }");
-  setWidgetCss(*input_, textStyleCss(text));
+  // One style sheet: a second one would replace the first.
+  setWidgetStylesheet(*input_, "textview, textview text { background-color: transparent; " +
+                                   textStyleCss(text) + " }");
   auto* placeholder = information::label(
       hint,
       information::styled(theme, theme.textTheme.bodyLarge, theme.colorScheme.onSurfaceVariant));
@@ -254,6 +255,12 @@ Gtk::Widget* FeedbackChatScreen::buildInputBar() {
   auto* send = Gtk::make_managed<Gtk::Button>();
   send->set_name("feedback_chat_send");
   send->set_relief(Gtk::RELIEF_NONE);
+  // Only the icon shows, on the bar; a round tint while hovered or focused.
+  setWidgetStylesheet(*send,
+                      "button { background-image: none; border: none; box-shadow: none;"
+                      " background-color: transparent; border-radius: 20px; padding: 8px; }"
+                      " button:hover, button:focus { background-color: " +
+                          theme.colorScheme.primary.withAlpha(30).toCss() + "; }");
   send->set_valign(Gtk::ALIGN_END);
   send->property_margin_end() = 6;
   send->property_margin_bottom() = 4;

@@ -25,7 +25,12 @@ FeedbackStars::FeedbackStars(std::int64_t rating, int size, Color color,
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_name("feedback_star_button_" + std::to_string(i));
     button->set_relief(Gtk::RELIEF_NONE);
-    setWidgetStylesheet(*button, "button { padding: 2px; min-width: 0; min-height: 0; }");
+    // The star alone shows; a round tint while hovered or focused.
+    setWidgetStylesheet(*button,
+                        "button { padding: 2px; min-width: 0; min-height: 0; border: none;"
+                        " box-shadow: none; background-image: none; background-color: transparent;"
+                        " border-radius: 50%; } button:hover, button:focus { background-color: " +
+                            color.withAlpha(30).toCss() + "; }");
     button->add(*star);
     // "1 / 6" and so on: the star's place in the rating.
     setAccessibleName(*button, std::to_string(i + 1) + " / " + std::to_string(kCount));

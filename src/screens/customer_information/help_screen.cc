@@ -87,8 +87,8 @@ Future<void> HelpScreen::loadHelp() {
   const Json kwargs = {{"target", "app"}, {"offset", 0}, {"count", kCount}};
   const std::string procedure = tenantProcedure("public.list.help");
   Future<Json> request = publicCall
-                            ? publicCall(procedure, kwargs)
-                            : PublicDataService::getContextInstance(*this)->get(procedure, kwargs);
+                             ? publicCall(procedure, kwargs)
+                             : PublicDataService::getContextInstance(*this)->get(procedure, kwargs);
   Json reply = co_await request;
   // Only the latest load decides what is shown.
   if (alive.expired() || load != loads_) co_return;

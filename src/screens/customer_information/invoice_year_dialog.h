@@ -9,7 +9,7 @@ namespace mensalo {
 
 class AppLocalizations;
 
-// Picks the calendar year of the invoice list: eleven past years, the current one and the next.
+// Picks the calendar year of the invoice list: ten past years, the current one and the next.
 // Closes with the picked year (an int), or with none when cancelled.
 class InvoiceYearDialog : public DefaultDialog {
  public:

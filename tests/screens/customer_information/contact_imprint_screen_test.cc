@@ -1,6 +1,6 @@
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
-#include <gdk/gdkkeysyms.h>
 #include <gtkmm/label.h>
 
 #include "src/config/tenant_config.h"
@@ -46,15 +46,31 @@ TEST(ContactTelephones, TheFaxIsNeverTheNumberToCall) {
     std::string contactPhone, contactFax;
     std::optional<std::string> imprintPhone, imprintFax;
   } cases[] = {
-      {"voice then fax", {telephone({"voice"}, "030 1"), telephone({"fax"}, "030 9")}, "030 1",
-       "030 9", "030 1", "030 9"},
-      {"fax first", {telephone({"fax"}, " 030 9 "), telephone({"voice"}, "030 1")}, "030 1",
-       "030 9", "030 1", " 030 9 "},
+      {"voice then fax",
+       {telephone({"voice"}, "030 1"), telephone({"fax"}, "030 9")},
+       "030 1",
+       "030 9",
+       "030 1",
+       "030 9"},
+      {"fax first",
+       {telephone({"fax"}, " 030 9 "), telephone({"voice"}, "030 1")},
+       "030 1",
+       "030 9",
+       "030 1",
+       " 030 9 "},
       {"only a fax", {telephone({"fax"}, "030 9")}, "", "030 9", std::nullopt, "030 9"},
-      {"fax among several types", {telephone({"voice", "fax"}, "030 9")}, "", "030 9",
-       std::nullopt, "030 9"},
-      {"without types", {telephone({}, "030 1"), telephone({"cell"}, "0170 2")}, "030 1", "",
-       "030 1", std::nullopt},
+      {"fax among several types",
+       {telephone({"voice", "fax"}, "030 9")},
+       "",
+       "030 9",
+       std::nullopt,
+       "030 9"},
+      {"without types",
+       {telephone({}, "030 1"), telephone({"cell"}, "0170 2")},
+       "030 1",
+       "",
+       "030 1",
+       std::nullopt},
       {"none", {}, "", "", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -106,8 +122,9 @@ TEST(ContactCopy, EntriesAndTheFullTextLeaveOutWhatIsEmpty) {
   ContactServiceCenter center{"Servicecenter Nord", "", "030 1", "", "030 9", "Hafen 3"};
   auto entries = ContactScreen::copyEntries(center, labels);
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0], CopyEntry("Alle Details",
-                                  "Servicecenter Nord\nTelefon: 030 1\nFax: 030 9\nAdresse: Hafen 3"));
+  EXPECT_EQ(entries[0],
+            CopyEntry("Alle Details",
+                      "Servicecenter Nord\nTelefon: 030 1\nFax: 030 9\nAdresse: Hafen 3"));
   EXPECT_EQ(entries[1].first, "Telefon");
   EXPECT_EQ(entries[2].first, "Fax");
   EXPECT_EQ(entries[3].first, "Adresse");
@@ -116,8 +133,8 @@ TEST(ContactCopy, EntriesAndTheFullTextLeaveOutWhatIsEmpty) {
 class ContactScreenTest : public InformationScreenFixture<AuthFixture> {};
 
 TEST_F(ContactScreenTest, CallsWritesAndCopiesThroughTheServiceCentreCard) {
-  CompanyData company = companyWith({telephone({"fax"}, "+49 (0) 123 4567-899"),
-                                     telephone({"voice"}, "+49 (0) 123 4567-890")});
+  CompanyData company = companyWith(
+      {telephone({"fax"}, "+49 (0) 123 4567-899"), telephone({"voice"}, "+49 (0) 123 4567-890")});
   auto& screen = open(ContactScreen::fromCompanyData(company, TenantConfig::of(Tenant::orv)), 1400);
   EXPECT_EQ(screen.builtLayout(), ContactScreen::Layout::row);
   // The general card takes a third of the width (at most 360), the service centres the rest.
@@ -131,8 +148,8 @@ TEST_F(ContactScreenTest, CallsWritesAndCopiesThroughTheServiceCentreCard) {
   EXPECT_TRUE(textShown("mensalo.example"));
   tap("contact_call_0");
   tap("contact_email_0");
-  EXPECT_EQ(launched(), (std::vector<std::string>{"tel:+491234567890",
-                                                  "mailto:service@mensalo.example"}));
+  EXPECT_EQ(launched(),
+            (std::vector<std::string>{"tel:+491234567890", "mailto:service@mensalo.example"}));
   snapshots("contact_screen_company");
 
   tap("contact_copy_0");
@@ -149,8 +166,8 @@ TEST_F(ContactScreenTest, CallsWritesAndCopiesThroughTheServiceCentreCard) {
 }
 
 TEST_F(ContactScreenTest, TheTenantsServiceCentresStackOnANarrowWindow) {
-  auto& screen = open(ContactScreen::fromCompanyData(std::nullopt, TenantConfig::of(Tenant::orv)),
-                      760, 900);
+  auto& screen =
+      open(ContactScreen::fromCompanyData(std::nullopt, TenantConfig::of(Tenant::orv)), 760, 900);
   EXPECT_EQ(screen.builtLayout(), ContactScreen::Layout::column);
   EXPECT_TRUE(named("contact_center_card_1"));
   // The general card stands above the service centres.

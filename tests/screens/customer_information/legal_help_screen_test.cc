@@ -73,7 +73,8 @@ TEST(LegalLinks, ResolveAgainstTheWebSiteAndOpenOnlyThroughThePolicy) {
       {"kontakt", "https://www.mensalo.example", "https://www.mensalo.example/kontakt",
        "https://www.mensalo.example/kontakt"},
       {"kontakt", "", "", std::nullopt},
-      {"/datenschutz/app", "https://www.mensalo.example/", "https://www.mensalo.example/datenschutz/app",
+      {"/datenschutz/app", "https://www.mensalo.example/",
+       "https://www.mensalo.example/datenschutz/app",
        "https://www.mensalo.example/datenschutz/app"},
       {"/datenschutz", "mensalo.example", "mensalo.example/datenschutz",
        "https://mensalo.example/datenschutz"},
@@ -83,8 +84,8 @@ TEST(LegalLinks, ResolveAgainstTheWebSiteAndOpenOnlyThroughThePolicy) {
        "mailto:datenschutz@mensalo.example"},
       {"mailto:a%2Bb@mensalo.example", "", "mailto:a%2Bb@mensalo.example",
        "mailto:a%2Bb@mensalo.example"},
-      {"mailto:x@mensalo.example?attach=/etc/passwd", "", "mailto:x@mensalo.example?attach=/etc/passwd",
-       std::nullopt},
+      {"mailto:x@mensalo.example?attach=/etc/passwd", "",
+       "mailto:x@mensalo.example?attach=/etc/passwd", std::nullopt},
       {"mailto:x@mensalo.example&cc=y@andere.example", "",
        "mailto:x@mensalo.example&cc=y@andere.example", std::nullopt},
       {"tel:+49 (0) 30 1234", "", "tel:+49 (0) 30 1234", "tel:+49301234"},
@@ -151,14 +152,17 @@ TEST_F(LegalScreenTest, TheAccessibilityPageWithoutTemplateShowsItsEmptyMessage)
 Json helpReply(std::vector<std::pair<std::string, std::string>> entries) {
   Json models = Json::array();
   for (const auto& [id, title] : entries)
-    models.push_back({{"id", id}, {"title", title}, {"question", "Frage " + id},
-                      {"answer", "Antwort " + id}});
+    models.push_back(
+        {{"id", id}, {"title", title}, {"question", "Frage " + id}, {"answer", "Antwort " + id}});
   return Json{{"success", true}, {"data", {{"models", models}}}};
 }
 
 TEST(HelpEntries, SortedByTitleWithCaseIgnored) {
-  Json reply = helpReply({{"1", "Zahlung"}, {"2", "bestellen"}, {"3", "Abmelden"},
-                          {"4", "Bestellen"}, {"5", "Ärger"}});
+  Json reply = helpReply({{"1", "Zahlung"},
+                          {"2", "bestellen"},
+                          {"3", "Abmelden"},
+                          {"4", "Bestellen"},
+                          {"5", "Ärger"}});
   reply["data"]["models"].push_back({{"id", "6"}});  // no title: sorts as the empty text
   reply["data"]["models"].push_back("no map");
   auto entries = HelpScreen::entriesFrom(reply);
@@ -214,7 +218,8 @@ TEST_F(HelpScreenTest, ListsTheEntriesAndOpensAnAnswerOnATap) {
   EXPECT_FALSE(help.helpEntries()[1].expanded);
   // A change of theme loads the entries again; the pictures show the second entry open.
   snapshots("help_screen", [&] {
-    while (!held.empty()) answer(helpReply({{"h-2", "Rechnungen"}, {"h-1", "bestellen"}}));
+    while (!held.empty())
+      answer(helpReply({{"h-2", "Rechnungen"}, {"h-1", "bestellen"}}));
     if (!help.helpEntries()[1].expanded) tap("help_entry_1");
     advanceClock(400);
   });

@@ -56,6 +56,8 @@ class InformationScreenFixture : public Base {
     channels.onSuccess(embedding::channels::kUrlLauncher, "launch", true);
     channels.onSuccess(embedding::channels::kSecureStorage, "write");
     answerRasterWithPoppler(channels);
+    // Dates in the language of the catalogue.
+    this->settings->languageCode = "de";
     provider->settings = this->settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &this->service;
