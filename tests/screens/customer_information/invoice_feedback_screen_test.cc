@@ -218,6 +218,52 @@ TEST_F(InvoiceScreenTest, TheViewerLoadsFailsRetriesShowsThePagesAndSaves) {
   std::filesystem::remove(target);
 }
 
+TEST_F(InvoiceScreenTest, EachPageZoomsAndPansOnItsOwnAndGetsASharperPicture) {
+  auto user = signedInCustomer();
+  pdf = samplePdf(2);
+  Invoice invoice = Invoice::fromMap(invoiceMap("invoice/2026/7", "2026-00007", "invoice"));
+  auto& viewer = open(std::make_unique<InvoiceViewerScreen>(invoice));
+  ASSERT_EQ(viewer.pages().size(), 2u);
+  InvoicePdfPage& page = *viewer.pages()[0];
+  const int width = page.get_allocated_width(), height = page.get_allocated_height();
+  page.zoomAt(0.5, 0, 0);
+  EXPECT_EQ(page.zoom(), 1);  // never below 1
+  page.zoomAt(2, width / 2.0, height / 2.0);
+  EXPECT_EQ(page.zoom(), 2);
+  // Zoomed about the centre: the centre stays where it was.
+  EXPECT_NEAR(page.panX(), 0.25, 1e-6);
+  EXPECT_NEAR(page.panY(), 0.25, 1e-6);
+  EXPECT_EQ(viewer.pages()[1]->zoom(), 1);
+  page.panBy(-100000, -100000);
+  EXPECT_GE(page.panX(), 0);
+  EXPECT_LE(page.panX(), 0.5 + 1e-9);
+  EXPECT_GE(page.panY(), 0);
+  EXPECT_LE(page.panY(), 0.5 + 1e-9);
+  page.panBy(100000, 100000);
+  EXPECT_GE(page.panX(), 0);
+  EXPECT_LE(page.panX(), 0.5 + 1e-9);
+  page.zoomAt(10, 0, 0);
+  EXPECT_EQ(page.zoom(), InvoicePdfPage::kMaxZoom);
+
+  // Once the zooming has settled, a sharper picture of that page, drawn for it alone (the
+  // other page may get one too: it is shown wider than its first picture).
+  const int before = page.picture()->get_width();
+  const std::size_t rasters =
+      channels.callsTo(embedding::channels::kPrinting, "rasterPages").size();
+  advanceClock(InvoiceViewerScreen::kSharpenDelayMs);
+  const auto calls = channels.callsTo(embedding::channels::kPrinting, "rasterPages");
+  ASSERT_GT(calls.size(), rasters);
+  std::size_t forThisPage = 0;
+  for (std::size_t i = rasters; i < calls.size(); ++i) {
+    ASSERT_EQ(calls[i].arguments["pages"].size(), 1u);
+    forThisPage += calls[i].arguments["pages"] == Json::array({0});
+  }
+  EXPECT_EQ(forThisPage, 1u);
+  EXPECT_GT(page.picture()->get_width(), before);
+  EXPECT_LE(page.picture()->get_width(), InvoiceViewerScreen::kMaxPixelWidth);
+  test::writeCheckedPng(GTK_WIDGET(window), "invoice_viewer_zoomed_light");
+}
+
 TEST_F(InvoiceScreenTest, ADirectLinkToAnUnknownIdDownloadsByTheIdAsACreditNote) {
   auto user = signedInCustomer();
   pdf = samplePdf(1);

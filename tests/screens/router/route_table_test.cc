@@ -21,6 +21,7 @@
 #include "src/screens/customer_information/contact_screen.h"
 #include "src/screens/customer_information/feedback_chat_screen.h"
 #include "src/screens/customer_information/imprint_screen.h"
+#include "src/screens/customer_information/invoice_screen.h"
 #include "src/screens/customer_information/invoice_viewer_screen.h"
 #include "src/screens/customer_information/legal_screen.h"
 #include "src/screens/customer_information/news_screen.h"
@@ -391,6 +392,8 @@ TEST_F(RouteTableTest, EverySignedInPathShowsItsPageWithTheArgumentsOfTheLocatio
   Invoice cached;
   cached.id = "invoice/7";
   cached.type = "reminder";
+  // Stored under the calendar year that the invoice list, visited first, sets.
+  InvoiceScreen::ensureYearRange(invoices);
   invoices.invoiceCache[invoices.cacheKey()] = {cached};
   expectPages(signedInCases());
 }
