@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+namespace mensalo {
+namespace {}  // namespace
+}  // namespace mensalo
