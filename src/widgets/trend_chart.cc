@@ -23,6 +23,10 @@ constexpr double kLegendBarWidth = 18;
 constexpr double kLegendBarHeight = 4;
 constexpr double kLabelGap = 8;
 constexpr double kValueBoxTop = 8;
+// The corners of a unit octagon.
+constexpr double kOctagon[8][2] = {
+    {1, 0},  {0.70710678, 0.70710678},   {0, 1},  {-0.70710678, 0.70710678},
+    {-1, 0}, {-0.70710678, -0.70710678}, {0, -1}, {0.70710678, -0.70710678}};
 
 void setAccessible(Gtk::Widget& widget, AtkRole role, const std::string& name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
@@ -443,8 +447,8 @@ void TrendChart::paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, do
     cr->unset_dash();
   }
 
-  // Each line is one path, and its dots are one more: zero-length segments with round caps
-  // draw every dot in a single stroke.
+  // Each line is one path, and its dots are one more, filled at once. At a radius of 3 px an
+  // octagon is a circle to the eye, at a fraction of the cost of flattening an arc per dot.
   cr->set_line_join(Cairo::LINE_JOIN_ROUND);
   for (const ChartSeries& s : input_.series) {
     setSourceColor(cr, s.color);
@@ -465,15 +469,16 @@ void TrendChart::paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, do
       }
     }
     cr->stroke();
-    cr->set_line_width(2 * kDotRadius);
-    cr->set_line_cap(Cairo::LINE_CAP_ROUND);
     for (int i = 0; i < n; ++i) {
       auto v = seriesValue(s, i);
       if (!v || (selected_ && *selected_ == i)) continue;
-      cr->move_to(xOf(i), yOf(*v));
+      const double cx = xOf(i), cy = yOf(*v);
+      cr->move_to(cx + kDotRadius * kOctagon[0][0], cy + kDotRadius * kOctagon[0][1]);
+      for (int k = 1; k < 8; ++k)
+        cr->line_to(cx + kDotRadius * kOctagon[k][0], cy + kDotRadius * kOctagon[k][1]);
       cr->close_path();
     }
-    cr->stroke();
+    cr->fill();
   }
   if (selected_) {
     for (const ChartSeries& s : input_.series) {

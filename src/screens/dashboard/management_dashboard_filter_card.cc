@@ -33,16 +33,22 @@ void styleTree(GtkWidget* widget, const std::string& css) {
   }
 }
 
-// Names the buttons inside a widget's internal parts, which the keyboard reaches.
-void nameInnerButtons(GtkWidget* widget, const std::string& name) {
-  if (GTK_IS_BUTTON(widget)) atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
+// Names the buttons inside a widget's internal parts, which the keyboard reaches: for screen
+// readers and, with a key, for finding them.
+void nameInnerButtons(GtkWidget* widget, const std::string& name, const char* key = nullptr) {
+  if (GTK_IS_BUTTON(widget)) {
+    atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
+    if (key != nullptr) gtk_widget_set_name(widget, key);
+  }
   if (!GTK_IS_CONTAINER(widget)) return;
+  std::pair<const std::string*, const char*> named{&name, key};
   gtk_container_forall(
       GTK_CONTAINER(widget),
       [](GtkWidget* child, gpointer data) {
-        nameInnerButtons(child, *static_cast<const std::string*>(data));
+        auto* named = static_cast<std::pair<const std::string*, const char*>*>(data);
+        nameInnerButtons(child, *named->first, named->second);
       },
-      const_cast<std::string*>(&name));
+      &named);
 }
 
 }  // namespace
@@ -66,7 +72,7 @@ std::string fittingLabel(Gtk::Widget& label, const std::vector<std::string>& can
 }
 
 ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
-    : DashboardCard(WidgetTheme::current().colorScheme.surfaceContainerLow),
+    : DashboardCard(WidgetTheme::current().colorScheme.surfaceContainerLow, std::nullopt, kPadding),
       handlers_(std::move(handlers)) {
   set_name("management_dashboard_filter");
 
@@ -145,8 +151,10 @@ ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
   });
   pack_start(*weekends_, false, false);
 
+  // The width inside the card's padding decides.
   onWidthClass(
-      *this, kSideBySideFrom, [](int width) { return width >= kSideBySideFrom ? 1 : 0; },
+      *this, kSideBySideFrom + 2 * kPadding,
+      [](int width) { return width - 2 * kPadding >= kSideBySideFrom ? 1 : 0; },
       [this](int sideBySide) { layOutFirstRow(sideBySide == 1); });
   WidgetTheme::signalChanged().connect(
       sigc::mem_fun(*this, &ManagementDashboardFilterCard::restyle));
@@ -227,7 +235,8 @@ void ManagementDashboardFilterCard::update(const ManagementDashboardScreenState&
                                  : std::string(costCenters_->get_active_text());
   setAccessibleName(*costCenters_, chosen);
   // The keyboard lands on the list's inner button: it says the choice too.
-  nameInnerButtons(GTK_WIDGET(costCenters_->gobj()), chosen);
+  nameInnerButtons(GTK_WIDGET(costCenters_->gobj()), chosen,
+                   "management_dashboard_cost_center_button");
 
   periodCandidates_ = dateRangeLabelCandidates(state.selectedDateRange, texts.localeCode);
   setAccessibleName(*period_, periodCandidates_.front());

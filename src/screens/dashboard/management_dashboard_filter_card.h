@@ -30,6 +30,7 @@ class ManagementDashboardFilterCard : public DashboardCard {
  public:
   static constexpr int kSideBySideFrom = 520;
   static constexpr int kRowHeight = 48;
+  static constexpr int kPadding = 16;
   static constexpr int kQuickPeriodThreshold = 600;
 
   struct Handlers {

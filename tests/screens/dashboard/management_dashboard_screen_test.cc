@@ -370,7 +370,7 @@ TEST_F(DashboardScreenTest, AnotherUserStartsOverAndAReconnectReloadsThePeriod) 
 TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
   openLoaded(1280, 900);
   WidgetTester::activate(window.gobj());
-  gtk_widget_grab_focus(find("management_dashboard_date_range"));
+  gtk_widget_grab_focus(find("management_dashboard_cost_center"));
   std::vector<std::string> order;
   std::vector<std::string> unnamed;
   for (int i = 0; i < 40; ++i) {
@@ -390,6 +390,7 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
     return found == order.end() ? -1 : static_cast<int>(found - order.begin());
   };
   const std::vector<std::string> reading = {
+      "management_dashboard_cost_center_button",
       "management_dashboard_date_range",
       "management_dashboard_period_last_thirty_days",
       "management_dashboard_period_year",
@@ -407,6 +408,40 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
     last = position;
   }
   EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+}
+
+struct FilterWidthCase {
+  int inside;
+  bool stacked;
+  bool quickPeriodsScroll;
+};
+
+TEST_F(DashboardScreenTest, TheFilterRowStacksBelow520AndTheQuickPeriodsScrollBelow600) {
+  for (const FilterWidthCase& c :
+       {FilterWidthCase{500, true, true}, FilterWidthCase{560, false, true},
+        FilterWidthCase{640, false, false}}) {
+    SCOPED_TRACE(c.inside);
+    auto* card =
+        Gtk::make_managed<ManagementDashboardFilterCard>(ManagementDashboardFilterCard::Handlers{});
+    ManagementDashboardScreenState state;
+    state.selectedDateRange = {ymd(2024, 3, 7), ymd(2024, 3, 13)};
+    card->update(state, *texts);
+    GtkWindow* shown = WidgetTester::showInWindow(
+        *card, c.inside + 2 * ManagementDashboardFilterCard::kPadding, 300);
+    for (int i = 0; i < 4; ++i) {
+      clock.drain();
+      WidgetTester::pump();
+    }
+    EXPECT_EQ(card->stacked(), c.stacked);
+    EXPECT_EQ(card->quickPeriods().scrolls(), c.quickPeriodsScroll);
+    // The period text fits into its room in one of its forms.
+    const std::string period = gtk_label_get_text(card->periodText().gobj());
+    const auto forms = dateRangeLabelCandidates(state.selectedDateRange, "de");
+    EXPECT_NE(std::find(forms.begin(), forms.end(), period), forms.end()) << period;
+    test::writeCheckedPng(GTK_WIDGET(shown),
+                          "management_dashboard_filter_" + std::to_string(c.inside));
+    gtk_widget_destroy(GTK_WIDGET(shown));
+  }
 }
 
 // ---- pictures ----
