@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "account_procedures.h"
+#include "calendar_procedures.h"
 #include "dashboard_procedures.h"
 #include "feedback_procedures.h"
 #include "invoice_procedures.h"
@@ -374,6 +375,7 @@ void ServiceSimulator::registerProcedures() {
   registerInvoiceProcedures(*this);
   registerFeedbackProcedures(*this);
   registerNewsProcedures(*this);
+  registerCalendarProcedures(*this);
 }
 
 bool ServiceSimulator::listen(int port, std::string* error) {
