@@ -178,7 +178,7 @@ void ManagementDashboardScreen::load(bool initial, bool refresh) {
 
 void ManagementDashboardScreen::applyUpdate(std::int64_t generation,
                                             const ManagementDashboardUpdate& update) {
-  if (generation != state_.loadGeneration || !mounted()) return;
+  if (generation != state_.loadGeneration) return;
   if (update.progress) {
     state_.progress = update.progress;
     if (update.progress->pending > 0) state_.calculationSeen = true;
@@ -196,7 +196,7 @@ void ManagementDashboardScreen::applyUpdate(std::int64_t generation,
 }
 
 void ManagementDashboardScreen::applyError(std::int64_t generation, std::exception_ptr error) {
-  if (generation != state_.loadGeneration || !mounted()) return;
+  if (generation != state_.loadGeneration) return;
   state_.loading = false;
   state_.error = error;
   render(false);

@@ -43,8 +43,7 @@ class IconDisc : public Gtk::Box {
   Color disc_;
 };
 
-Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, Color text,
-                        const std::string& lang) {
+Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, const std::string& lang) {
   if (!p.trend) {
     auto* space = Gtk::make_managed<Gtk::Box>();
     space->set_size_request(MetricCard::kTrendWidth, MetricCard::kNoTrendHeight);
@@ -81,7 +80,6 @@ Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, Color tex
   caption->set_ellipsize(Pango::ELLIPSIZE_END);
   caption->set_max_width_chars(1);
   badge->pack_start(*caption, false, false);
-  (void)text;
   return badge;
 }
 
@@ -166,7 +164,7 @@ MetricCard::MetricCard(MetricCardParams params, const Theme& theme, const std::s
     column->pack_start(*explanation, false, false);
   }
   texts_ = column;
-  trend_ = buildTrend(p, theme, text, languageCode);
+  trend_ = buildTrend(p, theme, languageCode);
 
   std::string spoken = p.title + ": " + p.value;
   if (p.secondary) spoken += ", " + *p.secondary;

@@ -4,8 +4,12 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <stdexcept>
+
 #include "src/generated/i18n/app_localizations.h"
+#include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/dashboard/dashboard_entry_point_screen.h"
 #include "src/screens/dashboard/management_dashboard_daily_section.h"
 #include "src/screens/dashboard/management_dashboard_filter_card.h"
 #include "src/screens/dashboard/management_dashboard_screen.h"
@@ -37,19 +41,23 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
   ~DashboardSimulatorScreenTest() override {
     while (host.openCount() > 0)
       host.popTop();
-    if (screen != nullptr) {
-      static_cast<Gtk::Container&>(host).remove(*screen);
-      delete screen;
+    if (entry != nullptr) {
+      static_cast<Gtk::Container&>(host).remove(*entry);
+      delete entry;
     }
     settle();
   }
 
-  ManagementDashboardScreen& open() {
-    screen = new ManagementDashboardScreen();
-    host.add(*screen);
+  // The home page as the route table builds it for the signed-in user's role.
+  ManagementDashboardScreen& open(const std::shared_ptr<User>& user) {
+    entry = new DashboardEntryPointScreen(user->role);
+    host.add(*entry);
     window.set_default_size(1280, 1000);
     window.show_all();
     WidgetTester::resize(window.gobj(), 1280, 1000);
+    screen = dynamic_cast<ManagementDashboardScreen*>(
+        Glib::wrap(find("screen_management_dashboard"), false));
+    if (screen == nullptr) throw std::runtime_error("the administrator's home is no dashboard");
     return *screen;
   }
   void layOut() {
@@ -93,12 +101,13 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
   Gtk::Window window;
   Gtk::Box frame{Gtk::ORIENTATION_VERTICAL};
   DialogHost host;
+  DashboardEntryPointScreen* entry = nullptr;
   ManagementDashboardScreen* screen = nullptr;
 };
 
 TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAndACalculation) {
   auto admin = signIn("90001", "Admin-Demo-1");
-  auto& s = open();
+  auto& s = open(admin);
   auto progress = followToTheEnd();
   ASSERT_FALSE(s.state().error);
   ASSERT_TRUE(s.state().data);
@@ -148,7 +157,7 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
 TEST_F(DashboardSimulatorScreenTest, ABackendFailureShowsInTheStatusAndItsDetails) {
   auto admin = signIn("90001", "Admin-Demo-1");
   ASSERT_EQ(control("/control/dashboard?failure=true"), 204);
-  auto& s = open();
+  auto& s = open(admin);
   for (int i = 0; i < 100 && !s.state().error; ++i)
     advance(50, 50);
   layOut();

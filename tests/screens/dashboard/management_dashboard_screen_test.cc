@@ -229,7 +229,7 @@ TEST_F(DashboardScreenTest, RecalculatingReloadsTheShownPeriodWithRefresh) {
   ASSERT_TRUE(s.refreshDialogOpen());
   snapshot("management_dashboard_refresh_dialog");
   // The reload answer holds the keyboard.
-  EXPECT_TRUE(gtk_widget_has_focus(find("management_dashboard_reload")));
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_reload")));
   click("management_dashboard_recalculate");
   EXPECT_FALSE(s.refreshDialogOpen());
   ASSERT_EQ(requests.size(), 2u);
@@ -494,6 +494,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{800, Brightness::dark, "management_dashboard_800_dark"},
                       LookCase{1440, Brightness::dark, "management_dashboard_1440_dark"}),
     [](const auto& info) { return std::string(info.param.name).substr(21); });
+
+class DashboardTrendLookTest : public DashboardScreenTest,
+                               public ::testing::WithParamInterface<LookCase> {};
+
+// Finished figures against a previous period: the cards carry their trend badges, a rise on the
+// highlighted card and a fall in the error colour on the revenue card.
+TEST_P(DashboardTrendLookTest, FinishedFiguresWithTheirTrends) {
+  const LookCase& c = GetParam();
+  test::useTheme(c.brightness);
+  clock.setNow(kWednesday);
+  auto& s = open(c.width, 1100);
+  FiguresReply r;
+  r.calculatedAt = 1772442000000;
+  r.previousRevenue = 30000;
+  answer(figures(r));
+  settle();
+  ASSERT_TRUE(s.state().data && s.state().data->revenueTrend);
+  EXPECT_LT(*s.state().data->revenueTrend, 0);
+  EXPECT_TRUE(shown("management_dashboard_metric_portions_trend"));
+  EXPECT_TRUE(shown("management_dashboard_metric_revenue_trend"));
+  snapshot(c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, DashboardTrendLookTest,
+    ::testing::Values(LookCase{500, Brightness::light, "management_dashboard_trends_500_light"},
+                      LookCase{1440, Brightness::dark, "management_dashboard_trends_1440_dark"}),
+    [](const auto& info) { return std::string(info.param.name).substr(28); });
 
 }  // namespace
 }  // namespace mensalo

@@ -127,7 +127,7 @@ TEST_F(TrendChartTest, ThePointerSelectsOverThePlotAndLeavingClears) {
   WidgetTester::activate(window);
   test::releaseAt(area(), axis + (w - axis) * 0.5, 100);
   EXPECT_EQ(c.selectedIndex(), 2);
-  EXPECT_TRUE(gtk_widget_has_focus(area()));
+  EXPECT_TRUE(gtk_widget_is_focus(area()));
 }
 
 TEST_F(TrendChartTest, ABoxNotWiderThanItsLabelsSelectsNothing) {
