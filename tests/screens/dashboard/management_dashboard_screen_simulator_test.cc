@@ -140,6 +140,22 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
       WidgetTester::writePng(GTK_WIDGET(window.gobj()), "management_dashboard_simulator_center"),
       1280, 1000));
 
+  // Weekends counted: the year gains its Saturdays and Sundays.
+  const std::size_t weekdays = s.dailySection()->rowCount();
+  WidgetTester::click(find("management_dashboard_exclude_weekends"));
+  followToTheEnd();
+  ASSERT_TRUE(s.state().data);
+  EXPECT_FALSE(s.state().ignoreWeekends);
+  EXPECT_GT(s.dailySection()->rowCount(), weekdays + 90);
+
+  // A full recalculation of the shown period reports its way to the end again.
+  WidgetTester::click(find("management_dashboard_refresh"));
+  layOut();
+  WidgetTester::click(find("management_dashboard_recalculate"));
+  EXPECT_GE(followToTheEnd().size(), 2u);
+  EXPECT_FALSE(s.state().error);
+  EXPECT_EQ(s.state().selectedDateRange.start.month(), date::January);
+
   // The details of the whole company: the failed month by its reason.
   s.filterCard()->costCenterList().set_active_id("all");
   followToTheEnd();
