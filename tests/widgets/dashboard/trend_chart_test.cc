@@ -130,6 +130,32 @@ TEST_F(TrendChartTest, ThePointerSelectsOverThePlotAndLeavingClears) {
   EXPECT_TRUE(gtk_widget_is_focus(area()));
 }
 
+TEST_F(TrendChartTest, AFingerSelectsAsItTouchesAndDragsAndItsTapTakesTheFocus) {
+  auto& c = show(input(5));
+  const double axis = c.reservedAxisWidth();
+  const double w = c.boxWidth();
+  auto touch = [&](GdkEventType type, double fraction) {
+    GdkEvent* event = gdk_event_new(type);
+    event->touch.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area())));
+    event->touch.x = axis + (w - axis) * fraction;
+    event->touch.y = 100;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(area()))));
+    gtk_widget_event(area(), event);
+    gdk_event_free(event);
+  };
+  WidgetTester::activate(window);
+  gtk_window_set_focus(window, nullptr);
+  touch(GDK_TOUCH_BEGIN, 0.25);
+  EXPECT_EQ(c.selectedIndex(), 1);
+  touch(GDK_TOUCH_UPDATE, 0.75);
+  EXPECT_EQ(c.selectedIndex(), 3);
+  EXPECT_FALSE(gtk_widget_is_focus(area()));
+  touch(GDK_TOUCH_END, 1.0);
+  EXPECT_EQ(c.selectedIndex(), 4);
+  EXPECT_TRUE(gtk_widget_is_focus(area()));
+}
+
 TEST_F(TrendChartTest, ABoxNotWiderThanItsLabelsSelectsNothing) {
   for (int width : {0, 50, 72}) {
     SCOPED_TRACE(width);
