@@ -3,6 +3,8 @@
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
+#include <string>
+
 #include "mensalo/ui/fonts.h"
 
 namespace mensalo::ui {
@@ -27,8 +29,8 @@ void IconGlyph::setColor(const Gdk::RGBA& color) {
   queue_draw();
 }
 
-void IconGlyph::setFilled(bool filled) {
-  filled_ = filled;
+void IconGlyph::setFill(double fill) {
+  fill_ = fill;
   queue_draw();
 }
 
@@ -45,6 +47,13 @@ bool IconGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, kIconFontFamily);
   pango_font_description_set_absolute_size(font, size_ * PANGO_SCALE);
+  if (fill_ > 0) {
+    // Written without the locale's decimal comma.
+    char number[G_ASCII_DTOSTR_BUF_SIZE];
+    const std::string variations =
+        std::string("FILL=") + g_ascii_dtostr(number, sizeof number, fill_);
+    pango_font_description_set_variations(font, variations.c_str());
+  }
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, text, -1);
@@ -56,35 +65,7 @@ bool IconGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   double x = (get_allocated_width() - logical.width) / 2.0 - logical.x;
   double y = (get_allocated_height() - logical.height) / 2.0 - logical.y;
   cr->move_to(x, y);
-  if (!filled_) {
-    pango_cairo_show_layout(cr->cobj(), layout);
-  } else {
-    // Each contour filled on its own: the inner outline of a ring fills its hole.
-    pango_cairo_layout_path(cr->cobj(), layout);
-    cairo_path_t* path = cairo_copy_path(cr->cobj());
-    cr->begin_new_path();
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-      const cairo_path_data_t* data = &path->data[i];
-      if (data->header.type == CAIRO_PATH_MOVE_TO && i > 0) cr->fill();
-      switch (data->header.type) {
-        case CAIRO_PATH_MOVE_TO:
-          cr->move_to(data[1].point.x, data[1].point.y);
-          break;
-        case CAIRO_PATH_LINE_TO:
-          cr->line_to(data[1].point.x, data[1].point.y);
-          break;
-        case CAIRO_PATH_CURVE_TO:
-          cr->curve_to(data[1].point.x, data[1].point.y, data[2].point.x, data[2].point.y,
-                       data[3].point.x, data[3].point.y);
-          break;
-        case CAIRO_PATH_CLOSE_PATH:
-          cr->close_path();
-          break;
-      }
-    }
-    cr->fill();
-    cairo_path_destroy(path);
-  }
+  pango_cairo_show_layout(cr->cobj(), layout);
   g_object_unref(layout);
   return true;
 }

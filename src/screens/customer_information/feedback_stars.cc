@@ -17,7 +17,7 @@ FeedbackStars::FeedbackStars(std::int64_t rating, int size, Color color,
     auto* star = Gtk::make_managed<ui::IconGlyph>(icons::kStar, size);
     star->set_name("feedback_star_" + std::to_string(i));
     star->setColor(toRgba(color));
-    star->setFilled(filledAt(i));
+    star->setFill(filledAt(i) ? 1 : 0);
     if (!onTap) {
       pack_start(*star, false, false);
       continue;

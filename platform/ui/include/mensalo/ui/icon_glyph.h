@@ -17,10 +17,9 @@ class IconGlyph : public Gtk::DrawingArea {
   // Without a colour the glyph takes the widget's style colour.
   void setColor(const Gdk::RGBA& color);
   void unsetColor();
-  // The outlined font has no fill axis: filled, every outline of the glyph is painted solid, as
-  // the font's filled style shows the shape.
-  void setFilled(bool filled);
-  bool filled() const { return filled_; }
+  // The font's fill axis: 0 draws the outlined glyph, 1 the filled one.
+  void setFill(double fill);
+  double fill() const { return fill_; }
   char32_t codepoint() const { return codepoint_; }
   int size() const { return size_; }
 
@@ -32,8 +31,8 @@ class IconGlyph : public Gtk::DrawingArea {
  private:
   char32_t codepoint_;
   int size_;
+  double fill_ = 0;
   bool hasColor_ = false;
-  bool filled_ = false;
   Gdk::RGBA color_;
 };
 
