@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "mensalo/async/scheduler.h"
+#include "mensalo/embedding/startup_phases.h"
 #include "mensalo/router/router.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -546,9 +547,11 @@ App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services
   } catch (const std::exception&) {
     // Without the zone data the dates fall back as their owners decide; the start goes on.
   }
+  mensalo_report_startup_phase("time zones loaded");
   auto* app = Gtk::make_managed<App>(tenant, std::move(services));
   app->show();
   host.add(*app);
+  mensalo_report_startup_phase("root built");
   return *app;
 }
 

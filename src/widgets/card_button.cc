@@ -1,5 +1,6 @@
 #include "src/widgets/card_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 #include <gtkmm/box.h>
@@ -12,6 +13,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -50,17 +52,34 @@ Gtk::Label* oneLine(const std::string& text, const char* name) {
   return label;
 }
 
+void cardClassInit(void* widgetClass, void*) {
+  a11y::useButtonLikeAccessible(widgetClass);
+}
+
 }  // namespace
 
 CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButtonVariant variant,
                        std::optional<Color> color)
-    : onTap_(std::move(onTap)), variant_(variant), color_(color) {
+    : Glib::ObjectBase("MensaloCardButton"),
+      Glib::ExtraClassInit(&cardClassInit),
+      onTap_(std::move(onTap)),
+      variant_(variant),
+      color_(color) {
   set_name("card_button");
   set_app_paintable(true);
   set_visible_window(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   if (child != nullptr) add(*child);
-  WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &CardButton::queue_draw));
+  set_can_focus(static_cast<bool>(onTap_));
+  if (onTap_) {
+    a11y::setActivate(*this, onTap_);
+  } else {
+    // An inert card is a panel, not a button.
+    a11y::setRole(*this, ATK_ROLE_PANEL);
+  }
+  // Bound to the widget base: the card's first base is the class set-up, not the widget.
+  WidgetTheme::signalChanged().connect(
+      sigc::mem_fun(static_cast<Gtk::Widget&>(*this), &Gtk::Widget::queue_draw));
   show_all();
 }
 
@@ -91,7 +110,26 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  if (has_visible_focus()) {
+    // The focus ring follows the card's rounded outline, inside its bounds.
+    cr->reset_clip();
+    roundedRectPath(cr, 1.5, 1.5, w - 3, h - 3, kRadius - 1.5);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    cr->set_line_width(3);
+    cr->stroke();
+  }
   return true;
+}
+
+bool CardButton::on_key_press_event(GdkEventKey* event) {
+  if (onTap_ && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                 event->keyval == GDK_KEY_ISO_Enter || event->keyval == GDK_KEY_space ||
+                 event->keyval == GDK_KEY_KP_Space)) {
+    auto tap = onTap_;
+    tap();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
 }
 
 bool CardButton::on_button_press_event(GdkEventButton* event) {

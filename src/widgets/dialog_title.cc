@@ -4,8 +4,10 @@
 #include <gtkmm/label.h>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -17,6 +19,7 @@ DialogTitle::DialogTitle(std::optional<std::string> title)
   label->set_name("dialog_title_text");
   label->set_xalign(0);
   label->set_line_wrap(true);
+  a11y::markDialogTitle(*label);
   pack_start(*label, true, true);
   auto* close = Gtk::make_managed<Gtk::Button>();
   close->set_name("dialog_title_close");
@@ -26,6 +29,9 @@ DialogTitle::DialogTitle(std::optional<std::string> title)
   close->add(*glyph);
   close->set_valign(Gtk::ALIGN_CENTER);
   close->signal_clicked().connect([this]() { UtilService::popTop(*this); });
+  // The cross alone says nothing to a screen reader: the button is named by what it does.
+  auto catalogue = AppLocalizations::current();
+  a11y::setName(*close, catalogue ? catalogue->screen_imprint_dialog_mode_button_close() : "");
   pack_start(*close, false, false);
   WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &DialogTitle::restyle));
   restyle();

@@ -320,8 +320,11 @@ void LoginScreen::addUser() {
 
 void LoginScreen::follow(const std::shared_ptr<User>& user) {
   std::weak_ptr<bool> alive = aliveToken();
+  // A new profile of a stored customer number signs in as the stored profile.
+  auto settings = ServiceProvider::maybeOf(*this) ? ServiceProvider::settingsOf(*this) : nullptr;
+  std::shared_ptr<User> watched = AuthenticationService::signInProfile(settings, user);
   statusSubscriptions_.push_back(
-      user->onAuthenticationStatusChange().listen([this, alive](const AuthenticationStatus&) {
+      watched->onAuthenticationStatusChange().listen([this, alive](const AuthenticationStatus&) {
         if (alive.expired()) return;
         rebuildCards();
       }));

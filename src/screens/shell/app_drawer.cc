@@ -1,7 +1,9 @@
 #include "src/screens/shell/app_drawer.h"
 
+#include <glibmm/extraclassinit.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
@@ -18,6 +20,8 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
+#include "src/widgets/pinned_scrollbar_overlay.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -38,6 +42,20 @@ bool showsChangeContractAt(Gtk::Widget& widget) {
   return service != nullptr && service->changeContract &&
          service->changeContract->showChangeDialogInOrderSystem;
 }
+
+// A destination or legal link; assistive technology hears which one is the page shown.
+class DrawerButton : public Glib::ExtraClassInit, public Gtk::Button {
+ public:
+  explicit DrawerButton(bool current)
+      : Glib::ObjectBase("MensaloDrawerButton"), Glib::ExtraClassInit(&classInit) {
+    a11y::setSelected(*this, current);
+  }
+
+ private:
+  static void classInit(void* widgetClass, void*) {
+    a11y::useSelectableButtonAccessible(widgetClass);
+  }
+};
 
 std::string destinationCss(const ColorScheme& colors, bool highlighted) {
   const Color background = highlighted ? colors.primary : Color(0x00000000);
@@ -72,11 +90,20 @@ AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Naviga
   }
   set_vexpand(true);
   // A drawer taller than the window scrolls, so the last entries and the links stay reachable.
+  // A drawer taller than the window scrolls, with the program's scrollbar showing that it does.
+  auto* stack = Gtk::make_managed<Gtk::Overlay>();
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller_->set_propagate_natural_width(true);
   scroller_->set_vexpand(true);
-  pack_start(*scroller_, true, true);
+  stack->add(*scroller_);
+  scrollbar_ = Gtk::make_managed<PinnedScrollbarOverlay>(scroller_->get_vadjustment(), 10);
+  scrollbar_->set_name("app_drawer_scrollbar");
+  scrollbar_->set_halign(Gtk::ALIGN_END);
+  scrollbar_->setShowArrows(false);
+  stack->add_overlay(*scrollbar_);
+  stack->set_overlay_pass_through(*scrollbar_, false);
+  pack_start(*stack, true, true);
   rebuild();
 }
 
@@ -160,7 +187,7 @@ void AppDrawer::rebuild() {
                             std::optional<Navigation> entry) {
     const std::size_t index = destinations_.size();
     const bool highlighted = highlighted_ && *highlighted_ == index;
-    auto* button = Gtk::make_managed<Gtk::Button>();
+    auto* button = Gtk::make_managed<DrawerButton>(highlighted);
     button->set_name("app_drawer_destination");
     shell::makeFlat(*button);
     button->set_margin_start(kDestinationInset);
@@ -206,7 +233,7 @@ void AppDrawer::rebuild() {
     for (Navigation entry : legalEntries_) {
       const bool highlighted = destinationPath(entry, basePath_) == builtPattern_;
       if (highlighted) highlightedLink_ = legalLinks_.size();
-      auto* link = Gtk::make_managed<Gtk::Button>();
+      auto* link = Gtk::make_managed<DrawerButton>(highlighted);
       link->set_name("app_drawer_legal_link");
       shell::makeFlat(*link);
       link->set_halign(Gtk::ALIGN_START);
@@ -230,6 +257,8 @@ void AppDrawer::rebuild() {
   closing->set_size_request(-1, 16);
   content_->pack_start(*closing, false, false);
 
+  // An entry reached by Tab below the fold scrolls into view.
+  content_->set_focus_vadjustment(scroller_->get_vadjustment());
   scroller_->add(*content_);
   scroller_->show_all();
 }
