@@ -383,6 +383,32 @@ std::vector<TabStop> startingWith(const std::vector<TabStop>& cycle, const TabSt
   return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+void collectShown(AtkObject* object, std::vector<std::string>& names, int depth) {
+  if (object == nullptr || depth > 200) return;
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool showing = states != nullptr && atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+  if (states != nullptr) g_object_unref(states);
+  if (!showing) return;
+  const char* name = atk_object_get_name(object);
+  if (name != nullptr && *name != '\0') names.emplace_back(name);
+  const int count = atk_object_get_n_accessible_children(object);
+  for (int i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(object, i);
+    collectShown(child, names, depth + 1);
+    if (child != nullptr) g_object_unref(child);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> WidgetTester::shownAccessibleNames(GtkWidget* root) {
+  std::vector<std::string> names;
+  collectShown(gtk_widget_get_accessible(root), names, 0);
+  return names;
+}
+
 void WidgetTester::resize(GtkWindow* window, int width, int height) {
   gtk_window_resize(window, width, height);
   for (int attempt = 0; attempt < 50; ++attempt) {

@@ -92,6 +92,9 @@ class WidgetTester {
   // where it found it.
   static ::testing::AssertionResult hasTabStops(GtkWindow* window,
                                                 const std::vector<TabStop>& expected);
+  // The names of everything assistive technology finds shown below the widget (its accessible
+  // tree, objects in the showing state), depth first.
+  static std::vector<std::string> shownAccessibleNames(GtkWidget* root);
 
   // Resizes the window and pumps until its allocation has followed.
   static void resize(GtkWindow* window, int width, int height);

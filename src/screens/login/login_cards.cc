@@ -16,6 +16,7 @@
 #include "src/services/public_data_service.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/widget_theme.h"
@@ -226,6 +227,8 @@ CardButton* loaderCard(const AppLocalizations* l10n, const Theme& theme) {
   auto* card = Gtk::make_managed<CardButton>(column, std::function<void()>{},
                                              CardButtonVariant::none, cardSurface(theme));
   card->set_name("login_version_loader");
+  a11y::setRole(*spinner, ATK_ROLE_PROGRESS_BAR);
+  a11y::setName(*spinner, caption->get_text());
   return card;
 }
 
@@ -277,9 +280,20 @@ CardButton* versionCard(const CheckVersionStatus& status, const AppLocalizations
     retry->set_halign(Gtk::ALIGN_END);
     column->pack_start(*retry, false, false);
   }
+  const bool failure = !status.hasUpdateInformation();
+  std::string announced;
+  if (failure) {
+    announced = PublicDataService::getSocketErrorMessage(
+        l10n, static_cast<int>(status.errorCode.value_or(0)));
+  }
   auto* card = Gtk::make_managed<CardButton>(row, std::move(onTap), CardButtonVariant::none,
                                              cardSurface(theme));
   card->set_name("login_version_card");
+  if (failure) {
+    // A failed check is announced, not left for the reader to find.
+    a11y::setRole(*card, ATK_ROLE_ALERT);
+    a11y::setName(*card, announced);
+  }
   return card;
 }
 

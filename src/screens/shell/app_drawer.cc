@@ -1,11 +1,11 @@
 #include "src/screens/shell/app_drawer.h"
 
-#include <glibmm/extraclassinit.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
-#include "src/widgets/accessibility.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
+#include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -42,20 +42,6 @@ bool showsChangeContractAt(Gtk::Widget& widget) {
   return service != nullptr && service->changeContract &&
          service->changeContract->showChangeDialogInOrderSystem;
 }
-
-// A destination or legal link; assistive technology hears which one is the page shown.
-class DrawerButton : public Glib::ExtraClassInit, public Gtk::Button {
- public:
-  explicit DrawerButton(bool current)
-      : Glib::ObjectBase("MensaloDrawerButton"), Glib::ExtraClassInit(&classInit) {
-    a11y::setSelected(*this, current);
-  }
-
- private:
-  static void classInit(void* widgetClass, void*) {
-    a11y::useSelectableButtonAccessible(widgetClass);
-  }
-};
 
 std::string destinationCss(const ColorScheme& colors, bool highlighted) {
   const Color background = highlighted ? colors.primary : Color(0x00000000);
@@ -155,6 +141,15 @@ void AppDrawer::rebuild() {
   builtPattern_ = currentPattern();
   showsChangeContract_ = showsChangeContractAt(*this);
 
+  // The entry that has the keyboard focus keeps it across the rebuild.
+  std::optional<std::pair<bool, std::size_t>> focused;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    Gtk::Widget* focus = window->get_focus();
+    for (std::size_t i = 0; i < destinations_.size(); ++i)
+      if (destinations_[i] == focus) focused = {{false, i}};
+    for (std::size_t i = 0; i < legalLinks_.size(); ++i)
+      if (legalLinks_[i] == focus) focused = {{true, i}};
+  }
   if (content_ != nullptr) {
     scroller_->remove();
     content_ = nullptr;
@@ -187,7 +182,7 @@ void AppDrawer::rebuild() {
                             std::optional<Navigation> entry) {
     const std::size_t index = destinations_.size();
     const bool highlighted = highlighted_ && *highlighted_ == index;
-    auto* button = Gtk::make_managed<DrawerButton>(highlighted);
+    auto* button = Gtk::make_managed<SelectableButton>(highlighted);
     button->set_name("app_drawer_destination");
     shell::makeFlat(*button);
     button->set_margin_start(kDestinationInset);
@@ -233,7 +228,7 @@ void AppDrawer::rebuild() {
     for (Navigation entry : legalEntries_) {
       const bool highlighted = destinationPath(entry, basePath_) == builtPattern_;
       if (highlighted) highlightedLink_ = legalLinks_.size();
-      auto* link = Gtk::make_managed<DrawerButton>(highlighted);
+      auto* link = Gtk::make_managed<SelectableButton>(highlighted);
       link->set_name("app_drawer_legal_link");
       shell::makeFlat(*link);
       link->set_halign(Gtk::ALIGN_START);
@@ -261,6 +256,10 @@ void AppDrawer::rebuild() {
   content_->set_focus_vadjustment(scroller_->get_vadjustment());
   scroller_->add(*content_);
   scroller_->show_all();
+  if (focused) {
+    const auto& buttons = focused->first ? legalLinks_ : destinations_;
+    if (focused->second < buttons.size()) buttons[focused->second]->grab_focus();
+  }
 }
 
 void AppDrawer::tapDestination(std::size_t index, std::optional<Navigation> entry) {

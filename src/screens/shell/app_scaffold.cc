@@ -170,7 +170,12 @@ void AppScaffold::openEndDrawer() {
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focused = window != nullptr ? window->get_focus() : nullptr;
   g_weak_ref_set(&drawerOpener_, focused != nullptr ? focused->gobj() : nullptr);
-  focus::focusFirst(drawerHolder_, false);
+  // The revealer maps its child once the slide begins: the focus moves in then.
+  if (!focus::focusFirst(drawerHolder_, false)) {
+    Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)]() {
+      if (!alive.expired() && isEndDrawerOpen()) focus::focusFirst(drawerHolder_, false);
+    });
+  }
   a11y::childrenChanged(*this);
 }
 

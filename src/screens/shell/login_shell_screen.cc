@@ -23,8 +23,10 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/loading_overlay.h"
+#include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -291,6 +293,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   column->pack_start(*caption, false, false);
   column->pack_start(*nameRow, false, false);
   button->add(*column);
+  a11y::setName(*button, captionText + " " + name->get_text());
   button->signal_clicked().connect([this, button]() {
     unawaited(showProfileSwitcher(*button, currentUser(), offeredProfiles()));
   });
@@ -311,7 +314,7 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
   const auto& tabs = NavigationExtention::tabRoutes();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const bool selected = static_cast<int>(i) == selectedTabIndex_ && isTabRouteSelected_;
-    auto* button = Gtk::make_managed<Gtk::Button>();
+    auto* button = Gtk::make_managed<SelectableButton>(selected);
     button->set_name("login_shell_tab");
     shell::makeFlat(*button);
     setWidgetStylesheet(*button,

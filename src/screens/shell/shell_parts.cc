@@ -6,9 +6,11 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
+#include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/tenant_header_logo.h"
 #include "src/widgets/widget_theme.h"
 
@@ -69,6 +71,7 @@ Gtk::Button* makeBackButton(const std::string& tooltip, const Theme& theme) {
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);
   button->set_tooltip_text(tooltip);
+  a11y::setName(*button, tooltip);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;
 }
@@ -82,6 +85,9 @@ Gtk::Button* makeDrawerButton(const Theme& theme) {
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);
   button->set_valign(Gtk::ALIGN_CENTER);
+  // The menu glyph alone: named as the login screen's menu button is labelled.
+  auto catalogue = AppLocalizations::current();
+  a11y::setName(*button, catalogue ? catalogue->screen_login_button_menu_title() : "");
   button->signal_clicked().connect([button]() {
     if (DrawerFrame* frame = DrawerFrame::of(*button)) frame->openEndDrawer();
   });
