@@ -112,8 +112,8 @@ void startApplication(MensaloAppView* self) {
   mensalo_report_startup_phase("view created");
   g_autofree char* path = mensalo_app_project_dup_library_path(self->project);
   // The library stays loaded for the life of the process: its widgets and callbacks may outlive
-  // any one view.
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // any one view. Its functions are bound when first called, not all before the first frame.
+  void* library = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     showStartError(self, std::string("The application could not be loaded: ") +

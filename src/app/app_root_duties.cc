@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mensalo/async/scheduler.h"
+#include "src/services/startup_deferral.h"
 #include "src/config/tenant_config.h"
 #include "src/models/map_reader.h"
 #include "src/models/settings.h"
@@ -55,7 +56,10 @@ void fillDefaults(AppRootDutiesHooks& hooks) {
   if (!hooks.showServiceModal) hooks.showServiceModal = &ServiceModalDialog::show;
   if (!hooks.afterNextFrame) {
     hooks.afterNextFrame = [](std::function<void()> work) {
-      Scheduler::current().after(kFrameMs, std::move(work));
+      // At the start that is after the window's first frame, not before it.
+      StartupDeferral::afterFirstFrame([work = std::move(work)]() mutable {
+        Scheduler::current().after(kFrameMs, std::move(work));
+      });
     };
   }
 }

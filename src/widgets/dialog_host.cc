@@ -122,6 +122,7 @@ DialogHost::~DialogHost() {
   *alive_ = false;
   keyConnection_.disconnect();
   focusConnection_.disconnect();
+  pageLayoutConnection_.disconnect();
   for (auto& route : routes_) {
     if (!route->promise.isCompleted()) route->promise.setValue(std::any());
   }
@@ -172,6 +173,15 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   routes_.push_back(std::move(route));
   updateSensitivity();
   a11y::childrenChanged(*this);
+  // The page beneath may still change its layout (a frame that learns the window's width after
+  // the start): the pictures behind the dialogs follow it instead of keeping the first one.
+  if (!pageLayoutConnection_.connected()) {
+    if (Gtk::Widget* page = get_child()) {
+      pageLayoutConnection_ = page->signal_size_allocate().connect([this](Gtk::Allocation&) {
+        if (!routes_.empty()) refreshBackdrops();
+      });
+    }
+  }
 
   if (!keyConnection_.connected()) {
     if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
@@ -241,6 +251,7 @@ void DialogHost::close(std::size_t index, std::any result) {
   if (routes_.empty()) {
     keyConnection_.disconnect();
     focusConnection_.disconnect();
+    pageLayoutConnection_.disconnect();
   }
   route->promise.setValue(std::move(result));
 }

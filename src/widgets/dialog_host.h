@@ -60,6 +60,7 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   std::vector<std::unique_ptr<Route>> routes_;
   sigc::connection keyConnection_;
   sigc::connection focusConnection_;
+  sigc::connection pageLayoutConnection_;
   bool refocusing_ = false;
   bool refocusQueued_ = false;
   int lastWidth_ = -1;

@@ -23,7 +23,7 @@ DialogTitle::DialogTitle(std::optional<std::string> title)
   pack_start(*label, true, true);
   auto* close = Gtk::make_managed<Gtk::Button>();
   close->set_name("dialog_title_close");
-  close->get_style_context()->add_class("text");
+  close->get_style_context()->add_class("icon");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(0xE5CD, 24);
   glyph->set_name("dialog_title_close_icon");
   close->add(*glyph);
@@ -47,7 +47,6 @@ void DialogTitle::restyle() {
   style.fontWeight = 700;
   style.color = theme.colorScheme.primary;
   setWidgetCss(*children[0], textStyleCss(style));
-  setWidgetCss(*children[1], "padding:4px;min-height:0;min-width:0;");
   if (auto* glyph =
           dynamic_cast<ui::IconGlyph*>(static_cast<Gtk::Bin*>(children[1])->get_child())) {
     glyph->setColor(toRgba(theme.colorScheme.onSurfaceVariant));

@@ -33,6 +33,8 @@ constexpr double kArrowShadowRoom = 2;
 constexpr int kArrowGlyph = 18;
 constexpr int kEdgeGap = 8;
 constexpr int kIndicatorBottom = 6;
+// Room below the pages for the dots, so that they never lie over a page's caption.
+constexpr int kIndicatorRoom = static_cast<int>(kDotCurrent) + 2 * kIndicatorBottom;
 constexpr char32_t kChevronLeft = 0xE5CB;
 constexpr char32_t kChevronRight = 0xE5CC;
 
@@ -163,6 +165,8 @@ class ImageCarousel::PageStrip : public Gtk::Container {
       minimum = std::max(minimum, m);
       natural = std::max(natural, n);
     }
+    minimum += owner_.indicatorRoom();
+    natural += owner_.indicatorRoom();
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     minimum = natural = 0;
@@ -172,6 +176,8 @@ class ImageCarousel::PageStrip : public Gtk::Container {
       minimum = std::max(minimum, m);
       natural = std::max(natural, n);
     }
+    minimum += owner_.indicatorRoom();
+    natural += owner_.indicatorRoom();
   }
   void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
     get_preferred_width_vfunc(minimum, natural);
@@ -181,15 +187,21 @@ class ImageCarousel::PageStrip : public Gtk::Container {
     const double w = allocation.get_width();
     const double pageWidth = w * owner_.viewportFraction_;
     const double position = owner_.page_.value();
+    const int height = std::max(1, allocation.get_height() - owner_.indicatorRoom());
+    // The first page shown: the current one in the middle, but the strip never shows room
+    // beyond its first or last page.
+    const int perPage = std::max(1, static_cast<int>(std::lround(1 / owner_.viewportFraction_)));
+    const double last = std::max(0.0, static_cast<double>(pages_.size()) - perPage);
+    const double first = std::clamp(position - (perPage - 1) / 2.0, 0.0, last);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-      const double x = (static_cast<double>(i) - position) * pageWidth + (w - pageWidth) / 2;
+      const double x = (static_cast<double>(i) - first) * pageWidth;
       const int left = static_cast<int>(std::lround(x));
       const int right = static_cast<int>(std::lround(x + pageWidth));
       int m = 0, n = 0;
       pages_[i]->get_preferred_width(m, n);
       pages_[i]->get_preferred_height_for_width(std::max(1, right - left), m, n);
       Gtk::Allocation child(allocation.get_x() + left, allocation.get_y(),
-                            std::max(1, right - left), allocation.get_height());
+                            std::max(1, right - left), height);
       pages_[i]->size_allocate(child);
     }
   }

@@ -116,7 +116,8 @@ CardButton* tile(const Theme& theme, Gtk::Widget* leading, const std::string& ti
   p.contentPadding = EdgeInsets{15, 10, 15, 10};
   p.leading = leading;
   p.title = oneLine(title, "login_card_title", titleCss(theme));
-  p.subtitle = oneLine(subtitle, "login_card_subtitle", subtitleCss(theme));
+  // Without a subtitle the title stands alone, centred beside the avatar.
+  if (!subtitle.empty()) p.subtitle = oneLine(subtitle, "login_card_subtitle", subtitleCss(theme));
   p.onTap = std::move(onTap);
   CardButton* card = CardButton::listTile(std::move(p));
   return card;
@@ -140,9 +141,7 @@ Gtk::Widget* footerButton(const char* name, char32_t icon, const std::string& te
   surface->set_name("login_footer_button_surface");
   surface->set_halign(Gtk::ALIGN_CENTER);
   surface->set_relief(Gtk::RELIEF_NONE);
-  setWidgetCss(*surface, "background-color: " + cardSurface(theme).toCss() +
-                             "; border-radius: 26px; min-width: 52px; min-height: 52px;"
-                             " padding: 0; box-shadow: 0 1px 3px rgba(0, 0, 0, 0.35);");
+  surface->get_style_context()->add_class("footer-circle");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(icon, 32);
   glyph->setColor(toRgba(theme.colorScheme.primary));
   surface->add(*glyph);

@@ -24,6 +24,7 @@
 #include "src/services/authentication_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/startup_deferral.h"
 #include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/stream_transformer/debounce_stream_transformer.h"
@@ -124,7 +125,14 @@ void LoginScreen::onAttached(ServiceProvider& provider) {
   rebuildLayout();
   if (!initialVersionCheckStarted_) {
     initialVersionCheckStarted_ = true;
-    checkVersion(true);
+    // The screen shows its loader first; the network is asked once it stands.
+    checkingVersion_ = true;
+    buildCards();
+    StartupDeferral::afterFirstFrame([this, alive] {
+      if (alive.expired()) return;
+      checkingVersion_ = false;
+      checkVersion(true);
+    });
   }
 }
 

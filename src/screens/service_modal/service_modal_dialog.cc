@@ -20,6 +20,7 @@
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -98,6 +99,8 @@ ServiceModalDialog::Parts makeParts(Gtk::Widget& context) {
   parts.toggle = Gtk::make_managed<Gtk::Switch>();
   parts.toggle->set_name("service_modal_hide_switch");
   parts.toggle->set_valign(Gtk::ALIGN_CENTER);
+  // The switch looks as every switch does (the theme's); its title names it.
+  a11y::labelControl(*parts.toggleTitle, *parts.toggle);
   row->pack_start(*parts.toggle, false, false);
   row->set_name("service_modal_hide_row");
   parts.toggleRow = row;
@@ -194,22 +197,6 @@ void ServiceModalDialog::restyle() {
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
-
-  // The switch in the theme's colours: outlined when off, filled with the primary colour when on.
-  const ColorScheme& c = theme.colorScheme;
-  setWidgetStylesheet(
-      *switch_, "switch { background-image: none; background-color: " +
-                    c.surfaceContainerHighest.toCss() + "; border: 2px solid " + c.outline.toCss() +
-                    "; border-radius: 16px; box-shadow: none; min-height: 24px; }"
-                    "switch:checked { background-color: " +
-                    c.primary.toCss() + "; border-color: " + c.primary.toCss() +
-                    "; }"
-                    "switch slider { background-image: none; background-color: " +
-                    c.outline.toCss() +
-                    "; border: none; border-radius: 50%; box-shadow: none; min-width: 20px;"
-                    " min-height: 20px; margin: 2px; }"
-                    "switch:checked slider { background-color: " +
-                    c.onPrimary.toCss() + "; }");
 }
 
 std::string ServiceModalDialog::linkTarget(const std::string& href, const std::string& website) {

@@ -30,7 +30,6 @@ namespace {
 constexpr char32_t kChangeContractIcon = 0xEAF6;
 constexpr int kIconSize = 24;
 constexpr int kDestinationInset = 12;
-constexpr int kDestinationHeight = 56;
 
 AuthenticationService* authenticationServiceAt(Gtk::Widget& widget) {
   if (auto* provider = ServiceProvider::maybeOf(widget)) return provider->authenticationService;
@@ -41,26 +40,6 @@ bool showsChangeContractAt(Gtk::Widget& widget) {
   AuthenticationService* service = authenticationServiceAt(widget);
   return service != nullptr && service->changeContract &&
          service->changeContract->showChangeDialogInOrderSystem;
-}
-
-std::string destinationCss(const ColorScheme& colors, bool highlighted) {
-  const Color background = highlighted ? colors.primary : Color(0x00000000);
-  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
-  return "button { background-image: none; border: none; box-shadow: none; border-radius: 28px;"
-         " padding: 0 0 0 16px; min-height: " +
-         std::to_string(kDestinationHeight) + "px; background-color: " + background.toCss() +
-         "; color: " + foreground.toCss() +
-         "; }"
-         " button:hover { background-color: " +
-         (highlighted ? colors.primary : colors.onSurface.withAlpha(20)).toCss() + "; }";
-}
-
-std::string legalCss(const ColorScheme& colors, bool highlighted) {
-  const Color background = highlighted ? colors.primary : Color(0x00000000);
-  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
-  return "button { background-image: none; border: none; box-shadow: none; border-radius: 4px;"
-         " padding: 2px 4px; min-height: 0; font-size: 12px; background-color: " +
-         background.toCss() + "; color: " + foreground.toCss() + "; }";
 }
 
 }  // namespace
@@ -187,7 +166,8 @@ void AppDrawer::rebuild() {
     shell::makeFlat(*button);
     button->set_margin_start(kDestinationInset);
     button->set_margin_end(kDestinationInset);
-    setWidgetStylesheet(*button, destinationCss(colors, highlighted));
+    button->get_style_context()->add_class("drawer-destination");
+    if (highlighted) button->get_style_context()->add_class("current");
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     auto* glyph = Gtk::make_managed<ui::IconGlyph>(icon, kIconSize);
     glyph->setColor(toRgba(highlighted ? colors.onPrimary : colors.onSurfaceVariant));
@@ -233,7 +213,8 @@ void AppDrawer::rebuild() {
       shell::makeFlat(*link);
       link->set_halign(Gtk::ALIGN_START);
       link->set_margin_start(12);
-      setWidgetStylesheet(*link, legalCss(colors, highlighted));
+      link->get_style_context()->add_class("drawer-link");
+      if (highlighted) link->get_style_context()->add_class("current");
       auto* text = Gtk::make_managed<DrawerLabel>(
           NavigationExtention::getDrawerLabel(entry, l10n.get()), legalWidth);
       setWidgetCss(*text, "font-size: 12px; color: " +

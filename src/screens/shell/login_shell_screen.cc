@@ -264,11 +264,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("authenticated_account_switcher");
   shell::makeFlat(*button);
-  setWidgetStylesheet(*button,
-                      "button { border-radius: 6px; border: none; box-shadow: none;"
-                      " background-image: none; background-color: transparent; padding: 2px 6px; }"
-                      " button:hover { background-color: " +
-                          foreground.withAlpha(20).toCss() + "; }");
+  button->get_style_context()->add_class("account-switcher");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   // The caption is one line; the catalogue's text ends in a line break.
   std::string captionText = l10n ? l10n->screen_login_shell_app_bar_title() : "";
@@ -317,9 +313,7 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
     auto* button = Gtk::make_managed<SelectableButton>(selected);
     button->set_name("login_shell_tab");
     shell::makeFlat(*button);
-    setWidgetStylesheet(*button,
-                        "button { border: none; box-shadow: none; background-image: none;"
-                        " background-color: transparent; padding: 2px; }");
+    button->get_style_context()->add_class("tab");
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     auto* indicator = Gtk::make_managed<Gtk::Box>();
     indicator->set_name(selected ? "login_shell_tab_indicator_selected"

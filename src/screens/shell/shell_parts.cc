@@ -47,10 +47,6 @@ class SizedBox : public Gtk::Box {
   int width_, height_;
 };
 
-const char* kFlatButtonCss =
-    "button { background-image: none; border: none; box-shadow: none; padding: 4px;"
-    " background-color: transparent; }";
-
 }  // namespace
 
 Theme themeAt(Gtk::Widget& widget) {
@@ -66,7 +62,7 @@ void makeFlat(Gtk::Button& button) {
 Gtk::Button* makeBackButton(const std::string& tooltip, const Theme& theme) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   makeFlat(*button);
-  setWidgetStylesheet(*button, kFlatButtonCss);
+  button->get_style_context()->add_class("icon");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(kBackIcon, 24);
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);
@@ -80,7 +76,7 @@ Gtk::Button* makeDrawerButton(const Theme& theme) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("shell_drawer_button");
   makeFlat(*button);
-  setWidgetStylesheet(*button, kFlatButtonCss);
+  button->get_style_context()->add_class("icon");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(kMenuIcon, 42);
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);

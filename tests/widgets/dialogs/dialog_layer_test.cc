@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -365,6 +366,51 @@ TEST(DialogLayer, AssistiveTechnologySeesTheOpenDialogAloneAsAModalDialogNamedBy
   AtkObject* back = atk_object_ref_accessible_child(host, 0);
   EXPECT_EQ(back, page);
   g_object_unref(back);
+}
+
+// A page that paints itself in one colour and can change its layout, as a frame does when it
+// learns the window's width after the start.
+class ColourPage : public Gtk::DrawingArea {
+ public:
+  void relayout(double red, double blue) {
+    red_ = red;
+    blue_ = blue;
+    set_size_request(-1, ++height_);
+    queue_draw();
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->set_source_rgb(red_, 0, blue_);
+    cr->paint();
+    return true;
+  }
+
+ private:
+  double red_ = 1, blue_ = 0;
+  int height_ = 10;
+};
+
+TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
+  test::initComponentTests();
+  Gtk::Window window;
+  DialogHost host;
+  ColourPage page;
+  host.add(page);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 500, 400);
+  auto shown = host.push(labelDialog("notice"), true);
+  WidgetTester::pump();
+  GtkWidget* root = GTK_WIDGET(window.gobj());
+  Color before = test::pixelAt(root, 10, 10);
+  EXPECT_GT(before.red(), before.blue()) << before.toCss();
+  page.relayout(0, 1);
+  WidgetTester::pump();
+  Color after = test::pixelAt(root, 10, 10);
+  EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
+  host.popTop();
+  WidgetTester::pump();
 }
 
 }  // namespace
