@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "mensalo/async/scheduler.h"
-#include "src/services/startup_deferral.h"
 #include "src/config/tenant_config.h"
 #include "src/models/map_reader.h"
 #include "src/models/settings.h"
@@ -16,6 +15,7 @@
 #include "src/services/push_service.h"
 #include "src/services/service_modal_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/startup_deferral.h"
 
 namespace mensalo {
 

@@ -16,16 +16,16 @@ bool inside(GtkWidget* widget, GtkWidget* region) {
   return widget != nullptr && (widget == region || gtk_widget_is_ancestor(widget, region));
 }
 
-// Forgets where the focus was inside the region, so that the next move starts at an end.
+// Forgets where the focus was inside the region, so that the next move starts at an end. A focus
+// inside is let go through the window, which clears the containers' focus chain with it: a chain
+// cleared below a focused widget would keep the window from letting go of that widget when it is
+// removed, leaving it pointing at a freed widget.
 void forgetFocusChain(GtkWidget* region) {
   GtkWidget* focus = windowFocus(region);
-  if (!inside(focus, region)) {
-    if (GTK_IS_CONTAINER(region)) gtk_container_set_focus_child(GTK_CONTAINER(region), nullptr);
-    return;
-  }
-  for (GtkWidget* w = gtk_widget_get_parent(focus); w != nullptr; w = gtk_widget_get_parent(w)) {
-    if (GTK_IS_CONTAINER(w)) gtk_container_set_focus_child(GTK_CONTAINER(w), nullptr);
-    if (w == region) break;
+  if (inside(focus, region)) {
+    gtk_window_set_focus(GTK_WINDOW(gtk_widget_get_toplevel(region)), nullptr);
+  } else if (GTK_IS_CONTAINER(region)) {
+    gtk_container_set_focus_child(GTK_CONTAINER(region), nullptr);
   }
 }
 
@@ -66,9 +66,16 @@ bool holdsFocus(Gtk::Widget& region) {
 bool moveWithin(Gtk::Widget& region, bool backward) {
   GtkWidget* area = region.gobj();
   const GtkDirectionType direction = backward ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD;
-  if (inside(windowFocus(area), area) && gtk_widget_child_focus(area, direction)) return true;
+  GtkWidget* previous = windowFocus(area);
+  if (!inside(previous, area)) previous = nullptr;
+  if (previous != nullptr && gtk_widget_child_focus(area, direction)) return true;
+  if (previous != nullptr) g_object_ref(previous);
   forgetFocusChain(area);
-  return gtk_widget_child_focus(area, direction);
+  const bool moved = gtk_widget_child_focus(area, direction);
+  // Nothing to go to: the focus stays where it was.
+  if (!moved && previous != nullptr && inside(previous, area)) gtk_widget_grab_focus(previous);
+  if (previous != nullptr) g_object_unref(previous);
+  return moved;
 }
 
 bool focusFirst(Gtk::Widget& region, bool preferField) {

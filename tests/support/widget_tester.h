@@ -74,8 +74,7 @@ class WidgetTester {
   static void activate(GtkWindow* window);
   // Sends a key press and release (a GDK key value such as GDK_KEY_Escape) to the focused widget
   // of the active window, with the modifiers held.
-  static void pressKey(GtkWindow* window, guint keyval,
-                       GdkModifierType modifiers = GdkModifierType(0));
+  static void pressKey(GtkWindow* window, guint keyval, guint modifiers = 0);
   // Tab (Shift+Tab when backward) as the keyboard sends it.
   static void pressTab(GtkWindow* window, bool backward = false);
 

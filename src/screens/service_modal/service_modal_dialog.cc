@@ -11,6 +11,7 @@
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/html_view.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/map_reader.h"
 #include "src/provider/service_provider.h"
@@ -21,13 +22,14 @@
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
+#include "src/widgets/switch_row.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
 namespace {
 
-constexpr char32_t kOkIcon = 0xE5CD;
+constexpr char32_t kOkIcon = icons::kClose;
 constexpr double kMaxWidth = 540;
 // The text's width in a dialog of full width: the frame's margins and the scrollbar gutter off.
 constexpr int kTextWidth = 540 - 2 * 20 - 20;
@@ -197,6 +199,8 @@ void ServiceModalDialog::restyle() {
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
+
+  styleSwitch(*switch_, theme.colorScheme);
 }
 
 std::string ServiceModalDialog::linkTarget(const std::string& href, const std::string& website) {

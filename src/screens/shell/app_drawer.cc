@@ -12,6 +12,7 @@
 
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/shell/app_scaffold.h"
@@ -27,7 +28,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kChangeContractIcon = 0xEAF6;
+constexpr char32_t kChangeContractIcon = icons::kBalance;
 constexpr int kIconSize = 24;
 constexpr int kDestinationInset = 12;
 
@@ -54,7 +55,6 @@ AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Naviga
     (NavigationExtention::isLegal(entry) ? legalEntries_ : mainEntries_).push_back(entry);
   }
   set_vexpand(true);
-  // A drawer taller than the window scrolls, so the last entries and the links stay reachable.
   // A drawer taller than the window scrolls, with the program's scrollbar showing that it does.
   auto* stack = Gtk::make_managed<Gtk::Overlay>();
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();

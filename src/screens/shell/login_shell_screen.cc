@@ -9,6 +9,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/enums/dashboard_entry_point.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
@@ -19,7 +20,7 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/screens/shell/shell_parts.h"
-#include "src/screens/shell/widget_watch.h"
+#include "src/services/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
@@ -32,7 +33,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kExpandIcon = 0xE5CF;
+constexpr char32_t kExpandIcon = icons::kExpandMore;
 constexpr int kTabBarHeight = 60;
 
 bool signedIn(const std::shared_ptr<User>& user) {

@@ -85,6 +85,22 @@ TEST_F(ShellFixture, SignedInNarrowFrameReachesTheTabsAndTheDrawerByKeyboard) {
   EXPECT_NE(gtk_window_get_focus(window.gobj()), nullptr);
 }
 
+TEST_F(ShellFixture, SigningOutWorksByKeyboardAlone) {
+  auto user = signedInCustomer();
+  service.currentUser = user;
+  settings->users.push_back(user);
+  resize(1280, 720);
+  go("/login/calendar");
+  ASSERT_NE(signedInFrame(), nullptr);
+  for (int i = 0; i < 30 && WidgetTester::focusedStop(window.gobj()).name != "Logout"; ++i)
+    WidgetTester::pressTab(window.gobj());
+  ASSERT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Logout");
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  run(2000);
+  EXPECT_EQ(service.currentUser, nullptr);
+  EXPECT_EQ(location(), "/login");
+}
+
 TEST_F(ShellFixture, SignedOutFrameNamesItsBackButtonAndSidePanel) {
   resize(1280, 720);
   go("/logout/help");

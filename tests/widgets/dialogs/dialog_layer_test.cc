@@ -401,12 +401,12 @@ TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
   window.show_all();
   WidgetTester::resize(window.gobj(), 500, 400);
   auto shown = host.push(labelDialog("notice"), true);
-  WidgetTester::pump();
   GtkWidget* root = GTK_WIDGET(window.gobj());
+  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
   Color before = test::pixelAt(root, 10, 10);
   EXPECT_GT(before.red(), before.blue()) << before.toCss();
   page.relayout(0, 1);
-  WidgetTester::pump();
+  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
   Color after = test::pixelAt(root, 10, 10);
   EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
   host.popTop();

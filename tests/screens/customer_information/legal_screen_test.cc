@@ -53,12 +53,13 @@ class LegalScreenPage : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(LegalScreenPage, TheTextStandsOnACardWithThePagePaddingAroundIt) {
   const PageCase& c = GetParam();
+  test::initComponentTests();
   auto texts = lookupAppLocalizations("de");
-  auto page = c.accessibility ? std::make_unique<LegalScreen>(
-                                    accessibilityStatementHtml(),
-                                    texts->navigation_drawer_label_accessibility(),
-                                    texts->screen_accessibility_empty_message())
-                              : std::make_unique<LegalScreen>();
+  auto page = c.accessibility
+                  ? std::make_unique<LegalScreen>(accessibilityStatementHtml(),
+                                                  texts->navigation_drawer_label_accessibility(),
+                                                  texts->screen_accessibility_empty_message())
+                  : std::make_unique<LegalScreen>();
   LegalPage p(c.tenant, std::move(page));
   GtkWidget* html = WidgetTester::findByName(p.root(), "legal_html");
   GtkWidget* card = WidgetTester::findByName(p.root(), "legal_card");
@@ -78,11 +79,12 @@ TEST_P(LegalScreenPage, TheTextStandsOnACardWithThePagePaddingAroundIt) {
   test::writeCheckedPng(p.root(), c.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, LegalScreenPage,
-    ::testing::Values(PageCase{"privacy_plattora", Tenant::plattora, false, "legal_privacy_plattora"},
-                      PageCase{"accessibility_vik", Tenant::vik, true, "legal_accessibility_vik"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, LegalScreenPage,
+                         ::testing::Values(PageCase{"privacy_plattora", Tenant::plattora, false,
+                                                    "legal_privacy_plattora"},
+                                           PageCase{"accessibility_vik", Tenant::vik, true,
+                                                    "legal_accessibility_vik"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LegalScreen, PlaceholdersAreFilledEverywhereTheyStand) {
   const TenantConfig& config = TenantConfig::of(Tenant::orv);
@@ -112,8 +114,10 @@ TEST(LegalScreen, LinksLeadToTheWebSiteTheContactAddressOrAsTheyAre) {
 }
 
 TEST(LegalScreen, WithoutATemplateTheEmptyMessageIsShownAsAParagraph) {
+  test::initComponentTests();
   LegalPage p(Tenant::orv, std::make_unique<LegalScreen>("  ", "Barrierefreiheit", "Nichts <da>"));
-  auto* view = dynamic_cast<ui::HtmlView*>(Glib::wrap(WidgetTester::findByName(p.root(), "legal_html")));
+  auto* view =
+      dynamic_cast<ui::HtmlView*>(Glib::wrap(WidgetTester::findByName(p.root(), "legal_html")));
   ASSERT_NE(view, nullptr);
   EXPECT_GT(view->heightForWidth(600), 10);
 }

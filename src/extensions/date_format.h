@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace date {
+class time_zone;
+}
+
+namespace mensalo {
+
+// The instant (milliseconds since the epoch) as the zone reads it, in the best pattern of the
+// language for the date skeleton ("yMMMMd": year, full month name, day). English patterns for a
+// language the system does not know.
+std::string formatDateSkeleton(std::int64_t ms, const date::time_zone* zone,
+                               const std::string& skeleton, const std::string& languageCode);
+
+}  // namespace mensalo
