@@ -29,6 +29,21 @@ void forgetFocusChain(GtkWidget* region) {
   }
 }
 
+// Moves the focus from an end of the region; with nothing there to take it, it stays where it was.
+bool restartFocus(GtkWidget* area, GtkDirectionType direction) {
+  GtkWidget* previous = windowFocus(area);
+  if (previous != nullptr) g_object_ref(previous);
+  forgetFocusChain(area);
+  const bool moved = gtk_widget_child_focus(area, direction);
+  if (!moved && previous != nullptr &&
+      gtk_widget_get_toplevel(previous) == gtk_widget_get_toplevel(area) &&
+      gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(area))) == nullptr) {
+    gtk_widget_grab_focus(previous);
+  }
+  if (previous != nullptr) g_object_unref(previous);
+  return moved;
+}
+
 bool takesText(GtkWidget* widget) {
   return GTK_IS_ENTRY(widget) && gtk_widget_get_can_focus(widget) &&
          gtk_widget_is_sensitive(widget) && gtk_widget_is_drawable(widget) &&
@@ -66,16 +81,8 @@ bool holdsFocus(Gtk::Widget& region) {
 bool moveWithin(Gtk::Widget& region, bool backward) {
   GtkWidget* area = region.gobj();
   const GtkDirectionType direction = backward ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD;
-  GtkWidget* previous = windowFocus(area);
-  if (!inside(previous, area)) previous = nullptr;
-  if (previous != nullptr && gtk_widget_child_focus(area, direction)) return true;
-  if (previous != nullptr) g_object_ref(previous);
-  forgetFocusChain(area);
-  const bool moved = gtk_widget_child_focus(area, direction);
-  // Nothing to go to: the focus stays where it was.
-  if (!moved && previous != nullptr && inside(previous, area)) gtk_widget_grab_focus(previous);
-  if (previous != nullptr) g_object_unref(previous);
-  return moved;
+  if (inside(windowFocus(area), area) && gtk_widget_child_focus(area, direction)) return true;
+  return restartFocus(area, direction);
 }
 
 bool focusFirst(Gtk::Widget& region, bool preferField) {
@@ -86,8 +93,7 @@ bool focusFirst(Gtk::Widget& region, bool preferField) {
       return true;
     }
   }
-  forgetFocusChain(area);
-  return gtk_widget_child_focus(area, GTK_DIR_TAB_FORWARD);
+  return restartFocus(area, GTK_DIR_TAB_FORWARD);
 }
 
 }  // namespace mensalo::focus

@@ -102,7 +102,14 @@ std::string outputFolder() {
 void WidgetTester::initGtk() {
   static bool done = false;
   if (done) return;
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // A virtual display under heavy load may refuse a connection for a moment: try again a few
+  // times before giving up.
+  bool ready = gtk_init_check(nullptr, nullptr);
+  for (int attempt = 0; !ready && attempt < 20; ++attempt) {
+    g_usleep(100 * 1000);
+    ready = gtk_init_check(nullptr, nullptr);
+  }
+  if (!ready) {
     std::fprintf(stderr, "widget tests need a display (run them under xvfb-run)\n");
     std::abort();
   }
