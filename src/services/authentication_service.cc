@@ -73,6 +73,14 @@ bool AuthenticationService::hasConnectedSession(const User& user) {
   return user.session && user.session->isConnected();
 }
 
+std::shared_ptr<User> AuthenticationService::signInProfile(
+    const std::shared_ptr<Settings>& settings, const std::shared_ptr<User>& user) {
+  if (!settings || !user) return user;
+  auto it = std::find_if(settings->users.begin(), settings->users.end(),
+                         [&](const auto& u) { return u && u->username == user->username; });
+  return it != settings->users.end() ? *it : user;
+}
+
 AuthenticationService& AuthenticationService::instance() {
   static auto* service = new AuthenticationService(SettingsService::instance());
   return *service;
@@ -298,14 +306,12 @@ Future<void> AuthenticationService::reuseConnection(std::shared_ptr<User> user) 
 
 Future<void> AuthenticationService::connect(std::shared_ptr<User> given, bool requireBiometrics,
                                             bool silent) {
-  std::shared_ptr<User> user = given;
+  std::shared_ptr<User> user = signInProfile(settings, given);
   if (settings) {
-    auto it = std::find_if(settings->users.begin(), settings->users.end(),
-                           [&](const auto& u) { return u->username == given->username; });
-    if (it == settings->users.end()) {
+    if (user == given &&
+        std::find(settings->users.begin(), settings->users.end(), given) == settings->users.end()) {
       settings->users.push_back(given);
-    } else if (*it != given) {
-      user = *it;
+    } else if (user != given) {
       user->updateFromUser(*given);
       // The challenge of the given profile's client now updates the stored profile.
       auto binding = authentications_.find(given.get());

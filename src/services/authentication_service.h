@@ -142,6 +142,10 @@ class AuthenticationService {
   static bool isAuthenticationFailure(const std::exception_ptr& error);
   // The user has a session and it is connected (screens ask without the protocol's types).
   static bool hasConnectedSession(const User& user);
+  // The profile a sign-in of `user` goes on with: the stored profile of the same customer number
+  // when the record holds one, else `user` itself. Its statuses tell how the sign-in ends.
+  static std::shared_ptr<User> signInProfile(const std::shared_ptr<Settings>& settings,
+                                             const std::shared_ptr<User>& user);
   // A failure to open the connection or the loss of an established one.
   static bool isTransient(const std::exception_ptr& error);
 

@@ -2,12 +2,12 @@
 
 #include <gtkmm/widget.h>
 
+#include "src/widgets/accessibility.h"
+
 namespace mensalo {
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
-    atk_object_set_name(accessible, name.c_str());
-  }
+  a11y::setName(widget, name);
 }
 
 std::string accessibleName(Gtk::Widget& widget) {

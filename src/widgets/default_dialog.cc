@@ -56,6 +56,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   adjustment_ = scroller_->get_vadjustment();
   scrollbar_ = Gtk::make_managed<PinnedScrollbarOverlay>(adjustment_, 14);
   scrollbar_->set_halign(Gtk::ALIGN_END);
+  scrollbar_->setShowArrows(false);
   bodyStack->add_overlay(*scrollbar_);
   column->pack_start(*bodyStack, true, true);
 

@@ -21,6 +21,7 @@
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/switch_row.h"
 #include "src/widgets/widget_theme.h"
 
@@ -100,6 +101,8 @@ ServiceModalDialog::Parts makeParts(Gtk::Widget& context) {
   parts.toggle = Gtk::make_managed<Gtk::Switch>();
   parts.toggle->set_name("service_modal_hide_switch");
   parts.toggle->set_valign(Gtk::ALIGN_CENTER);
+  // The switch looks as every switch does (the theme's); its title names it.
+  a11y::labelControl(*parts.toggleTitle, *parts.toggle);
   row->pack_start(*parts.toggle, false, false);
   row->set_name("service_modal_hide_row");
   parts.toggleRow = row;

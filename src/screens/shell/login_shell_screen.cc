@@ -24,8 +24,10 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/loading_overlay.h"
+#include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -263,11 +265,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("authenticated_account_switcher");
   shell::makeFlat(*button);
-  setWidgetStylesheet(*button,
-                      "button { border-radius: 6px; border: none; box-shadow: none;"
-                      " background-image: none; background-color: transparent; padding: 2px 6px; }"
-                      " button:hover { background-color: " +
-                          foreground.withAlpha(20).toCss() + "; }");
+  button->get_style_context()->add_class("account-switcher");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   // The caption is one line; the catalogue's text ends in a line break.
   std::string captionText = l10n ? l10n->screen_login_shell_app_bar_title() : "";
@@ -292,6 +290,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   column->pack_start(*caption, false, false);
   column->pack_start(*nameRow, false, false);
   button->add(*column);
+  a11y::setName(*button, captionText + " " + name->get_text());
   button->signal_clicked().connect([this, button]() {
     unawaited(showProfileSwitcher(*button, currentUser(), offeredProfiles()));
   });
@@ -312,12 +311,10 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
   const auto& tabs = NavigationExtention::tabRoutes();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const bool selected = static_cast<int>(i) == selectedTabIndex_ && isTabRouteSelected_;
-    auto* button = Gtk::make_managed<Gtk::Button>();
+    auto* button = Gtk::make_managed<SelectableButton>(selected);
     button->set_name("login_shell_tab");
     shell::makeFlat(*button);
-    setWidgetStylesheet(*button,
-                        "button { border: none; box-shadow: none; background-image: none;"
-                        " background-color: transparent; padding: 2px; }");
+    button->get_style_context()->add_class("tab");
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     auto* indicator = Gtk::make_managed<Gtk::Box>();
     indicator->set_name(selected ? "login_shell_tab_indicator_selected"

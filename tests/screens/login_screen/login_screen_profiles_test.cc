@@ -29,6 +29,30 @@ TEST_F(LoginScreenProfiles, ShowsEachStoredProfileInOrderAndNoAddUserCard) {
   EXPECT_NE(WidgetTester::findByName(first, "login_profile_icon"), nullptr);
 }
 
+TEST_F(LoginScreenProfiles, ATitleWithoutSubtitleStandsCentredBesideTheAvatar) {
+  settings->users.push_back(namedProfile(kCustomer, "Anna", "Schmidt", "Klasse 4b"));
+  settings->users.push_back(profile(kSecond, std::nullopt));
+  start();
+  auto centre = [&](GtkWidget* widget, GtkWidget* card) {
+    GdkRectangle b = test::boundsIn(widget, card);
+    return b.y + b.height / 2.0;
+  };
+  for (std::size_t i = 0; i < 2; ++i) {
+    GtkWidget* c = card(i);
+    ASSERT_NE(c, nullptr);
+    GtkWidget* title = WidgetTester::findByName(c, "login_card_title");
+    GtkWidget* avatar = WidgetTester::findByName(c, "login_profile_avatar");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    if (i == 0) {
+      // With a subtitle the two lines together are centred; the title sits above the centre.
+      EXPECT_LT(centre(title, c), centre(avatar, c) - 4);
+    } else {
+      EXPECT_NEAR(centre(title, c), centre(avatar, c), 2);
+    }
+  }
+}
+
 TEST_F(LoginScreenProfiles, RememberedProfileSignsInWithoutDialog) {
   // The stored key of the customer, as a first sign-in left it.
   auto user = profile(kCustomer, AuthenticationService::storedKey(kCustomerPassword, kCustomerSalt),

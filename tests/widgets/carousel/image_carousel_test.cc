@@ -119,7 +119,7 @@ TEST(ImageCarousel, EntriesPerPageFollowTheWidth) {
   }
 }
 
-TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthWithTheCurrentOneCentred) {
+TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthFromTheFirstSlotOn) {
   struct Case {
     int width, entries, perPage;
   } cases[] = {{799, 5, 1}, {800, 5, 3}, {1920, 10, 6}, {1920, 4, 4}};
@@ -132,11 +132,44 @@ TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthWithTheCurrentOneCentred) {
     const double pageWidth = static_cast<double>(c.width) / c.perPage;
     auto first = test::boundsIn(pages[0], carousel.widget());
     EXPECT_NEAR(first.width, pageWidth, 1);
-    EXPECT_NEAR(first.x + first.width / 2.0, c.width / 2.0, 1);
+    // No empty slot before the first page.
+    EXPECT_NEAR(first.x, 0, 1);
     auto second = test::boundsIn(pages[1], carousel.widget());
     EXPECT_NEAR(second.x - first.x, pageWidth, 1);
     EXPECT_EQ(carousel.carousel->decodeWidth(), static_cast<int>(std::lround(pageWidth)));
     EXPECT_EQ(carousel.carousel->decodeHeight(), 150);
+  }
+}
+
+TEST(ImageCarousel, OnWideLayoutsTheCurrentPageStaysInViewWithoutEmptySlotsAtTheEnds) {
+  // 1000 wide with 5 entries: three side by side.
+  Carousel c({.entries = 5, .width = 1000});
+  const double pageWidth = 1000.0 / 3;
+  auto leftOf = [&](int page) { return test::boundsIn(c.pages()[page], c.widget()).x; };
+  for (auto [index, firstShown] : {std::pair{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}}) {
+    SCOPED_TRACE(index);
+    c.carousel->goToIndex(index);
+    c.advance(400);
+    ASSERT_EQ(c.carousel->currentIndex(), index);
+    c.settle();
+    EXPECT_NEAR(leftOf(firstShown), 0, 1);
+    // The current page is one of the three shown.
+    EXPECT_GE(leftOf(index), -1);
+    EXPECT_LE(leftOf(index) + pageWidth, 1001);
+  }
+}
+
+TEST(ImageCarousel, TheDotsLieBelowThePagesNotOverTheirCaptions) {
+  for (int width : {500, 1000}) {
+    SCOPED_TRACE(width);
+    Carousel c({.entries = 5, .width = width});
+    GtkWidget* caption = WidgetTester::findByName(c.root(), "news_title");
+    ASSERT_NE(caption, nullptr);
+    auto text = test::boundsIn(caption, c.widget());
+    for (GtkWidget* dot : c.dots()) {
+      auto d = test::boundsIn(dot, c.widget());
+      EXPECT_GE(d.y, text.y + text.height);
+    }
   }
 }
 
@@ -306,7 +339,7 @@ TEST(ImageCarousel, ADragIsNoTap) {
 }
 
 TEST(ImageCarousel, OnWideLayoutsATapOpensTheEntryOfThePageTapped) {
-  // 1600 wide with 5 entries: five side by side, the first centred and current.
+  // 1600 wide with 5 entries: five side by side, the first one current.
   Carousel c({.entries = 5, .width = 1600});
   auto pages = c.pages();
   ASSERT_EQ(pages.size(), 5u);

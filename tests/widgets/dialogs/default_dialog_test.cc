@@ -6,6 +6,7 @@
 #include "src/services/util_service.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/dialog_surface.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
 
@@ -138,9 +139,7 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     params.children = lines(30);
     params.showSubmit = true;
     params.submitLabel = "ok";
-    auto* cancel = Gtk::make_managed<Gtk::Button>("CANCEL");
-    cancel->get_style_context()->add_class("text");
-    params.actions = {cancel};
+    params.actions = {makeRaisedIconButton(0xE888, "cancel")};
     auto dialog = std::make_unique<DefaultDialog>(params);
     DefaultDialog* raw = dialog.get();
     UtilService::openDialog(page.page, std::move(dialog));
@@ -148,6 +147,12 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     test::writeSettledPng(page.root(),
                           b == Brightness::light ? "default_dialog_light" : "default_dialog_dark");
     EXPECT_TRUE(raw->scrollbarVisible());
+    // A dialog's scrollbar is the track alone: no arrow buttons at its ends.
+    GtkWidget* up = WidgetTester::findByName(page.root(), "pinned_scrollbar_up");
+    GtkWidget* track = WidgetTester::findByName(page.root(), "pinned_scrollbar_track");
+    ASSERT_NE(up, nullptr);
+    EXPECT_FALSE(WidgetTester::isShown(up));
+    EXPECT_TRUE(WidgetTester::isShown(track));
     auto bounds = test::boundsIn(GTK_WIDGET(raw->gobj()), page.root());
     EXPECT_GE(bounds.y, 15);
     EXPECT_LE(bounds.y + bounds.height, 420 - 15);
