@@ -9,6 +9,7 @@
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
+#include "registration_procedures.h"
 #include "src/config/endpoints.h"
 
 namespace mensalo::simulator {
@@ -316,6 +317,7 @@ void ServiceSimulator::registerProcedures() {
                                             Json{{"userMessage", "Unbekannte E-Mail-Adresse."}});
                              });
   registerAccountProcedures(router_, data_.customers);
+  registerRegistrationProcedures(router_);
 }
 
 bool ServiceSimulator::listen(int port, std::string* error) {
