@@ -120,7 +120,8 @@ Future<std::vector<School>> RegistrationService::findSchool(Gtk::Widget& context
   ContextRef ref(context);
   Json kwargs = Json::object();
   kwargs["search"] = text;
-  Json reply = co_await bridgeCall(context, kGetSchools, kwargs);
+  Future<Json> call = bridgeCall(context, kGetSchools, kwargs);
+  Json reply = co_await call;
   if (const Json* models = modelsOf(reply)) {
     try {
       std::vector<School> schools;
@@ -144,7 +145,8 @@ Future<std::vector<ClientGroup>> RegistrationService::getClientGroups(Gtk::Widge
   const std::string text = trimmed(search);
   Json kwargs = Json{{"id", schoolId}};
   if (!text.empty()) kwargs["search"] = text;
-  Json reply = co_await bridgeCall(context, kGetClientGroups, kwargs);
+  Future<Json> call = bridgeCall(context, kGetClientGroups, kwargs);
+  Json reply = co_await call;
   if (const Json* models = modelsOf(reply)) {
     std::vector<ClientGroup> groups;
     bool readable = true;
@@ -176,7 +178,8 @@ Future<std::optional<ClientGroup>> RegistrationService::resolveClientGroupForInf
   if (text.empty() || schoolId.empty()) co_return std::nullopt;
   // A remark that finds no group gives none: the person then picks the group, rather than being
   // registered in whatever group the school lists first.
-  std::vector<ClientGroup> groups = co_await getClientGroups(context, text, schoolId, false);
+  Future<std::vector<ClientGroup>> found = getClientGroups(context, text, schoolId, false);
+  std::vector<ClientGroup> groups = co_await found;
   if (groups.empty()) co_return std::nullopt;
   co_return groups.front();
 }
@@ -193,14 +196,17 @@ Future<RegistrationInformation> RegistrationService::getRegistrationInformation(
                            .clientId;
   std::string version;
   try {
-    version = co_await UtilService::appVersionShort();
+    Future<std::string> read = UtilService::appVersionShort();
+    version = co_await read;
   } catch (const std::exception&) {
     // Without a readable version the call goes out with an empty one; the retry has none.
   }
   full["version"] = version;
-  Json first = co_await bridge->get(kGetRegistrationBySchool, full);
+  Future<Json> firstCall = bridge->get(kGetRegistrationBySchool, full);
+  Json first = co_await firstCall;
   if (auto options = registrationInformationOf(first)) co_return *options;
-  Json second = co_await bridge->get(kGetRegistrationBySchool, base);
+  Future<Json> secondCall = bridge->get(kGetRegistrationBySchool, base);
+  Json second = co_await secondCall;
   if (auto options = registrationInformationOf(second)) co_return *options;
   showError(ref,
             "Es konnten keine Zusatzinformationen zur Schule " + school.name + " geladen werden!");
@@ -250,7 +256,8 @@ Future<QRCodeScanResult> RegistrationService::parseQrCodeContent(Gtk::Widget& co
   std::optional<std::string> id = qrCodeId(text);
   Json kwargs = Json::object();
   kwargs["uuid"] = id ? Json(*id) : Json(nullptr);
-  Json reply = co_await bridgeCall(context, kGetRegistrationDataFromClientGroupUuid, kwargs);
+  Future<Json> call = bridgeCall(context, kGetRegistrationDataFromClientGroupUuid, kwargs);
+  Json reply = co_await call;
   if (succeeded(reply) && reply.contains("data") && reply["data"].is_object()) {
     const Json& data = reply["data"];
     try {
@@ -322,23 +329,25 @@ Future<bool> RegistrationService::sendRegistration(Gtk::Widget& context,
   ContextRef ref(context);
   Json kwargs = Json::object();
   kwargs["model"] = registration.toMap();
-  Json reply = co_await bridgeCall(context, kRegisterClient, kwargs);
+  Future<Json> call = bridgeCall(context, kRegisterClient, kwargs);
+  Json reply = co_await call;
   if (succeeded(reply)) co_return true;
   std::optional<Json> payload = extractErrorPayload(reply);
   std::optional<std::string> message = extractUserMessage(payload);
   if (extractErrorCode(payload) == kRegisteredWithoutMail) {
     if (Gtk::Widget* widget = ref.get()) {
-      co_await UtilService::showInfo(
-          *widget,
-          message.value_or(std::string("Die Registrierung wurde erfolgreich abgeschlossen, aber "
-                                       "keine Mail versandt.")));
+      const std::string text = message.value_or(
+          "Die Registrierung wurde erfolgreich abgeschlossen, aber keine Mail versandt.");
+      Future<void> closed = UtilService::showInfo(*widget, text);
+      co_await closed;
     }
     co_return true;
   }
   if (Gtk::Widget* widget = ref.get()) {
-    co_await UtilService::showError(
-        *widget, message.value_or(std::string(
-                     "Die Registrierung konnte nicht an den Server übertragen werden!")));
+    const std::string text =
+        message.value_or("Die Registrierung konnte nicht an den Server übertragen werden!");
+    Future<void> closed = UtilService::showError(*widget, text);
+    co_await closed;
   }
   co_return false;
 }

@@ -116,7 +116,7 @@ void AnimatedValue::startTicking() {
 void AnimatedValue::stopTicking() {
   frameTimer_.cancel();
   if (tickId_ == 0) return;
-  gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
+  if (owner_.gobj() != nullptr) gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
   tickId_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "src/widgets/card_button.h"
 
+#include <atk/atk.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 #include <gtkmm/box.h>
@@ -58,7 +59,14 @@ CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButt
   set_name("card_button");
   set_app_paintable(true);
   set_visible_window(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
+  // A tappable card is a button for the keyboard and for assistive technology too.
+  if (onTap_) {
+    set_can_focus(true);
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
+      atk_object_set_role(accessible, ATK_ROLE_PUSH_BUTTON);
+    }
+  }
   if (child != nullptr) add(*child);
   WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &CardButton::queue_draw));
   show_all();
@@ -91,7 +99,24 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  cr->reset_clip();
+  if (has_visible_focus()) {
+    cr->set_line_width(2);
+    roundedRectPath(cr, 1, 1, w - 2, h - 2, kRadius - 1);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    cr->stroke();
+  }
   return true;
+}
+
+bool CardButton::on_key_press_event(GdkEventKey* event) {
+  if (onTap_ && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                 event->keyval == GDK_KEY_space)) {
+    auto tap = onTap_;
+    tap();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
 }
 
 bool CardButton::on_button_press_event(GdkEventButton* event) {

@@ -46,6 +46,7 @@ class CardButton : public Gtk::EventBox {
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   void on_realize() override;
 
  private:

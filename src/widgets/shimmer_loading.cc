@@ -47,7 +47,9 @@ ShimmerLoading::ShimmerLoading(Gtk::Widget* child) : Gtk::Box(Gtk::ORIENTATION_V
 }
 
 ShimmerLoading::~ShimmerLoading() {
-  if (tickId_ != 0) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
+  // A widget deleted with its parent has lost its object first, and its tick callback with it.
+  if (tickId_ != 0 && gobj() != nullptr)
+    gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
 }
 
 ShimmerLoading* ShimmerLoading::withBodyText(Color color, int count) {

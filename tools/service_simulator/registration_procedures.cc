@@ -170,8 +170,8 @@ class Desk : public RegistrationDesk {
   }
 
   // The checks of a real backend, so that a wizard that sends too little is refused; the
-  // customer data pick the answer: a surname "Abgelehnt" is refused, an address at
-  // keine-mail.example is registered without a confirmation mail.
+  // customer data pick the answer: a client or invoice surname "Abgelehnt" is refused, an address
+  // at keine-mail.example is registered without a confirmation mail.
   void registerClient(const Json& kwargs, const Reply& reply) {
     auto model = kwargs.find("model");
     if (model == kwargs.end() || !model->is_object()) {
@@ -203,7 +203,8 @@ class Desk : public RegistrationDesk {
         return refuse(reply, 4000, "Für diese Einrichtung wird ein SEPA-Mandat benötigt.");
       }
     }
-    if (textOf(*model, "clientSurname") == "Abgelehnt") {
+    if (textOf(*model, "clientSurname") == "Abgelehnt" ||
+        textOf(*model, "invoiceSurname") == "Abgelehnt") {
       return refuse(reply, 4001, "Für diese Angaben ist keine Registrierung möglich.");
     }
     registered.push_back(*model);
