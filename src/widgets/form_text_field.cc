@@ -149,7 +149,12 @@ void FormTextField::setTrailing(Gtk::Widget* widget) {
 
 void FormTextField::textChanged(const std::string& text) {
   text_ = text;
-  if (options_.validateOnChange) validate();
+  // An edited field drops its old message until the form checks it again.
+  if (options_.validateOnChange) {
+    validate();
+  } else if (error_->get_visible()) {
+    clearError();
+  }
   // A copy: a callback may add to the list.
   auto callbacks = onChanged_;
   for (auto& callback : callbacks)

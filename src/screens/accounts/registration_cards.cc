@@ -94,6 +94,18 @@ std::string escaped(const std::string& text) {
   return Glib::Markup::escape_text(text);
 }
 
+// The combo box draws its face with a button inside it (internal children included).
+void styleInnerButtons(GtkWidget* widget, const std::string& css) {
+  if (GTK_IS_BUTTON(widget)) setWidgetStylesheet(*Glib::wrap(widget), css);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) {
+        styleInnerButtons(child, *static_cast<const std::string*>(data));
+      },
+      const_cast<std::string*>(&css));
+}
+
 // Runs what is typed or pasted into the entry through the IBAN formatter, then the length limit.
 void attachIbanFormatter(Gtk::Entry& entry) {
   auto busy = std::make_shared<bool>(false);
@@ -438,7 +450,15 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     box->pack_start(*caption, false, false);
     auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
     combo->set_name("registration_shop_limit");
-    combo->get_style_context()->add_class("outlined");
+    // An outlined field like the text fields, not a filled button.
+    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+    const std::string fieldCss =
+        "button {background-color:transparent;background-image:none;color:" +
+        scheme.onSurface.toCss() + ";border:1px solid " + scheme.outline.toCss() +
+        ";border-radius:4px;padding:12px 16px;box-shadow:none;font-weight:400;}"
+        " button:hover {background-color:" +
+        scheme.onSurface.withAlpha(10).toCss() + ";}";
+    styleInnerButtons(GTK_WIDGET(combo->gobj()), fieldCss);
     setAccessibleName(*combo, label);
     int chosen = -1;
     for (std::size_t i = 0; i < options->cashControlLimits.size(); ++i) {

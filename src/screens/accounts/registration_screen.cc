@@ -28,6 +28,7 @@
 #include "src/services/registration_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/qr_code_scanner.h"
@@ -128,6 +129,11 @@ void RegistrationScreen::onAttached(ServiceProvider& provider) {
   params.children = {body_};
   auto* frame = Gtk::make_managed<ContentScreen>(std::move(params));
   frame->set_vexpand(true);
+  // The body fills the sheet: each view scrolls by itself.
+  if (auto* sheet = dynamic_cast<Gtk::Box*>(body_->get_parent())) {
+    sheet->child_property_expand(*body_) = true;
+    sheet->child_property_fill(*body_) = true;
+  }
   pack_start(*frame, true, true);
   tabBar_ = buildTabBar();
   pack_start(*tabBar_, false, false);
@@ -361,7 +367,8 @@ Gtk::Widget* RegistrationScreen::buildWizard() {
   pages_ = Gtk::make_managed<Gtk::Stack>();
   pages_->set_name("registration_pages");
   pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
-  pages_->set_transition_duration(kPageTransitionMs);
+  // Tests let animations jump to their end; the stack's runs on the real frame clock.
+  pages_->set_transition_duration(AnimatedValue::jumpsToEnd() ? 0 : kPageTransitionMs);
   pages_->set_vexpand(true);
   pages_->set_hhomogeneous(false);
   pages_->set_vhomogeneous(false);

@@ -69,6 +69,10 @@ TEST_P(RegistrationLookTest, ScannerAndShopLimit) {
   type("registration_chip_id", "C-77");
   forward();
   fillInvoice();
+  GtkWidget* page = find("registration_page_2");
+  ASSERT_NE(page, nullptr);
+  GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(page));
+  gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
   picture("12_billing_with_shop_limit");
 }
 
