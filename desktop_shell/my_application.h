@@ -6,8 +6,11 @@ G_BEGIN_DECLS
 
 G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplication)
 
-// The application identifier: also the program name and the icon name.
-#define MY_APPLICATION_ID "org.example.mensalo"
+// The application identifier (MY_APPLICATION_ID) comes from the build, one per tenant: it is also
+// the program name, the icon name and the name of the desktop entry.
+#ifndef MY_APPLICATION_ID
+#error "MY_APPLICATION_ID is set by the build"
+#endif
 // The product's display name, the window title.
 #define MY_APPLICATION_TITLE "Mensalo"
 

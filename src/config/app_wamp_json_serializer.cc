@@ -5,9 +5,8 @@
 
 namespace mensalo {
 
-std::optional<Json> AppWampJsonSerializer::decode(std::string_view text) const {
-  if (auto message = wamp::JsonSerializer::decode(text)) return message;
-  Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+std::optional<Json> AppWampJsonSerializer::decodeValue(Json value) const {
+  if (isWellFormed(value)) return wamp::JsonSerializer::decodeValue(std::move(value));
   if (value.is_array() && value.size() == 3 && value[0] == wamp::kUnsubscribed &&
       value[1].is_number_integer() && value[1].get<std::int64_t>() > 0 &&
       value[2].is_number_integer() && value[2].get<std::int64_t>() == -1) {

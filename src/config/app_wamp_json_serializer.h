@@ -12,8 +12,8 @@ namespace mensalo {
 
 // The client's JSON serializer, accepting also the backend's UNSUBSCRIBED form [35, id, -1].
 class AppWampJsonSerializer final : public wamp::JsonSerializer {
- public:
-  std::optional<Json> decode(std::string_view text) const override;
+ protected:
+  std::optional<Json> decodeValue(Json value) const override;
 };
 
 // A WebSocket transport for url with a new AppWampJsonSerializer; does not open it.

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "mensalo/http/http_get.h"
+#include "mensalo/wamp/serializer.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
@@ -26,7 +27,7 @@ bool isUnreserved(unsigned char c) {
 std::optional<Json> decodeBody(const std::string& body) {
   if (body.empty()) return Json("");
   if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) return std::nullopt;
-  Json value = Json::parse(body, nullptr, false);
+  Json value = wamp::parseBoundedJson(body);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

@@ -1,10 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/generated/i18n/app_localizations.h"
 #include "src/generated/i18n/app_localizations_de.h"
@@ -77,9 +84,10 @@ TEST(DelegateTest, EachLanguageHasItsClass) {
   EXPECT_EQ(lookupAppLocalizations("uk")->language_name(), "Українська");
 }
 
-// A plain text equal to the German one is a forgotten translation unless it is one of the six
-// texts shared by every language or a word that the language writes the same way.
-TEST(CatalogueTest, EveryPlainTextIsTranslated) {
+// A text equal to the German one is a forgotten translation unless it is one of the six texts
+// shared by every language, a name, or a word that the language writes the same way. Messages with
+// parameters are compared with their sample arguments.
+TEST(CatalogueTest, EveryTextIsTranslated) {
   const std::set<std::string_view> shared = {
       "file_dialog_type_label_pdf",
       "screen_login_dialog_error_server_issues_button",
@@ -88,6 +96,7 @@ TEST(CatalogueTest, EveryPlainTextIsTranslated) {
       "screen_registration_wizard_form_title_bank_bic",
       "screen_registration_wizard_form_title_bank_iban",
   };
+  const std::set<std::string_view> names = {"app_title"};
   const std::map<std::string_view, std::set<std::string_view>> sameWord = {
       {"en",
        {"app_mode_name_test",
@@ -98,6 +107,7 @@ TEST(CatalogueTest, EveryPlainTextIsTranslated) {
         "navigation_drawer_label_news",
         "navigation_tab_label_home",
         "navigation_tab_label_news",
+        "screen_calendar_semantics_value_meal_status",
         "screen_customer_data_sub_title_contact_type_fax",
         "screen_dashboard_action_download",
         "screen_dashboard_card_button_sub_title_invoice",
@@ -129,16 +139,119 @@ TEST(CatalogueTest, EveryPlainTextIsTranslated) {
   for (const auto& [language, allowed] : sameWord) {
     auto catalogue = lookupAppLocalizations(language);
     for (const auto& e : i18n::catalogueEntries()) {
-      if (!e.parameters.empty()) continue;
       const bool same = e.call(*catalogue) == e.call(*german);
-      const bool mayBeSame = shared.count(e.key) > 0 || allowed.count(e.key) > 0;
       if (shared.count(e.key) > 0) {
         EXPECT_TRUE(same) << language << " " << e.key << " keeps the German text";
-      } else if (!mayBeSame) {
+      } else if (names.count(e.key) == 0 && allowed.count(e.key) == 0) {
         EXPECT_FALSE(same) << language << " " << e.key << " is not translated";
       }
     }
   }
+}
+
+// Where a count decides a word ("1 portion", "2 portions"; Ukrainian "1 порція", "2 порції",
+// "5 порцій"), every translation gives each CLDR plural category of its language its own text. The
+// texts are compared with the count itself blotted out, so that "1 portions" and "2 portions" count
+// as one text. Counts are whole-number parameters; the other numbers of a message stay fixed.
+enum class CountFreedom {
+  noWord,           // no word of this translation changes with the count
+  fewAndManyAlike,  // Ukrainian after a preposition or before a plural verb: the same form for
+                    // few and many, another for one
+};
+
+std::string blotOut(const std::string& text, std::int64_t count) {
+  static const std::regex digits("[0-9]+");
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), digits), end; it != end; ++it) {
+    out.append(last, text.cbegin() + it->position());
+    out += it->str() == std::to_string(count) ? "#" : it->str();
+    last = text.cbegin() + it->position() + it->length();
+  }
+  out.append(last, text.cend());
+  return out;
+}
+
+std::string pluralCategory(const std::string& language, std::int64_t count) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(
+      icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
+  EXPECT_TRUE(U_SUCCESS(status)) << language;
+  if (!rules) return "other";
+  std::string category;
+  rules->select(static_cast<int32_t>(count)).toUTF8String(category);
+  return category;
+}
+
+TEST(CatalogueTest, EveryCountChoosesTheFormOfItsCategory) {
+  using F = CountFreedom;
+  // "key.parameter" → the translations in which the count is free of the rule, and how.
+  const std::map<std::string, std::map<std::string, CountFreedom>> freedoms = {
+      {"screen_calendar_co2_footprint_stage_label.level",
+       {{"en", F::noWord}, {"es", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+      {"screen_management_dashboard_failure_attempts.attempts",
+       {{"en", F::noWord}, {"es", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+      {"screen_management_dashboard_progress.done",
+       {{"en", F::noWord}, {"es", F::noWord}, {"uk", F::noWord}}},
+      {"screen_management_dashboard_progress.total",
+       {{"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
+      {"screen_management_dashboard_progress.failed",
+       {{"en", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+      {"screen_management_dashboard_cost_estimate.estimated",
+       {{"en", F::noWord}, {"es", F::noWord}, {"uk", F::noWord}}},
+      {"screen_management_dashboard_cost_estimate.total",
+       {{"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
+      {"screen_management_dashboard_failure_months.count", {{"fr", F::noWord}}},  // "mois"
+      {"screen_dashboard_card_button_sub_title_new_message.count",
+       {{"en", F::noWord}, {"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
+  };
+  const std::vector<std::int64_t> samples = {1, 2, 5, 21};
+  const double fixed = 7;  // the other numbers of a message: none of the samples
+
+  std::set<std::string> seen;
+  for (const auto& e : i18n::catalogueEntries()) {
+    std::size_t numbers = 0;
+    for (const auto& p : e.parameters)
+      numbers += p.type != "text";
+    std::size_t index = 0;
+    for (const auto& p : e.parameters) {
+      if (p.type == "text") continue;
+      const std::size_t varied = index++;
+      if (p.type != "integer") continue;
+      const std::string name = std::string(e.key) + "." + std::string(p.name);
+      seen.insert(name);
+      for (std::string language : {"en", "es", "fr", "uk"}) {
+        std::optional<CountFreedom> freedom;
+        if (auto f = freedoms.find(name); f != freedoms.end()) {
+          if (auto l = f->second.find(language); l != f->second.end()) freedom = l->second;
+        }
+        if (freedom == F::noWord) continue;
+        auto catalogue = lookupAppLocalizations(language);
+        std::vector<std::pair<std::string, std::string>> texts;  // category, blotted-out text
+        for (auto count : samples) {
+          std::vector<double> values(numbers, fixed);
+          values[varied] = static_cast<double>(count);
+          texts.emplace_back(pluralCategory(language, count),
+                             blotOut(e.callWithNumbers(*catalogue, values), count));
+        }
+        for (std::size_t a = 0; a < texts.size(); ++a) {
+          for (std::size_t b = a + 1; b < texts.size(); ++b) {
+            const auto& [categoryA, textA] = texts[a];
+            const auto& [categoryB, textB] = texts[b];
+            if (categoryA == categoryB) continue;
+            if (freedom == F::fewAndManyAlike &&
+                std::set<std::string>{categoryA, categoryB} == std::set<std::string>{"few", "many"})
+              continue;
+            EXPECT_NE(textA, textB)
+                << language << " " << name << ": " << samples[a] << " (" << categoryA << ") and "
+                << samples[b] << " (" << categoryB << ") read alike: " << textA;
+          }
+        }
+      }
+    }
+  }
+  for (const auto& [name, languages] : freedoms)
+    EXPECT_TRUE(seen.count(name) > 0) << name << " names no count of the catalogue";
 }
 
 // Every accessor of every language gives a non-empty text that shows each value parameter.

@@ -1,20 +1,63 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/wamp/client.h"
 #include "mensalo/wamp/errors.h"
+#include "mensalo/wamp/messages.h"
 #include "simulator.h"
 #include "src/config/environment.h"
 #include "src/services/public_data_service.h"
+#include "tests/platform/wamp/nested_list.h"
 #include "tests/platform/wamp/pump_until.h"
+#include "tests/platform/wamp/raw_websocket_client.h"
 
 namespace mensalo {
 namespace {
+
+struct HttpAnswer {
+  unsigned status = 0;
+  std::string body;
+};
+
+// One GET as any HTTP client would send it, pumped on the loop.
+HttpAnswer httpGet(VirtualClock& clock, const std::string& url) {
+  SoupSession* http = soup_session_new();
+  SoupMessage* msg = soup_message_new("GET", url.c_str());
+  struct Out {
+    GBytes* body = nullptr;
+    bool done = false;
+  } out;
+  soup_session_send_and_read_async(
+      http, msg, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* s, GAsyncResult* r, gpointer d) {
+        auto* o = static_cast<Out*>(d);
+        o->body = soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr);
+        o->done = true;
+      },
+      &out);
+  HttpAnswer answer;
+  if (pumpUntil(clock, [&] { return out.done; })) {
+    answer.status = soup_message_get_status(msg);
+    if (out.body != nullptr) {
+      answer.body.assign(static_cast<const char*>(g_bytes_get_data(out.body, nullptr)),
+                         g_bytes_get_size(out.body));
+      g_bytes_unref(out.body);
+    }
+  }
+  g_object_unref(msg);
+  g_object_unref(http);
+  return answer;
+}
 
 class SimulatorTest : public ::testing::Test {
  protected:
@@ -152,32 +195,117 @@ TEST_F(SimulatorTest, BridgeRefusesAnotherToken) {
 }
 
 TEST_F(SimulatorTest, ServesTheMaintenanceNoticeFile) {
-  SoupSession* http = soup_session_new();
-  std::string url = "http://127.0.0.1:" + std::to_string(simulator->port()) + "/service-modal.yml";
-  SoupMessage* msg = soup_message_new("GET", url.c_str());
-  GBytes* body = nullptr;
-  bool done = false;
-  struct Out {
-    GBytes** body;
-    bool* done;
-  } out{&body, &done};
-  soup_session_send_and_read_async(
-      http, msg, G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* s, GAsyncResult* r, gpointer d) {
-        auto* o = static_cast<Out*>(d);
-        *o->body = soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr);
-        *o->done = true;
-      },
-      &out);
-  ASSERT_TRUE(pumpUntil(clock, [&] { return done; }));
-  EXPECT_EQ(soup_message_get_status(msg), 200u);
-  ASSERT_NE(body, nullptr);
-  std::string text(static_cast<const char*>(g_bytes_get_data(body, nullptr)),
-                   g_bytes_get_size(body));
-  EXPECT_NE(text.find("debug: true"), std::string::npos);
-  g_bytes_unref(body);
-  g_object_unref(msg);
-  g_object_unref(http);
+  auto answer = httpGet(
+      clock, "http://127.0.0.1:" + std::to_string(simulator->port()) + "/service-modal.yml");
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_NE(answer.body.find("debug: true"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, RefusesAMessageNestedBeyondTheBoundAndGoesOnServing) {
+  // Before any sign-in, as anything that reaches the port can send it.
+  RawWebSocketClient raw("ws://127.0.0.1:" + std::to_string(simulator->port()) + "/wamp");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.socket != nullptr || raw.closed; }));
+  ASSERT_NE(raw.socket, nullptr);
+  std::string deep = "[99," + std::string(5000, '[') + std::string(5000, ']') + "]";
+  soup_websocket_connection_send_text(raw.socket, deep.c_str());
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.closed; }));
+  ASSERT_EQ(raw.heard.size(), 1u);
+  EXPECT_EQ(Json::parse(raw.heard[0])[2], "wamp.error.protocol_violation");
+  EXPECT_EQ(soup_websocket_connection_get_close_code(raw.socket), 1002);
+
+  // Signed in: the call ends the connection, and the customer signs in again.
+  signIn("10001", "Mensa-Demo-1");
+  ASSERT_TRUE(session);
+  auto refused = session->call("mensalo.get.caller.client", Json::array({nestedList(300)}));
+  ASSERT_TRUE(pumpUntil(clock, [&] { return refused.isReady() && ended; }));
+  EXPECT_TRUE(refused.hasError());
+  EXPECT_EQ(abortReason, wamp::kCouldNotConnect);
+
+  session.reset();
+  ended = false;
+  signIn("10001", "Mensa-Demo-1");
+  ASSERT_TRUE(session);
+  auto c = await(session->call("mensalo.get.caller.client"));
+  EXPECT_EQ(c.args[0]["costCenterName"], "Grundschule am Park");
+}
+
+TEST_F(SimulatorTest, ArgumentsOfTheWrongTypeAreInvalidArguments) {
+  const char* readable = "Eine Angabe hat nicht den erwarteten Typ.";
+  struct Case {
+    const char* procedure;
+    Json kwargs;
+  };
+  const Case cases[] = {
+      {"public.check.endpoint", Json{{"identifier", "app-mensalo"}, {"version", 100}}},
+      {"public.send.password.forgotten", Json{{"number", 10001}}},
+      {"public.send.customer.number.forgotten", Json{{"email", Json::array()}}},
+  };
+  signIn("10001", "Mensa-Demo-1");
+  ASSERT_TRUE(session);
+  auto bridge = PublicDataService::getInstance(
+      EnvironmentTenant::getEnvironment(Tenant::orv, AppMode::local));
+  for (const auto& c : cases) {
+    auto call = session->call(std::string("mensalo.") + c.procedure, nullptr, c.kwargs);
+    ASSERT_TRUE(pumpUntil(clock, [&] { return call.isReady(); })) << c.procedure;
+    try {
+      call.value();
+      ADD_FAILURE() << c.procedure << " succeeded";
+    } catch (const wamp::WampError& e) {
+      EXPECT_EQ(e.uri(), "wamp.error.invalid_argument") << c.procedure;
+      EXPECT_EQ(e.kwargs().value("userMessage", ""), readable) << c.procedure;
+    }
+    Json overBridge = await(bridge->get(c.procedure, c.kwargs));
+    EXPECT_EQ(overBridge["success"], false) << c.procedure;
+    EXPECT_EQ(overBridge["body"].value("error", ""), "wamp.error.invalid_argument") << c.procedure;
+    EXPECT_EQ(overBridge["body"].value("userMessage", ""), readable) << c.procedure;
+  }
+}
+
+TEST_F(SimulatorTest, BridgeRefusesKeywordArgumentsNestedBeyondTheBound) {
+  std::string deep = R"({"version":)" + std::string(3000, '[') + std::string(3000, ']') + "}";
+  gchar* escaped = g_uri_escape_string(deep.c_str(), nullptr, FALSE);
+  std::string base = "http://127.0.0.1:" + std::to_string(simulator->port()) +
+                     "/wamp/mensalo/public/check/endpoint?token=kemfro&realm=mensalo";
+  auto refused = httpGet(clock, base + "&argumentsKeywords=" + escaped);
+  g_free(escaped);
+  EXPECT_EQ(refused.status, 400u);
+  EXPECT_NE(refused.body.find("argumentsKeywords must be a JSON map"), std::string::npos);
+  auto served = httpGet(clock, base + "&argumentsKeywords=%7B%22version%22%3A%221.0.0%22%7D");
+  EXPECT_EQ(served.status, 200u) << served.body;
+}
+
+// Many clients at once: none is turned away while the simulator is busy and accepts nobody.
+TEST_F(SimulatorTest, AcceptQueueHoldsManyClientsConnectingAtOnce) {
+  const int clients = 200;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(simulator->port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<pollfd> sockets;
+  for (int i = 0; i < clients; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockets.push_back({fd, POLLOUT, 0});
+  }
+  // The loop does not run here, so the kernel's queue alone holds the connections.
+  int connected = 0;
+  gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+  while (connected < clients && g_get_monotonic_time() < end) {
+    poll(sockets.data(), sockets.size(), 100);
+    connected = 0;
+    for (auto& s : sockets) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if ((s.revents & POLLOUT) != 0 &&
+          getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+        ++connected;
+      }
+    }
+  }
+  for (auto& s : sockets)
+    close(s.fd);
+  EXPECT_EQ(connected, clients);
 }
 
 // The program itself, as ./run starts it: it says where it listens and serves sign-ins there.

@@ -62,6 +62,18 @@ TEST(TenantConfig, EveryTenantIsCompleteAndFictional) {
   EXPECT_EQ(TenantConfig::of(static_cast<Tenant>(5)).key, "vik");
 }
 
+// The desktop entry and the software centre show the build's tenant under the names the program
+// itself uses.
+TEST(TenantConfig, DesktopIdentityOfTheBuildMatchesTheTenant) {
+  const TenantConfig* build = nullptr;
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik})
+    if (tenantName(tenant) == MENSALO_TENANT) build = &TenantConfig::of(tenant);
+  ASSERT_NE(build, nullptr) << MENSALO_TENANT;
+  EXPECT_EQ(build->title, MENSALO_APP_NAME);
+  EXPECT_EQ(build->company.website, MENSALO_APP_HOMEPAGE);
+  EXPECT_EQ(build->company.name, MENSALO_APP_DEVELOPER);
+}
+
 TEST(TenantConfig, LegalPlaceholdersPreferTrimmedLegalPhone) {
   const TenantConfig& plattora = TenantConfig::of(Tenant::plattora);
   auto values = plattora.legalPlaceholders();

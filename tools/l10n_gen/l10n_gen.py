@@ -426,7 +426,7 @@ def first_select_cases(nodes, out=None):
 
 def gen_table(keys, decls, parsed_de):
     """Test support: every accessor, callable with sample arguments."""
-    H = [HEADER_NOTE, "#pragma once\n", "#include <string>", "#include <string_view>", "#include <vector>", "",
+    H = [HEADER_NOTE, "#pragma once\n", "#include <cstdint>", "#include <string>", "#include <string_view>", "#include <vector>", "",
          '#include "src/generated/i18n/app_localizations.h"', "", "namespace mensalo::i18n {", "",
          "struct CatalogueParameter {",
          "  std::string_view name;",
@@ -438,6 +438,9 @@ def gen_table(keys, decls, parsed_de):
          "  std::string_view key;",
          "  std::vector<CatalogueParameter> parameters;",
          "  std::string (*call)(const AppLocalizations&);  // with the samples as arguments",
+         "  // With the given values for the number parameters, in their order, and the samples for the",
+         "  // text parameters; an integer parameter takes the value's whole part.",
+         "  std::string (*callWithNumbers)(const AppLocalizations&, const std::vector<double>& numbers);",
          "};", "",
          "const std::vector<CatalogueEntry>& catalogueEntries();", "",
          "}  // namespace mensalo::i18n", ""]
@@ -448,20 +451,27 @@ def gen_table(keys, decls, parsed_de):
     for key in keys:
         decl = decls.get(key, [])
         shown = text_placeholders(parsed_de[key])
-        ps, args = [], []
+        ps, args, numbered = [], [], []
         cases = first_select_cases(parsed_de[key])
+        number_count = 0
         for p in decl:
             if p["type"] == "text":
                 # A selector gets a case it names, so that the sample shows a real text.
                 sample = cases.get(p["name"], f"<{p['name']}>")
                 args.append(cpp_string(sample))
+                numbered.append(cpp_string(sample))
             else:
                 sample = "2"
                 args.append("2")
+                value = f"numbers.at({number_count})"
+                number_count += 1
+                numbered.append(f"static_cast<std::int64_t>({value})" if p["type"] == "integer" else value)
             ps.append("{%s, %s, %s, %s}" % (cpp_string(p["name"]), cpp_string(p["type"]),
                                              "true" if p["name"] in shown else "false", cpp_string(sample)))
-        S.append("      {%s, {%s}, [](const AppLocalizations& l) { return l.%s(%s); }}," % (
-            cpp_string(key), ", ".join(ps), key, ", ".join(args)))
+        numbers = "numbers" if number_count else ""
+        S.append("      {%s, {%s}, [](const AppLocalizations& l) { return l.%s(%s); },\n"
+                 "       [](const AppLocalizations& l, const std::vector<double>& %s) { return l.%s(%s); }}," % (
+            cpp_string(key), ", ".join(ps), key, ", ".join(args), numbers, key, ", ".join(numbered)))
     S += ["  };", "  return entries;", "}", "", "}  // namespace mensalo::i18n", ""]
     return "\n".join(H), "\n".join(S)
 

@@ -1,12 +1,15 @@
 #include "simulator.h"
 
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <optional>
 #include <sstream>
 
 #include "account_procedures.h"
 #include "mensalo/wamp/messages.h"
+#include "mensalo/wamp/serializer.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
 #include "registration_procedures.h"
@@ -35,6 +38,35 @@ std::vector<int> versionParts(const std::string& version) {
 
 bool olderThan(const std::string& version, const std::string& minimum) {
   return versionParts(version) < versionParts(minimum);
+}
+
+// Listens on the loopback address of family with the system's usual backlog (GLib's own is 10,
+// too few for many clients connecting at once); port 0 picks a free one. The bound port, or 0.
+int listenLoopback(SoupServer* server, GSocketFamily family, int port, std::string* error) {
+  GError* e = nullptr;
+  GSocket* socket = g_socket_new(family, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &e);
+  int bound = 0;
+  if (socket != nullptr) {
+    g_socket_set_listen_backlog(socket, SOMAXCONN);
+    if (family == G_SOCKET_FAMILY_IPV6)
+      g_socket_set_option(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1, nullptr);
+    GInetAddress* loopback = g_inet_address_new_loopback(family);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+    if (g_socket_bind(socket, address, TRUE, &e) && g_socket_listen(socket, &e) &&
+        soup_server_listen_socket(server, socket, SoupServerListenOptions(0), &e)) {
+      GSocketAddress* local = g_socket_get_local_address(socket, nullptr);
+      if (local != nullptr) {
+        bound = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
+        g_object_unref(local);
+      }
+    }
+    g_object_unref(address);
+    g_object_unref(loopback);
+    g_object_unref(socket);
+  }
+  if (bound == 0 && error != nullptr) *error = e != nullptr ? e->message : "cannot listen";
+  if (e != nullptr) g_error_free(e);
+  return bound;
 }
 
 void respond(SoupServerMessage* msg, int status, const Json& body) {
@@ -102,7 +134,7 @@ struct BridgeHandler {
       respond(msg, 403, Json{{"userMessage", "not a public procedure"}});
       return;
     }
-    Json kwargs = Json::parse(kwargsText, nullptr, false);
+    Json kwargs = wamp::parseBoundedJson(kwargsText);
     if (!kwargs.is_object()) {
       respond(msg, 400, Json{{"userMessage", "argumentsKeywords must be a JSON map"}});
       return;
@@ -201,7 +233,7 @@ struct BridgeHandler {
       if (!body.empty()) self->data_.serviceModalYaml = body;
       respond(msg, 204, nullptr);
     } else if (p == "/control/version-check") {
-      Json value = Json::parse(body, nullptr, false);
+      Json value = wamp::parseBoundedJson(body);
       if (!value.is_object()) {
         respond(msg, 400, Json{{"userMessage", "a JSON map is expected"}});
         return;
@@ -232,6 +264,7 @@ ServiceSimulator::ServiceSimulator(SimulatorData data, std::string bridgeToken)
       router_(std::make_shared<LocalRouter>(endpoints::kRealm)) {
   // The backend answers UNSUBSCRIBE in its own form; the application's serializer reads it.
   router_->setUnsubscribedWithMinusOne(true);
+  router_->setArgumentTypeMessage("Eine Angabe hat nicht den erwarteten Typ.");
   for (const auto& c : data_.customers) {
     router_->addPrincipal({c.customerNumber, wamp::deriveKey(c.password, c.salt, 1000, 32), c.role,
                            c.salt, 1000, 32});
@@ -329,19 +362,10 @@ bool ServiceSimulator::listen(int port, std::string* error) {
   soup_server_add_handler(server_, "/service-modal.yml", &BridgeHandler::serviceModal, this,
                           nullptr);
   soup_server_add_handler(server_, "/control", &BridgeHandler::control, this, nullptr);
-  GError* e = nullptr;
-  if (!soup_server_listen_local(server_, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY,
-                                &e)) {
-    if (error != nullptr) *error = e != nullptr ? e->message : "cannot listen";
-    if (e != nullptr) g_error_free(e);
-    return false;
-  }
-  GSList* uris = soup_server_get_uris(server_);
-  port_ = uris != nullptr ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  port_ = listenLoopback(server_, G_SOCKET_FAMILY_IPV4, port, error);
+  if (port_ == 0) return false;
   // Also on ::1, so that "localhost" reaches it either way; a machine without IPv6 keeps IPv4.
-  soup_server_listen_local(server_, static_cast<guint>(port_), SOUP_SERVER_LISTEN_IPV6_ONLY,
-                           nullptr);
+  listenLoopback(server_, G_SOCKET_FAMILY_IPV6, port_, nullptr);
   return true;
 }
 

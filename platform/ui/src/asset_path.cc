@@ -19,6 +19,9 @@ std::string findRoot() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && isDir(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+  // An installed program keeps its assets with the other shared data of the prefix.
+  fs::path installed = (exe.parent_path() / MENSALO_INSTALLED_ASSET_DIR).lexically_normal();
+  if (!ec && isDir(installed)) return installed.string();
   if (const char* build = std::getenv("MENSALO_BUILD_DIR"); build != nullptr && *build != 0) {
     if (isDir(fs::path(build) / "assets")) return (fs::path(build) / "assets").string();
   }

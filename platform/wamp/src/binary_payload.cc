@@ -1,6 +1,7 @@
 #include "mensalo/wamp/binary_payload.h"
 
 #include <array>
+#include <vector>
 
 namespace mensalo::wamp {
 
@@ -107,26 +108,19 @@ Json encodeBinaryValues(const Json& value) {
   return value;
 }
 
-Json decodeBinaryValues(const Json& value) {
-  if (value.is_string()) {
-    if (auto bytes = fromBinaryString(value.get_ref<const std::string&>())) {
-      return binaryValue(*bytes);
+void decodeBinaryValuesInPlace(Json& value) {
+  // A walk with its own stack: a peer's nesting never becomes recursion.
+  std::vector<Json*> pending{&value};
+  while (!pending.empty()) {
+    Json* v = pending.back();
+    pending.pop_back();
+    if (v->is_string()) {
+      if (auto bytes = fromBinaryString(v->get_ref<const std::string&>())) *v = binaryValue(*bytes);
+    } else if (v->is_array() || v->is_object()) {
+      for (auto& child : *v)
+        pending.push_back(&child);
     }
-    return value;
   }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& v : value)
-      out.push_back(decodeBinaryValues(v));
-    return out;
-  }
-  if (value.is_object()) {
-    Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it)
-      out[it.key()] = decodeBinaryValues(*it);
-    return out;
-  }
-  return value;
 }
 
 }  // namespace mensalo::wamp

@@ -65,9 +65,9 @@ Stream<std::shared_ptr<Session>> Connection::connect(ConnectOptions options) {
       if (auto self = weak.lock()) self->onMessage(m);
     });
   };
-  events.onClosed = [weak](std::optional<int> code) {
+  events.onClosed = [weak](std::optional<int> code, const std::string& fault) {
     guarded([&] {
-      if (auto self = weak.lock()) self->onClosed(code);
+      if (auto self = weak.lock()) self->onClosed(code, fault);
     });
   };
   if (!config_.transport) {
@@ -194,7 +194,8 @@ void Connection::onResult(const Json& m) {
   if (it == calls_.end()) return;
   CallResult result;
   result.details = m[2];
-  result.progress = m[2].value("progress", false) == true;
+  auto progress = m[2].find("progress");
+  result.progress = progress != m[2].end() && *progress == true;
   readArguments(m, 3, result);
   PendingCall pending = it->second;
   if (!result.progress) calls_.erase(it);
@@ -204,7 +205,7 @@ void Connection::onResult(const Json& m) {
 }
 
 void Connection::onError(const Json& m) {
-  int requestType = m[1].get<int>();
+  auto requestType = m[1].get<std::int64_t>();
   auto request = m[2].get<std::uint64_t>();
   Json args = Json::array();
   Json kwargs = Json::object();
@@ -242,7 +243,7 @@ void Connection::onEvent(const Json& m) {
   event.details = m[3];
   readArguments(m, 4, event);
   for (const auto& local : it->second) {
-    if (local->active) local->events->add(event);
+    if (local->active) local->deliver(event);
   }
 }
 
@@ -257,10 +258,8 @@ void Connection::onUnsubscribed(const Json& m) {
     if (it == subscribers_.end()) return;
     auto locals = std::move(it->second);
     subscribers_.erase(it);
-    for (const auto& local : locals) {
-      local->active = false;
-      local->events->close();
-    }
+    for (const auto& local : locals)
+      local->end();
     return;
   }
   auto it = unsubscribing_.find(request);
@@ -270,17 +269,18 @@ void Connection::onUnsubscribed(const Json& m) {
   promise.setValue();
 }
 
-void Connection::onClosed(std::optional<int> code) {
+void Connection::onClosed(std::optional<int> code, const std::string& fault) {
   closeTimer_.cancel();
   if (state_ == State::opening) {
-    failOpening(
-        couldNotConnect("Could not connect to server. The connection closed while opening."));
+    failOpening(couldNotConnect("Could not connect to server. " +
+                                (fault.empty() ? "The connection closed while opening." : fault)));
   } else if (state_ == State::established) {
     state_ = State::ended;
     bool normal = goodbyeSent_ || goodbyeReceived_ || (code && *code <= 1000);
     endMessageStream();
     if (!normal) {
-      sessions_->addError(couldNotConnect("Connection lost."));
+      sessions_->addError(
+          couldNotConnect(fault.empty() ? "Connection lost." : "Connection lost. " + fault));
       sessions_->close();
     }
   }
@@ -314,10 +314,8 @@ void Connection::endMessageStream() {
   auto subscribers = std::move(subscribers_);
   subscribers_.clear();
   for (auto& [id, locals] : subscribers) {
-    for (const auto& local : locals) {
-      local->active = false;
-      local->events->close();
-    }
+    for (const auto& local : locals)
+      local->end();
   }
 }
 
@@ -383,8 +381,7 @@ Future<std::shared_ptr<TopicSubscription>> Connection::subscribe(const std::stri
 
 Future<void> Connection::unsubscribe(const std::shared_ptr<LocalSubscriber>& subscriber) {
   if (!subscriber->active) return Future<void>::ready();
-  subscriber->active = false;
-  subscriber->events->close();
+  subscriber->cancel();
   auto it = subscribers_.find(subscriber->subscriptionId);
   if (it == subscribers_.end()) return Future<void>::ready();
   std::erase(it->second, subscriber);

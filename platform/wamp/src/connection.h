@@ -20,11 +20,25 @@ struct PendingCall {
   std::shared_ptr<Broadcast<CallResult>> all = std::make_shared<Broadcast<CallResult>>();
 };
 
+// One local subscriber. A router may publish while it confirms the subscription, so events can
+// arrive before anyone could listen: they are kept, with the end, for the first listener.
 struct LocalSubscriber {
   std::weak_ptr<Connection> connection;
   std::uint64_t subscriptionId = 0;
   bool active = true;
-  std::shared_ptr<Broadcast<Event>> events = std::make_shared<Broadcast<Event>>();
+
+  void deliver(const Event& event);
+  // The router or the connection ended the subscription.
+  void end();
+  // The subscriber ended it: what was kept for it goes too.
+  void cancel();
+  Subscription listen(StreamListener<Event> listener);
+
+ private:
+  std::shared_ptr<Broadcast<Event>> events_ = std::make_shared<Broadcast<Event>>();
+  bool listened_ = false;
+  bool endedUnheard_ = false;
+  std::vector<Event> unheard_;
 };
 
 // The state of one connect attempt and the session it may become; shared by the client and its
@@ -57,7 +71,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onOpen();
   void onOpenFailed(const std::string& reason);
   void onMessage(const Json& m);
-  void onClosed(std::optional<int> code);
+  void onClosed(std::optional<int> code, const std::string& fault);
   void onOpeningMessage(const Json& m);
   void onResult(const Json& m);
   void onError(const Json& m);

@@ -1,6 +1,7 @@
 #include "mensalo/wamp/in_process_transport.h"
 
 #include "mensalo/async/scheduler.h"
+#include "mensalo/wamp/messages.h"
 
 namespace mensalo::wamp {
 
@@ -69,9 +70,13 @@ void InProcessTransport::send(const Json& message) {
   Scheduler::current().post([weak, connection, text = std::move(text)]() {
     auto self = weak.lock();
     if (!self || !self->open_ || self->connection_ != connection) return;
-    if (auto decoded = self->routerSerializer_.decode(text)) {
-      auto router = self->router_;
-      router->receive(connection, *decoded);
+    auto decoded = self->routerSerializer_.read(text);
+    auto router = self->router_;
+    if (decoded.tooDeep) {
+      router->refuse(connection, "message nested deeper than " +
+                                     std::to_string(JsonSerializer::kMaxNesting) + " levels");
+    } else if (decoded.message) {
+      router->receive(connection, *decoded.message);
     }
   });
 }
@@ -83,15 +88,29 @@ void InProcessTransport::deliverToClient(const std::string& text) {
     auto self = weak.lock();
     if (!self || !self->open_ || self->connection_ != connection) return;
     if (self->tap_) self->tap_(false, text);
-    auto decoded = self->serializer().decode(text);
-    if (decoded && self->events_.onMessage) self->events_.onMessage(*decoded);
+    auto decoded = self->serializer().read(text);
+    if (decoded.tooDeep) {
+      self->refuse("The server sent a message nested deeper than " +
+                   std::to_string(JsonSerializer::kMaxNesting) + " levels.");
+    } else if (decoded.message && self->events_.onMessage) {
+      self->events_.onMessage(*decoded.message);
+    }
   });
+}
+
+void InProcessTransport::refuse(const std::string& fault) {
+  // As over a socket: the router hears the ABORT, then the connection ends as a loss.
+  open_ = false;
+  auto router = router_;
+  router->receive(connection_, protocolViolationMessage(fault));
+  router->detach(connection_);
+  if (events_.onClosed) events_.onClosed(kCloseProtocolError, fault);
 }
 
 void InProcessTransport::closedByRouter(std::optional<int> code) {
   if (!open_) return;
   open_ = false;
-  if (events_.onClosed) events_.onClosed(code);
+  if (events_.onClosed) events_.onClosed(code, "");
 }
 
 void InProcessTransport::close(int code, const std::string& /*reason*/) {
@@ -110,7 +129,7 @@ void InProcessTransport::close(int code, const std::string& /*reason*/) {
   std::weak_ptr<InProcessTransport> weak = weak_from_this();
   Scheduler::current().post([weak, code]() {
     auto self = weak.lock();
-    if (self && self->events_.onClosed) self->events_.onClosed(code);
+    if (self && self->events_.onClosed) self->events_.onClosed(code, "");
   });
 }
 

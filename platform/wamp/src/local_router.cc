@@ -133,13 +133,18 @@ void LocalRouter::send(std::uint64_t connection, const Json& message) {
   peer->deliver(message);
 }
 
-void LocalRouter::abort(std::uint64_t id, const std::string& reason, const std::string& message) {
+void LocalRouter::abort(std::uint64_t id, const std::string& reason, const std::string& message,
+                        int closeCode) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
   auto peer = it->second.peer;
   peer->deliver(Json::array({kAbort, Json{{"message", message}}, reason}));
   connections_.erase(it);
-  peer->drop(1000);
+  peer->drop(closeCode);
+}
+
+void LocalRouter::refuse(std::uint64_t id, const std::string& message) {
+  abort(id, kProtocolViolation, message, kCloseProtocolError);
 }
 
 void LocalRouter::receive(std::uint64_t id, const Json& m) {
@@ -279,6 +284,11 @@ void LocalRouter::onCall(std::uint64_t id, Connection& c, const Json& m) {
   auto fn = handler->second;
   try {
     fn(context, reply);
+  } catch (const InvalidArgument& e) {
+    reply->error("wamp.error.invalid_argument", Json::array(), Json{{"userMessage", e.what()}});
+  } catch (const Json::type_error&) {
+    reply->error("wamp.error.invalid_argument", Json::array(),
+                 Json{{"userMessage", argumentTypeMessage_}});
   } catch (const std::exception& e) {
     reply->error("wamp.error.runtime_error", Json::array({e.what()}));
   } catch (...) {
@@ -321,6 +331,10 @@ void LocalRouter::onSubscribe(std::uint64_t id, Connection& c, const Json& m) {
   std::uint64_t sub = subscriptionIdFor(m[3].get<std::string>());
   c.subscriptions.insert(sub);
   send(id, Json::array({kSubscribed, m[1], sub}));
+  if (afterSubscribed_) {
+    auto fn = afterSubscribed_;
+    fn(m[3].get<std::string>());
+  }
 }
 
 void LocalRouter::onUnsubscribe(std::uint64_t id, Connection& c, const Json& m) {

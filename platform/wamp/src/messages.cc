@@ -69,6 +69,10 @@ Json goodbyeMessage() {
   return Json::array({kGoodbye, Json{{"message", "Regular closing"}}, kGoodbyeAndOut});
 }
 
+Json protocolViolationMessage(const std::string& message) {
+  return Json::array({kAbort, Json{{"message", message}}, kProtocolViolation});
+}
+
 int argumentsIndex(int type) {
   switch (type) {
     case kError:

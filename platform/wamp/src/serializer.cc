@@ -1,5 +1,8 @@
 #include "mensalo/wamp/serializer.h"
 
+#include <limits>
+#include <vector>
+
 #include "mensalo/wamp/binary_payload.h"
 #include "mensalo/wamp/messages.h"
 
@@ -74,33 +77,80 @@ bool JsonSerializer::isWellFormed(const Json& m) {
       return n >= 3 && isId(m[1]) && m[2].is_object() && argumentsWellFormed(m, 3);
     case kPublished:
       return n == 3 && isId(m[1]) && isId(m[2]);
-    default:
-      return m[0].get<std::int64_t>() >= 0;
+    default: {
+      // Other type codes pass to be ignored, but only those that stay themselves as an int.
+      auto code = m[0].get<std::int64_t>();
+      return code >= 0 && code <= std::numeric_limits<int>::max();
+    }
   }
 }
 
-Json JsonSerializer::decodePayloads(const Json& m) {
+void JsonSerializer::decodePayloads(Json& m) {
   int start = argumentsIndex(m[0].get<int>());
-  if (start < 0 || m.size() <= static_cast<std::size_t>(start)) return m;
-  Json out = m;
+  if (start < 0 || m.size() <= static_cast<std::size_t>(start)) return;
   auto s = static_cast<std::size_t>(start);
   if (m.size() == s + 1 && m[s].is_string()) {
     // Sole element after the fixed part: the message's own payload when it is a marker
     // string; any other string is left for the reader to reject or ignore.
     if (auto bytes = fromBinaryString(m[s].get_ref<const std::string&>())) {
-      out[s] = binaryValue(*bytes);
+      m[s] = binaryValue(*bytes);
     }
-    return out;
+    return;
   }
   for (std::size_t i = s; i < m.size(); ++i)
-    out[i] = decodeBinaryValues(m[i]);
+    decodeBinaryValuesInPlace(m[i]);
+}
+
+std::optional<Json> JsonSerializer::decodeValue(Json value) const {
+  if (!isWellFormed(value)) return std::nullopt;
+  decodePayloads(value);
+  return value;
+}
+
+JsonSerializer::Decoded JsonSerializer::read(std::string_view text) const {
+  Decoded out;
+  if (nestsDeeperThan(text, kMaxNesting)) {
+    out.tooDeep = true;
+    return out;
+  }
+  try {
+    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (!value.is_discarded()) out.message = decodeValue(std::move(value));
+  } catch (...) {
+    out.message.reset();  // out of memory, or a reader that failed: the text is rejected
+  }
   return out;
 }
 
-std::optional<Json> JsonSerializer::decode(std::string_view text) const {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded() || !isWellFormed(value)) return std::nullopt;
-  return decodePayloads(value);
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      // Skip the string: to its closing quote, stepping over escaped characters.
+      for (i = text.find_first_of("\\\"", i + 1); i != std::string_view::npos;
+           i = text.find_first_of("\\\"", i + 2)) {
+        if (text[i] == '"') break;
+      }
+      if (i == std::string_view::npos) return false;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+    ++i;
+  }
+  return false;
+}
+
+Json parseBoundedJson(std::string_view text) {
+  if (nestsDeeperThan(text, JsonSerializer::kMaxNesting)) return Json(Json::value_t::discarded);
+  try {
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+  } catch (...) {
+    return Json(Json::value_t::discarded);
+  }
 }
 
 }  // namespace mensalo::wamp

@@ -4,6 +4,47 @@
 
 namespace mensalo::wamp {
 
+namespace detail {
+
+void LocalSubscriber::deliver(const Event& event) {
+  if (listened_) {
+    events_->add(event);
+  } else {
+    unheard_.push_back(event);
+  }
+}
+
+void LocalSubscriber::end() {
+  active = false;
+  if (listened_) {
+    events_->close();
+  } else {
+    endedUnheard_ = true;
+  }
+}
+
+void LocalSubscriber::cancel() {
+  unheard_.clear();
+  active = false;
+  listened_ = true;
+  events_->close();
+}
+
+Subscription LocalSubscriber::listen(StreamListener<Event> listener) {
+  Subscription subscription = events_->listenWith(std::move(listener));
+  if (!listened_) {
+    listened_ = true;
+    // Queued behind the listener's registration, so they reach it first and in order.
+    for (auto& event : unheard_)
+      events_->add(std::move(event));
+    unheard_.clear();
+    if (endedUnheard_) events_->close();
+  }
+  return subscription;
+}
+
+}  // namespace detail
+
 TopicSubscription::TopicSubscription(std::shared_ptr<detail::LocalSubscriber> subscriber)
     : subscriber_(std::move(subscriber)) {}
 
@@ -19,16 +60,15 @@ std::uint64_t TopicSubscription::id() const {
 }
 
 Stream<Event> TopicSubscription::events() const {
-  auto events = subscriber_->events;
+  auto subscriber = subscriber_;
   return Stream<Event>(
-      [events](StreamListener<Event> l) { return events->listenWith(std::move(l)); });
+      [subscriber](StreamListener<Event> l) { return subscriber->listen(std::move(l)); });
 }
 
 Future<void> TopicSubscription::unsubscribe() {
   auto connection = subscriber_->connection.lock();
   if (!connection) {
-    subscriber_->active = false;
-    subscriber_->events->close();
+    subscriber_->cancel();
     return Future<void>::ready();
   }
   return connection->unsubscribe(subscriber_);

@@ -45,9 +45,14 @@ class Link final : public RouterPeer, public std::enable_shared_from_this<Link> 
     try {
       gsize size = 0;
       auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
-      auto decoded =
-          link->serializer_.decode(std::string_view(bytes == nullptr ? "" : bytes, size));
-      if (decoded) link->router_->receive(link->id_, *decoded);
+      auto decoded = link->serializer_.read(std::string_view(bytes == nullptr ? "" : bytes, size));
+      if (decoded.tooDeep) {
+        link->router_->refuse(link->id_, "message nested deeper than " +
+                                             std::to_string(JsonSerializer::kMaxNesting) +
+                                             " levels");
+      } else if (decoded.message) {
+        link->router_->receive(link->id_, *decoded.message);
+      }
     } catch (...) {
     }
   }

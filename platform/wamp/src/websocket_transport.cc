@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "mensalo/wamp/messages.h"
+
 namespace mensalo::wamp {
 
 namespace {
@@ -17,11 +19,14 @@ struct WebSocketTransport::Signals {
     if (type != SOUP_WEBSOCKET_DATA_TEXT) return;
     gsize size = 0;
     auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
-    std::string text(bytes == nullptr ? "" : bytes, size);
-    static_cast<WebSocketTransport*>(data)->received(text);
+    static_cast<WebSocketTransport*>(data)->received(
+        std::string_view(bytes == nullptr ? "" : bytes, size));
   }
   static void onClosed(SoupWebsocketConnection*, gpointer data) {
     static_cast<WebSocketTransport*>(data)->closedByPeer();
+  }
+  static void onError(SoupWebsocketConnection*, GError* error, gpointer data) {
+    static_cast<WebSocketTransport*>(data)->socketError(error);
   }
   static void onPong(SoupWebsocketConnection*, GBytes*, gpointer data) {
     static_cast<WebSocketTransport*>(data)->pong();
@@ -126,9 +131,16 @@ void WebSocketTransport::connected(SoupWebsocketConnection* connection) {
     return;
   }
   connection_ = connection;
-  soup_websocket_connection_set_max_incoming_payload_size(connection_, 0);
+  soup_websocket_connection_set_max_incoming_payload_size(connection_, kMaxIncomingBytes);
+  // libsoup 3.2 bounds single frames only; later versions also bound a message assembled from
+  // fragments, which is set when the running library knows it.
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(connection_), "max-total-message-size")) {
+    g_object_set(connection_, "max-total-message-size", static_cast<guint64>(kMaxIncomingBytes),
+                 nullptr);
+  }
   g_signal_connect(connection_, "message", G_CALLBACK(&Signals::onMessage), this);
   g_signal_connect(connection_, "closed", G_CALLBACK(&Signals::onClosed), this);
+  g_signal_connect(connection_, "error", G_CALLBACK(&Signals::onError), this);
   g_signal_connect(connection_, "pong", G_CALLBACK(&Signals::onPong), this);
   if (pingIntervalMs_ > 0) {
     soup_websocket_connection_set_keepalive_interval(connection_,
@@ -153,21 +165,49 @@ void WebSocketTransport::pong() {
 }
 
 void WebSocketTransport::watchdogFired() {
-  if (closed_ || connection_ == nullptr || lossReported_) return;
   // The peer has gone silent: report the loss now instead of waiting for a close handshake that
   // will not come.
+  lose(1001, "");
+}
+
+void WebSocketTransport::lose(int code, const std::string& fault) {
+  watchdog_.cancel();
+  if (closed_ || connection_ == nullptr || lossReported_) return;
   lossReported_ = true;
-  soup_websocket_connection_close(connection_, 1001, "ping timeout");
-  post([](WebSocketTransport& self) {
-    if (self.events_.onClosed) self.events_.onClosed(1001);
+  if (soup_websocket_connection_get_state(connection_) == SOUP_WEBSOCKET_STATE_OPEN) {
+    soup_websocket_connection_close(connection_, static_cast<gushort>(code),
+                                    code == 1001 ? "ping timeout" : "protocol violation");
+  }
+  post([code, fault](WebSocketTransport& self) {
+    if (self.events_.onClosed) self.events_.onClosed(code, fault);
   });
 }
 
-void WebSocketTransport::received(const std::string& text) {
+void WebSocketTransport::socketError(const GError* error) {
+  // libsoup refuses a frame over the bound and closes the socket itself; its "closed" would
+  // only say that the connection went.
+  if (error != nullptr && error->domain == SOUP_WEBSOCKET_ERROR &&
+      error->code == SOUP_WEBSOCKET_CLOSE_TOO_BIG) {
+    lose(kCloseTooBig, "The server sent a message larger than " +
+                           std::to_string(kMaxIncomingBytes / (1024 * 1024)) + " MiB.");
+  }
+}
+
+void WebSocketTransport::received(std::string_view text) {
   if (closed_ || lossReported_) return;
-  auto decoded = serializer().decode(text);
-  if (!decoded) return;
-  post([message = std::move(*decoded)](WebSocketTransport& self) {
+  auto decoded = serializer().read(text);
+  if (decoded.tooDeep) {
+    std::string fault = "The server sent a message nested deeper than " +
+                        std::to_string(JsonSerializer::kMaxNesting) + " levels.";
+    if (soup_websocket_connection_get_state(connection_) == SOUP_WEBSOCKET_STATE_OPEN) {
+      soup_websocket_connection_send_text(
+          connection_, serializer().encode(protocolViolationMessage(fault)).c_str());
+    }
+    lose(kCloseProtocolError, fault);
+    return;
+  }
+  if (!decoded.message) return;
+  post([message = std::move(*decoded.message)](WebSocketTransport& self) {
     if (!self.lossReported_ && self.events_.onMessage) self.events_.onMessage(message);
   });
 }
@@ -183,7 +223,7 @@ void WebSocketTransport::closedByPeer() {
     if (peerCode != 0) code = peerCode;
   }
   post([code](WebSocketTransport& self) {
-    if (self.events_.onClosed) self.events_.onClosed(code);
+    if (self.events_.onClosed) self.events_.onClosed(code, "");
   });
 }
 

@@ -6,9 +6,37 @@
 #include "mensalo/wamp/errors.h"
 #include "mensalo/wamp/in_process_transport.h"
 #include "mensalo/wamp/messages.h"
+#include "mensalo/wamp/serializer.h"
+#include "nested_list.h"
 
 namespace mensalo::wamp {
 namespace {
+
+// A router played by the test: it welcomes every HELLO at once and otherwise sends only the texts
+// it is given, decoded as a transport decodes them.
+class ScriptedTransport final : public Transport {
+ public:
+  ScriptedTransport() : Transport(nullptr) {}
+  void open(TransportEvents events, int) override {
+    events_ = std::move(events);
+    open_ = true;
+    Scheduler::current().post([this] { events_.onOpen(); });
+  }
+  void send(const Json& message) override {
+    if (message[0] == kHello) push("[2,1,{}]");
+  }
+  void close(int, const std::string&) override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  void push(std::string text) {
+    Scheduler::current().post([this, text] {
+      if (auto m = serializer().decode(text)) events_.onMessage(*m);
+    });
+  }
+
+ private:
+  TransportEvents events_;
+  bool open_ = false;
+};
 
 // What a session stream told its listener.
 struct Observed {
@@ -239,13 +267,24 @@ TEST_F(WampClientTest, CallsAndTheirReplies) {
   EXPECT_TRUE(bare.args.empty());
   EXPECT_EQ(sent.back(), R"([48,2,{},"p.echo"])");
 
+  router->registerProcedure("p.typed", [](const LocalRouter::CallContext&, auto reply) {
+    // Reads a number where it expects a text, as a procedure given a wrong argument does.
+    reply->result(Json::array({Json{{"version", 5}}.value("version", "")}));
+  });
+  router->registerProcedure("p.invalid", [](const LocalRouter::CallContext&, auto) -> void {
+    throw LocalRouter::InvalidArgument("Bitte eine Zahl angeben.");
+  });
   struct ErrorCase {
     const char* procedure;
     const char* uri;
+    const char* userMessage;  // null: none expected
   };
   for (auto c :
-       {ErrorCase{"p.fail", "app.error.no_meal"}, ErrorCase{"p.throw", "wamp.error.runtime_error"},
-        ErrorCase{"p.missing", "wamp.error.no_such_procedure"}}) {
+       {ErrorCase{"p.fail", "app.error.no_meal", "Leider nicht"},
+        ErrorCase{"p.throw", "wamp.error.runtime_error", nullptr},
+        ErrorCase{"p.missing", "wamp.error.no_such_procedure", nullptr},
+        ErrorCase{"p.typed", "wamp.error.invalid_argument", "An argument has the wrong type."},
+        ErrorCase{"p.invalid", "wamp.error.invalid_argument", "Bitte eine Zahl angeben."}}) {
     auto f = session->call(c.procedure);
     clock.drain();
     ASSERT_TRUE(f.hasError()) << c.procedure;
@@ -253,9 +292,11 @@ TEST_F(WampClientTest, CallsAndTheirReplies) {
       f.value();
     } catch (const WampError& e) {
       EXPECT_EQ(e.uri(), c.uri);
+      if (c.userMessage != nullptr) {
+        EXPECT_EQ(e.kwargs().value("userMessage", ""), c.userMessage) << c.procedure;
+      }
       if (std::string(c.procedure) == "p.fail") {
         EXPECT_EQ(e.args(), Json::array({"a"}));
-        EXPECT_EQ(e.kwargs()["userMessage"], "Leider nicht");
       }
     }
   }
@@ -367,6 +408,111 @@ TEST_F(WampClientTest, RouterGoodbyeIsANormalClose) {
   EXPECT_TRUE(session->onDisconnect().isReady());
   EXPECT_TRUE(observed.errors.empty());
   EXPECT_FALSE(observed.ended);
+}
+
+TEST_F(WampClientTest, EventsSentRightAfterSubscribedReachTheSubscriberInOrder) {
+  router->setAfterSubscribed([this](const std::string& topic) {
+    router->publish(topic, Json::array({1}));
+    router->publish(topic, Json::array({2}));
+  });
+  auto session = signedIn();
+  // Awaiting the subscription handles SUBSCRIBED and both events before anyone can listen.
+  auto sub = await(session->subscribe("mensalo.cart"));
+  std::vector<Json> heard;
+  auto l = sub->events().listen([&](const Event& e) { heard.push_back(e.args[0]); });
+  router->publish("mensalo.cart", Json::array({3}));
+  clock.drain();
+  EXPECT_EQ(heard, (std::vector<Json>{1, 2, 3}));
+}
+
+TEST_F(WampClientTest, ASubscriptionEndedBeforeAnyoneListenedStillTellsWhatCame) {
+  router->setAfterSubscribed([this](const std::string& topic) {
+    router->publish(topic, Json::array({1}));
+    router->revokeTopic(topic, "wamp.error.unsubscribed");
+  });
+  auto session = signedIn();
+  auto revoked = await(session->subscribe("mensalo.cart"));
+  std::vector<Json> heard;
+  bool ended = false;
+  auto l = revoked->events().listen([&](const Event& e) { heard.push_back(e.args[0]); }, {},
+                                    [&] { ended = true; });
+  clock.drain();
+  EXPECT_EQ(heard, (std::vector<Json>{1}));
+  EXPECT_TRUE(ended);
+
+  // Whoever unsubscribes before listening has given up what was kept.
+  router->setAfterSubscribed(
+      [this](const std::string& topic) { router->publish(topic, Json::array({2})); });
+  auto dropped = await(session->subscribe("mensalo.news"));
+  await(dropped->unsubscribe());
+  heard.clear();
+  ended = false;
+  auto l2 = dropped->events().listen([&](const Event& e) { heard.push_back(e.args[0]); }, {},
+                                     [&] { ended = true; });
+  clock.drain();
+  EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(WampClientTest, AMessageNestedBeyondTheBoundIsALoss) {
+  // The reply's value sits at depth 3 of the RESULT array.
+  const int fits = JsonSerializer::kMaxNesting - 2;
+  router->registerProcedure("p.deep", [](const LocalRouter::CallContext& c, auto reply) {
+    reply->result(Json::array({nestedList(c.kwargs["depth"].get<int>())}));
+  });
+  auto session = signedIn();
+  auto bounded = await(session->call("p.deep", nullptr, Json{{"depth", fits}}));
+  EXPECT_EQ(bounded.args.size(), 1u);
+  EXPECT_TRUE(observed.errors.empty());
+
+  auto deep = session->call("p.deep", nullptr, Json{{"depth", fits + 1}});
+  clock.drain();
+  ASSERT_TRUE(deep.hasError());
+  EXPECT_THROW(deep.value(), ConnectionClosedError);
+  EXPECT_EQ(observed.errorReason(), kCouldNotConnect);
+  EXPECT_EQ(observed.errorMessage(),
+            "Connection lost. The server sent a message nested deeper than 256 levels.");
+  EXPECT_TRUE(observed.ended);
+  EXPECT_FALSE(session->isConnected());
+  EXPECT_EQ(router->connectionCount(), 0u);
+}
+
+TEST_F(WampClientTest, TheRouterRefusesAMessageNestedBeyondTheBoundAndGoesOnServing) {
+  router->registerProcedure(
+      "p.echo", [](const LocalRouter::CallContext& c, auto reply) { reply->result(c.args); });
+  auto session = signedIn();
+  auto deep = session->call("p.echo", Json::array({nestedList(JsonSerializer::kMaxNesting)}));
+  clock.drain();
+  EXPECT_TRUE(deep.hasError());
+  EXPECT_EQ(
+      received.back(),
+      R"([3,{"message":"message nested deeper than 256 levels"},"wamp.error.protocol_violation"])");
+  EXPECT_EQ(observed.errorReason(), kCouldNotConnect);
+  EXPECT_FALSE(session->isConnected());
+
+  observed = {};
+  auto again = signedIn();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(await(again->call("p.echo", Json::array({"x"}))).args, Json::array({"x"}));
+}
+
+TEST_F(WampClientTest, OddButWellFormedRepliesOfARouter) {
+  auto scripted = std::make_shared<ScriptedTransport>();
+  client = std::make_unique<Client>(ClientConfig{"4711", "mensalo", nullptr, scripted});
+  connect(*client);
+  ASSERT_TRUE(observed.session);
+
+  auto call = observed.session->call("p.x");
+  // 2^32 + 50 is no RESULT, whatever it becomes once narrowed.
+  scripted->push("[4294967346,1,{}]");
+  clock.drain();
+  EXPECT_FALSE(call.isReady());
+  // A progress flag that is no boolean does not make the result progressive.
+  scripted->push(R"([50,1,{"progress":"yes"},["done"]])");
+  clock.drain();
+  ASSERT_TRUE(call.hasValue());
+  EXPECT_FALSE(call.value().progress);
+  EXPECT_EQ(call.value().args, Json::array({"done"}));
 }
 
 }  // namespace

@@ -115,6 +115,63 @@ TEST(WampWireForm, MalformedTextsAreRejected) {
   EXPECT_TRUE(s.decode(R"([99,"anything"])"));  // unknown type codes pass to be ignored
 }
 
+// A text of depth levels: an unknown message type holding nested lists.
+std::string nested(int depth, const std::string& inner = "") {
+  return "[99," + std::string(depth - 1, '[') + inner + std::string(depth - 1, ']') + "]";
+}
+
+TEST(WampWireForm, NestingBeyondTheBoundIsRefusedUnparsed) {
+  JsonSerializer s;
+  const int bound = JsonSerializer::kMaxNesting;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool tooDeep;
+  };
+  const Case cases[] = {
+      {"at the bound", nested(bound), false},
+      {"one beyond", nested(bound + 1), true},
+      {"far beyond, as a result", "[50,1,{},[" + std::string(100000, '[') + "]]", true},
+      {"maps count too", "[99," + std::string(bound, '{') + "}", true},
+      {"brackets in strings do not count", "[99,\"" + std::string(bound + 1, '[') + "\"]", false},
+      {"an escaped quote does not end the string",
+       "[99,\"\\\"" + std::string(bound + 1, '[') + "\"]", false},
+      {"an escaped backslash does", "[99,\"\\\\\"," + std::string(bound + 1, '['), true},
+      {"unclosed string", "[99,\"" + std::string(bound + 1, '['), false},
+  };
+  for (const auto& c : cases) {
+    auto decoded = s.read(c.text);
+    EXPECT_EQ(decoded.tooDeep, c.tooDeep) << c.name;
+    if (c.tooDeep) {
+      EXPECT_FALSE(decoded.message) << c.name;
+    }
+  }
+  EXPECT_TRUE(s.decode(nested(bound)));
+  // Deep but bounded payloads still have their byte strings decoded.
+  auto deep = s.decode("[50,1,{}," + std::string(bound - 1, '[') + R"("\\u0000AAE=")" +
+                       std::string(bound - 1, ']') + "]");
+  ASSERT_TRUE(deep);
+  const Json* v = &(*deep)[3];
+  while (v->is_array())
+    v = &(*v)[0];
+  EXPECT_TRUE(v->is_binary());
+}
+
+TEST(WampWireForm, BoundedParseOfOutsideJson) {
+  EXPECT_EQ(parseBoundedJson(R"({"a":[1,{"b":null}]})"), (Json{{"a", {1, {{"b", nullptr}}}}}));
+  EXPECT_TRUE(parseBoundedJson(std::string(100000, '[') + std::string(100000, ']')).is_discarded());
+  EXPECT_TRUE(parseBoundedJson("{").is_discarded());
+}
+
+TEST(WampWireForm, TypeCodesBeyondAnIntAreRejected) {
+  JsonSerializer s;
+  // 2^32 + 48 and 2^32 + 50 would read as CALL and RESULT once narrowed.
+  for (const char* text : {"[4294967344]", "[4294967346,1,{}]", "[18446744073709551615]"}) {
+    EXPECT_FALSE(s.decode(text)) << text;
+  }
+  EXPECT_TRUE(s.decode("[2147483647]"));
+}
+
 TEST(Base64, RoundTripsEveryLengthAndRejectsBadInput) {
   for (std::size_t n = 0; n < 8; ++n) {
     Bytes b;

@@ -8,6 +8,7 @@
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/websocket_router_link.h"
 #include "mensalo/wamp/websocket_transport.h"
+#include "raw_websocket_client.h"
 #include "tests/platform/wamp/pump_until.h"
 
 namespace mensalo::wamp {
@@ -39,6 +40,14 @@ class RouterServer {
   void breakSockets() {
     for (auto* c : accepted_)
       g_io_stream_close(soup_websocket_connection_get_io_stream(c), nullptr, nullptr);
+  }
+  // The latest accepted socket, to speak to the client past the router.
+  SoupWebsocketConnection* lastSocket() const { return accepted_.back(); }
+  // Writes bytes onto the latest socket as they are, frame headers included.
+  void writeRaw(const std::string& bytes) {
+    GOutputStream* out =
+        g_io_stream_get_output_stream(soup_websocket_connection_get_io_stream(accepted_.back()));
+    g_output_stream_write_all(out, bytes.data(), bytes.size(), nullptr, nullptr, nullptr);
   }
 
  private:
@@ -225,6 +234,92 @@ TEST_F(WampSocketTest, KeepAliveTimings) {
   EXPECT_EQ(WebSocketTransport::watchdogMs(5000), 8000);
   EXPECT_EQ(WebSocketTransport::keepAliveSeconds(0), 0u);
   EXPECT_EQ(WebSocketTransport::keepAliveSeconds(900), 1u);
+}
+
+TEST_F(WampSocketTest, EventInTheSameWriteAsSubscribedIsDelivered) {
+  router->setAfterSubscribed([this](const std::string& topic) {
+    router->publish(topic, Json::array(), {{"count", 1}});
+  });
+  ASSERT_TRUE(signIn());
+  auto sub = session->subscribe("mensalo.cart");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return sub.isReady(); }));
+  std::vector<Json> heard;
+  auto l = sub.value()->events().listen([&](const Event& e) { heard.push_back(e.kwargs); });
+  router->publish("mensalo.cart", Json::array(), Json{{"count", 2}});
+  ASSERT_TRUE(pumpUntil(clock, [&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard, (std::vector<Json>{{{"count", 1}}, {{"count", 2}}}));
+}
+
+TEST_F(WampSocketTest, MessageNestedBeyondTheBoundFromTheServerIsALoss) {
+  ASSERT_TRUE(signIn());
+  auto pending = session->call("mensalo.never");
+  // Far deeper than any stack would hold, were it read recursively.
+  std::string deep = "[50,1,{},[" + std::string(100000, '[') + std::string(100001, ']') + "]";
+  soup_websocket_connection_send_text(server.lastSocket(), deep.c_str());
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], std::string(kCouldNotConnect) +
+                            "|Connection lost. The server sent a message nested deeper than 256 "
+                            "levels.");
+  EXPECT_FALSE(session->isConnected());
+  EXPECT_TRUE(pending.hasError());
+  // The router hears why: the close code of a protocol error.
+  ASSERT_TRUE(pumpUntil(clock, [&] {
+    return soup_websocket_connection_get_state(server.lastSocket()) == SOUP_WEBSOCKET_STATE_CLOSED;
+  }));
+  EXPECT_EQ(soup_websocket_connection_get_close_code(server.lastSocket()), kCloseProtocolError);
+}
+
+TEST_F(WampSocketTest, FrameOverTheBoundIsALossWithItsError) {
+  ASSERT_TRUE(signIn());
+  // The header of a text frame one byte over the bound; the client gives up before its payload.
+  std::uint64_t length = WebSocketTransport::kMaxIncomingBytes + 1;
+  std::string header = {'\x81', '\x7f'};
+  for (int shift = 56; shift >= 0; shift -= 8)
+    header += static_cast<char>((length >> shift) & 0xFF);
+  server.writeRaw(header);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return ended; }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], std::string(kCouldNotConnect) +
+                            "|Connection lost. The server sent a message larger than 64 MiB.");
+  EXPECT_FALSE(session->isConnected());
+}
+
+TEST_F(WampSocketTest, LargestRealRepliesPassTheBound) {
+  Bytes pdf(4 * 1024 * 1024);
+  for (std::size_t i = 0; i < pdf.size(); ++i)
+    pdf[i] = static_cast<std::uint8_t>(i * 31);
+  router->registerProcedure("mensalo.pdf", [&pdf](const LocalRouter::CallContext&, auto reply) {
+    reply->resultPayload(pdf);
+  });
+  ASSERT_TRUE(signIn());
+  auto result = session->call("mensalo.pdf");
+  ASSERT_TRUE(pumpUntil(
+      clock, [&] { return result.isReady(); }, 60000));
+  ASSERT_TRUE(result.hasValue());
+  ASSERT_TRUE(result.value().payload);
+  EXPECT_TRUE(*result.value().payload == pdf);
+  EXPECT_TRUE(reasons.empty());
+}
+
+TEST_F(WampSocketTest, RouterRefusesAMessageNestedBeyondTheBoundAndGoesOnServing) {
+  RawWebSocketClient raw(server.url());
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.socket != nullptr || raw.closed; }));
+  ASSERT_NE(raw.socket, nullptr);
+  // About 10 KB: deep enough to have ended a recursive reader, well within a frame's bound.
+  std::string deep = "[1," + std::string(5000, '[') + std::string(5000, ']') + "]";
+  soup_websocket_connection_send_text(raw.socket, deep.c_str());
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.closed; }));
+  ASSERT_EQ(raw.heard.size(), 1u);
+  EXPECT_EQ(
+      raw.heard[0],
+      R"([3,{"message":"message nested deeper than 256 levels"},"wamp.error.protocol_violation"])");
+  EXPECT_EQ(soup_websocket_connection_get_close_code(raw.socket), kCloseProtocolError);
+
+  ASSERT_TRUE(signIn());
+  auto result = session->call("mensalo.echo", Json::array({"still here"}));
+  ASSERT_TRUE(pumpUntil(clock, [&] { return result.isReady(); }));
+  EXPECT_EQ(result.value().args, Json::array({"still here"}));
 }
 
 }  // namespace

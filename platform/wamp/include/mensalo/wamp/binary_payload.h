@@ -23,7 +23,7 @@ std::optional<Bytes> fromBinaryString(std::string_view text);
 // Replaces every byte string (a Json binary value) at any depth by its marker form.
 Json encodeBinaryValues(const Json& value);
 // Replaces every marker string at any depth by a Json binary value; other strings stay.
-Json decodeBinaryValues(const Json& value);
+void decodeBinaryValuesInPlace(Json& value);
 
 // A Json binary value holding the bytes.
 Json binaryValue(const Bytes& bytes);

@@ -44,6 +44,7 @@ class InProcessTransport final : public Transport,
   class Peer;
   void closedByRouter(std::optional<int> code);
   void deliverToClient(const std::string& text);
+  void refuse(const std::string& fault);
 
   std::shared_ptr<LocalRouter> router_;
   JsonSerializer routerSerializer_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "mensalo/wamp/json.h"
@@ -70,6 +71,14 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
 
   using Procedure = std::function<void(const CallContext&, std::shared_ptr<Reply>)>;
 
+  // Thrown by a procedure for an argument it cannot take: the caller gets
+  // "wamp.error.invalid_argument" with the text as "userMessage". A procedure that reads an
+  // argument of another type than it expects (a Json type error) is answered so too.
+  class InvalidArgument : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
+
   explicit LocalRouter(std::string realm);
 
   const std::string& realm() const { return realm_; }
@@ -102,6 +111,14 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void setGoodbyeOnHello(bool on) { goodbyeOnHello_ = on; }
   void setIgnoreGoodbye(bool on) { ignoreGoodbye_ = on; }
   void setUnsubscribedWithMinusOne(bool on) { unsubscribedMinusOne_ = on; }
+  // Runs right after a SUBSCRIBED has gone out, before anything else is sent: where a router
+  // that publishes while it confirms a subscription sends its events.
+  void setAfterSubscribed(std::function<void(const std::string& topic)> fn) {
+    afterSubscribed_ = std::move(fn);
+  }
+  // The "userMessage" of a call answered "wamp.error.invalid_argument" for an argument of the
+  // wrong type.
+  void setArgumentTypeMessage(std::string text) { argumentTypeMessage_ = std::move(text); }
 
   std::size_t connectionCount() const { return connections_.size(); }
   std::size_t sessionCount() const;
@@ -111,6 +128,9 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   std::uint64_t attach(std::shared_ptr<RouterPeer> peer);
   void receive(std::uint64_t connection, const Json& message);
   void detach(std::uint64_t connection);
+  // Ends a connection whose peer broke the protocol: ABORT "wamp.error.protocol_violation" with
+  // the message, then the close code 1002.
+  void refuse(std::uint64_t connection, const std::string& message);
 
  private:
   struct Connection {
@@ -126,7 +146,8 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   };
 
   void send(std::uint64_t connection, const Json& message);
-  void abort(std::uint64_t connection, const std::string& reason, const std::string& message);
+  void abort(std::uint64_t connection, const std::string& reason, const std::string& message,
+             int closeCode = 1000);
   void onHello(std::uint64_t id, Connection& c, const Json& m);
   void onAuthenticate(std::uint64_t id, Connection& c, const Json& m);
   void onCall(std::uint64_t id, Connection& c, const Json& m);
@@ -145,6 +166,8 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   bool goodbyeOnHello_ = false;
   bool ignoreGoodbye_ = false;
   bool unsubscribedMinusOne_ = false;
+  std::function<void(const std::string&)> afterSubscribed_;
+  std::string argumentTypeMessage_ = "An argument has the wrong type.";
 };
 
 }  // namespace mensalo::wamp

@@ -30,6 +30,10 @@ enum MessageType : int {
 inline constexpr const char* kCouldNotConnect = "wamp.error.could_not_connect";
 inline constexpr const char* kGoodbyeAndOut = "wamp.error.goodbye_and_out";
 inline constexpr const char* kCloseGoodbyeAndOut = "wamp.close.goodbye_and_out";
+inline constexpr const char* kProtocolViolation = "wamp.error.protocol_violation";
+// WebSocket close codes of a peer that broke the protocol and of a message too large.
+inline constexpr int kCloseProtocolError = 1002;
+inline constexpr int kCloseTooBig = 1009;
 
 // HELLO of a WAMP-CRA client: the roles with their features in a fixed order, no authextra.
 Json helloMessage(const std::string& realm, const std::string& authid);
@@ -39,6 +43,8 @@ Json callMessage(std::uint64_t requestId, const std::string& procedure, const Js
                  const Json& kwargs, const Json* payload = nullptr);
 // The GOODBYE that this side sends when it closes a session.
 Json goodbyeMessage();
+// The ABORT that tells a peer it broke the protocol, just before the connection ends.
+Json protocolViolationMessage(const std::string& message);
 
 // Index of the first element after a message's fixed part (where arguments or the payload
 // start), or -1 for a type that carries none.

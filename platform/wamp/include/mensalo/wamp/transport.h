@@ -17,8 +17,10 @@ struct TransportEvents {
   // The connection could not be opened; the text says why.
   std::function<void(const std::string& reason)> onOpenFailed;
   std::function<void(const Json& message)> onMessage;
-  // The open connection closed; the close code when the peer or this side gave one.
-  std::function<void(std::optional<int> code)> onClosed;
+  // The open connection closed; the close code when the peer or this side gave one. When this
+  // side ended it because the peer broke the protocol (a message too large or nested too deep),
+  // fault says how; otherwise it is empty.
+  std::function<void(std::optional<int> code, const std::string& fault)> onClosed;
 };
 
 // One connection carrying WAMP messages, each a JSON array in one text message.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/wamp/transport.h"
@@ -10,10 +11,14 @@
 typedef struct _SoupSession SoupSession;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 typedef struct _GCancellable GCancellable;
+typedef struct _GError GError;
 
 namespace mensalo::wamp {
 
 // A WebSocket client transport on libsoup with the subprotocol "wamp.2.json".
+//
+// Incoming messages are bounded: a frame larger than kMaxIncomingBytes, or a message nested deeper
+// than the serializer allows, ends the connection as a loss whose fault names the cause.
 //
 // Keep-alive: libsoup pings in whole seconds (two thirds of the ping interval, at least 1 s) and
 // has no pong time-out, so a watchdog on the pong signal treats a ping that stays unanswered for
@@ -21,6 +26,10 @@ namespace mensalo::wamp {
 class WebSocketTransport final : public Transport,
                                  public std::enable_shared_from_this<WebSocketTransport> {
  public:
+  // Largest incoming frame: holds the largest real reply (a PDF of several megabytes, in Base64)
+  // many times over, yet keeps a peer from making this side allocate without end.
+  static constexpr std::size_t kMaxIncomingBytes = 64 * 1024 * 1024;
+
   WebSocketTransport(std::string url, std::shared_ptr<const JsonSerializer> serializer = nullptr);
   ~WebSocketTransport() override;
 
@@ -43,10 +52,13 @@ class WebSocketTransport final : public Transport,
   struct Signals;
   void connected(SoupWebsocketConnection* connection);
   void failed(const std::string& reason);
-  void received(const std::string& text);
+  void received(std::string_view text);
   void closedByPeer();
   void pong();
   void watchdogFired();
+  void socketError(const GError* error);
+  // Reports the loss at once with fault and closes the socket with code.
+  void lose(int code, const std::string& fault);
   void post(std::function<void(WebSocketTransport&)> fn);
   void detachConnection();
 
