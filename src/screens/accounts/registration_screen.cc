@@ -47,6 +47,20 @@ constexpr char32_t kSendIcon = 0xE163;
 constexpr int kGap = 15;
 constexpr unsigned kPageTransitionMs = 300;
 
+// A column that takes at most its width and stands in the middle of wider windows: a form
+// stretched over a whole desktop window is hard to read.
+class ReadableColumn : public Gtk::Box {
+ public:
+  static constexpr int kMaxWidth = 760;
+  ReadableColumn() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, kGap) { set_halign(Gtk::ALIGN_CENTER); }
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    natural = std::max(minimum, kMaxWidth);
+  }
+};
+
 // A filled button with an icon before or after its label; the icon fades with the label.
 Gtk::Button* iconButton(const std::string& name, char32_t icon, const std::string& label,
                         bool iconAfter) {
@@ -397,7 +411,7 @@ Gtk::Widget* RegistrationScreen::buildPage(std::size_t index) {
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_name("registration_page_" + std::to_string(index));
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
+  auto* column = Gtk::make_managed<ReadableColumn>();
   column->property_margin_bottom() = kGap;
   column->property_margin_end() = 4;
   const WizardStep kind = state_.stepKinds[index];
