@@ -11,6 +11,13 @@ function(mensalo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mensalo_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Tests of the application and its widgets share the tests' precompiled header.
+  foreach(lib ${T_LIBS})
+    if(lib MATCHES "^(mensalo_app_.*|widgets_test_support|mensalo_fake_channels)$")
+      mensalo_use_pch(${name} mensalo_test_pch)
+      break()
+    endif()
+  endforeach()
   # gtest_discover_tests (CMake 3.25) keeps only the first entry of a multi-entry ENVIRONMENT, so
   # the test command itself starts through env with the variables.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR

@@ -15,11 +15,11 @@
 #include "mensalo/async/scheduler.h"
 #include "mensalo/router/router.h"
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
 #include "src/services/feedback_service.h"
@@ -32,6 +32,7 @@
 #include "src/services/service_modal_service.h"
 #include "src/services/settings_service.h"
 #include "src/services/util_service.h"
+#include "src/themes/tenant_themes.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/widget_theme.h"
@@ -185,6 +186,7 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
     };
   }
   s.routerService->setServices(s.authenticationService, s.feedbackService);
+  s.routerService->setRouteTable(&appRouterConfig);
 
   themeController_ = std::make_unique<ThemeController>(TenantThemes::lightTheme(tenant_),
                                                        TenantThemes::darkTheme(tenant_));

@@ -1,17 +1,7 @@
 #include "src/config/tenant_config.h"
+#include "src/extensions/text.h"
 
 namespace mensalo {
-namespace {
-
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(blanks);
-  return text.substr(begin, end - begin + 1);
-}
-
-}  // namespace
 
 const TenantConfig& TenantConfig::of(Tenant tenant) {
   using Getter = const TenantConfig& (*)();

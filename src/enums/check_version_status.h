@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "src/models/map_reader.h"
+#include "src/models/json.h"
 
 namespace mensalo {
 

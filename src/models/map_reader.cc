@@ -171,12 +171,4 @@ std::int64_t truncateToWholeNumber(const Json& number) {
   return static_cast<std::int64_t>(d);
 }
 
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  auto begin = text.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(kSpace);
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
 }  // namespace mensalo

@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "src/extensions/text.h"
+#include "src/models/json.h"
 #include "src/models/type_error.h"
 
 namespace mensalo {
-
-using Json = nlohmann::ordered_json;
 
 // Typed lookups by key in a decoded JSON object. A missing key and a null value read alike
 // (nothing). Strict reads throw TypeError for a value of another type; tolerant reads treat it as
@@ -97,8 +95,5 @@ std::vector<std::string> textElements(const Json& list);
 
 // A number as a whole number, truncated toward zero (and clamped to the whole-number range).
 std::int64_t truncateToWholeNumber(const Json& number);
-
-// White space removed at both ends, as the name rules of the records define it.
-std::string trimmed(std::string_view text);
 
 }  // namespace mensalo

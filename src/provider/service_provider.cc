@@ -4,8 +4,7 @@
 #include <gtkmm/widget.h>
 
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
-#include "src/services/authentication_service.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_controller.h"
 
 namespace mensalo {
@@ -29,6 +28,11 @@ Scope* nearestScope(Gtk::Widget& context) {
     if (Scope* scope = scopeOf(*w)) return scope;
   }
   return nullptr;
+}
+
+ServiceProvider::ModeLookup& modeLookup() {
+  static ServiceProvider::ModeLookup lookup = nullptr;
+  return lookup;
 }
 
 Scope& requireScope(Gtk::Widget& context) {
@@ -91,9 +95,13 @@ const TenantConfig& ServiceProvider::tenantConfig(Gtk::Widget& context) {
 
 Environment ServiceProvider::environment(Gtk::Widget& context) {
   auto& provider = of(context);
-  AuthenticationService& auth = provider.authenticationService ? *provider.authenticationService
-                                                               : AuthenticationService::instance();
-  return EnvironmentTenant::getEnvironment(provider.tenant, auth.mode());
+  ModeLookup lookup = modeLookup();
+  return EnvironmentTenant::getEnvironment(provider.tenant,
+                                           lookup ? lookup(provider) : AppMode::production);
+}
+
+void ServiceProvider::setModeLookup(ModeLookup lookup) {
+  modeLookup() = lookup;
 }
 
 Theme ServiceProvider::theme(Gtk::Widget& context) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "src/config/app_mode.h"
 #include "src/config/environment.h"
 #include "src/config/tenant.h"
 #include "src/models/settings.h"
@@ -73,6 +74,11 @@ class ServiceProvider {
   static const TenantConfig& tenantConfig(Gtk::Widget& context);
   // A new environment, with a new transport, for the tenant and the current connection mode.
   static Environment environment(Gtk::Widget& context);
+  // Where environment() reads the current connection mode. Its owner, the authentication
+  // service, sits in the layer above and sets this when it is built; until then the mode is
+  // production, the mode a new authentication service starts in.
+  using ModeLookup = AppMode (*)(const ServiceProvider& provider);
+  static void setModeLookup(ModeLookup lookup);
   // The tenant's light or dark theme, after the brightness in force at the context.
   static Theme theme(Gtk::Widget& context);
   static ColorScheme colorScheme(Gtk::Widget& context);

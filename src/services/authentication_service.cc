@@ -7,7 +7,10 @@
 #include "mensalo/wamp/session.h"
 #include "mensalo/wamp/wampcra.h"
 #include "src/config/tenant_config.h"
+#include "src/enums/dashboard_entry_point.h"
+#include "src/extensions/text.h"
 #include "src/models/format_exception.h"
+#include "src/provider/service_provider.h"
 #include "src/services/public_data_service.h"
 #include "src/services/settings_service.h"
 
@@ -18,13 +21,6 @@ namespace {
 Tenant& processTenant() {
   static Tenant tenant = Tenant::orv;
   return tenant;
-}
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 // The salt's characters, each reduced to its low eight bits; text that is no valid UTF-8 is
@@ -65,7 +61,17 @@ const Json& firstRecord(const wamp::CallResult& result, const std::string& proce
   return result.args[0];
 }
 
+// The mode of the provider's authentication service, else of the process-wide one.
+AppMode providerMode(const ServiceProvider& provider) {
+  return provider.authenticationService ? provider.authenticationService->mode()
+                                        : AuthenticationService::instance().mode();
+}
+
 }  // namespace
+
+bool AuthenticationService::hasConnectedSession(const User& user) {
+  return user.session && user.session->isConnected();
+}
 
 AuthenticationService& AuthenticationService::instance() {
   static auto* service = new AuthenticationService(SettingsService::instance());
@@ -79,7 +85,9 @@ AuthenticationService::AuthenticationService(SettingsService& settingsService)
             return PublicDataService::getInstance(environment, currentTenantConfig().technical)
                 ->get(procedure, kwargs);
           }),
-      settingsService_(settingsService) {}
+      settingsService_(settingsService) {
+  ServiceProvider::setModeLookup(&providerMode);
+}
 
 AuthenticationService::~AuthenticationService() {
   *alive_ = false;
@@ -131,9 +139,7 @@ std::string AuthenticationService::storedKey(const std::string& password, const 
 }
 
 bool AuthenticationService::requiresClientBootstrap(const std::optional<std::string>& role) {
-  std::string r = trimmed(role.value_or(""));
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-  return !(r == "admin" || r == "super-admin" || r == "super_admin" || r == "superadmin");
+  return DashboardEntryPoint::fromRole(role) != DashboardEntryPoint::management;
 }
 
 std::optional<std::string> AuthenticationService::resolvedAuthenticatedRole(

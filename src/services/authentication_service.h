@@ -140,6 +140,8 @@ class AuthenticationService {
   static std::string storedKey(const std::string& password, const std::string& salt);
   // Whether an error ends a connection for good.
   static bool isAuthenticationFailure(const std::exception_ptr& error);
+  // The user has a session and it is connected (screens ask without the protocol's types).
+  static bool hasConnectedSession(const User& user);
   // A failure to open the connection or the loss of an established one.
   static bool isTransient(const std::exception_ptr& error);
 

@@ -5,6 +5,7 @@
 #include "mensalo/wamp/errors.h"
 #include "mensalo/wamp/session.h"
 #include "src/services/authentication_service.h"
+#include "src/services/error_text.h"
 
 namespace mensalo {
 
@@ -15,14 +16,6 @@ constexpr const char* kCannotAuthenticate = "wamp.error.cannot_authenticate";
 constexpr const char* kProtocolViolation = "wamp.error.protocol_violation";
 constexpr std::int64_t kReconnectDelayMs = 2000;
 constexpr std::int64_t kDisconnectLimitMs = 1000;
-
-constexpr std::array<const char*, 9> kAuthenticationFailures = {
-    "wamp.error.not_authorized",       "wamp.error.no_such_principal",
-    "wamp.error.no_such_realm",        "wamp.error.no_such_role",
-    "wamp.error.no_such_topic",        "wamp.error.no_such_session",
-    "wamp.error.protocol_violation",   "wamp.error.authentication_failed",
-    "wamp.error.authorization_failed",
-};
 
 std::optional<std::string> errorUri(const std::exception_ptr& error) {
   if (!error) return std::nullopt;
@@ -58,11 +51,7 @@ std::exception_ptr asProtocolError(std::exception_ptr error) {
 
 bool AuthenticationService::isAuthenticationFailure(const std::exception_ptr& error) {
   auto uri = errorUri(error);
-  if (!uri) return false;
-  for (const char* failure : kAuthenticationFailures) {
-    if (*uri == failure) return true;
-  }
-  return false;
+  return uri && ErrorText::isWrongCredentialsUri(*uri);
 }
 
 bool AuthenticationService::isTransient(const std::exception_ptr& error) {

@@ -12,8 +12,10 @@
 #include "mensalo/wamp/errors.h"
 #include "mensalo/wamp/session.h"
 #include "src/channels/platform_channel.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
+#include "src/services/error_text.h"
 
 namespace mensalo {
 
@@ -29,13 +31,6 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> nee
   for (const char* n : needles)
     if (text.find(n) != std::string::npos) return true;
   return false;
-}
-
-std::string trimBlanks(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\n\r\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\n\r\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 std::string kindReason(const AppLocalizations* l10n, FileDownloadFailureKind kind) {
@@ -163,15 +158,9 @@ FileDownloadFailureKind FileDownloadService::platformFailureKind(const std::stri
 std::string FileDownloadService::downloadFailedMessage(const AppLocalizations* l10n,
                                                        const std::exception_ptr& failure,
                                                        FileDownloadDocumentType type) {
-  std::optional<std::string> reason;
+  std::optional<std::string> reason = ErrorText::userMessage(failure);
   try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const wamp::WampError& e) {
-    auto it = e.kwargs().find("userMessage");
-    if (it != e.kwargs().end() && it->is_string()) {
-      std::string text = trimBlanks(it->get<std::string>());
-      if (!text.empty()) reason = text;
-    }
+    if (failure && !reason) std::rethrow_exception(failure);
   } catch (const FileDownloadException& e) {
     reason = kindReason(l10n, e.kind);
   } catch (const PlatformException& e) {
@@ -179,8 +168,8 @@ std::string FileDownloadService::downloadFailedMessage(const AppLocalizations* l
   } catch (...) {
   }
   if (reason) {
-    std::string trimmed = trimBlanks(*reason);
-    reason = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
+    std::string text = trimmed(*reason);
+    reason = text.empty() ? std::nullopt : std::optional<std::string>(text);
   }
   return failedMessage(l10n, type, reason);
 }

@@ -6,15 +6,14 @@
 #include <cmath>
 #include <exception>
 
-#include "mensalo/embedding/channel_names.h"
 #include "mensalo/ui/weak_widget.h"
-#include "mensalo/url_launcher/url_policy.h"
-#include "src/channels/platform_channel.h"
 #include "src/config/environment.h"
+#include "src/extensions/text.h"
 #include "src/config/tenant_config.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
 #include "src/services/public_data_service.h"
+#include "src/services/url_service.h"
 #include "src/services/util_service.h"
 
 namespace mensalo {
@@ -25,13 +24,6 @@ using ContextRef = ui::WeakWidget;
 
 void showError(ContextRef& context, const std::string& text) {
   if (Gtk::Widget* widget = context.get()) unawaited(UtilService::showError(*widget, text));
-}
-
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(blanks);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 bool succeeded(const Json& reply) {
@@ -320,7 +312,7 @@ std::optional<std::string> RegistrationService::extractUserMessage(
   auto message = payload->find("userMessage");
   if (message == payload->end() || !message->is_string()) return std::nullopt;
   std::string text = message->get<std::string>();
-  if (trimmed(text).empty()) return std::nullopt;
+  if (isBlank(text)) return std::nullopt;
   return text;
 }
 
@@ -368,11 +360,8 @@ std::string RegistrationService::registrationFileLink(
 void RegistrationService::downloadFile(Gtk::Widget& context, const School& school,
                                        const std::optional<std::string>& clientGroupId,
                                        const std::string& fileName) {
-  auto launchable =
-      url_launcher::launchableUrl(registrationFileLink(context, school, clientGroupId, fileName));
-  if (!launchable) return;
-  unawaited(invokeMethod(embedding::channels::kUrlLauncher, "launch",
-                         Json::object({{"url", *launchable}})));
+  // Whether the desktop could open it changes nothing here.
+  unawaited(UrlService::open(registrationFileLink(context, school, clientGroupId, fileName)));
 }
 
 }  // namespace mensalo

@@ -2,9 +2,10 @@
 
 #include <gtkmm/container.h>
 
+#include <stdexcept>
+
 #include "src/enums/dashboard_entry_point.h"
 #include "src/models/user.h"
-#include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/feedback_service.h"
 
@@ -60,8 +61,9 @@ FeedbackService& RouterService::feedbackService() const {
 
 Router& RouterService::router() {
   if (!router_) {
+    if (!routeTable_) throw std::logic_error("RouterService: no route table was handed over");
     subscribeAuthenticationStatusEvent();
-    router_ = std::make_unique<Router>(appRouterConfig(*this));
+    router_ = std::make_unique<Router>(routeTable_(*this));
     Router::setDefault(router_.get());
     changed_.connect([this] {
       if (router_) router_->refresh();

@@ -2,6 +2,7 @@
 
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,13 @@ class RouterService {
   AuthenticationService& authenticationService() const;
   FeedbackService& feedbackService() const;
 
-  // Built on first use (the status tracking starts then) and kept for the process.
+  // The program's routes, frames and redirect hook. The table is built by the screens layer above
+  // this one; the root hands it over before the router is first used.
+  using RouteTable = std::function<RouterConfig(RouterService& service)>;
+  void setRouteTable(RouteTable table) { routeTable_ = std::move(table); }
+
+  // Built from the route table on first use (the status tracking starts then) and kept for the
+  // process; fails with std::logic_error when no table was handed over.
   Router& router();
   // The widget in which the root shows its dialogs (the root navigator's context); null before
   // the router's view is shown.
@@ -90,6 +97,7 @@ class RouterService {
 
   AuthenticationService* authenticationService_ = nullptr;
   FeedbackService* feedbackService_ = nullptr;
+  RouteTable routeTable_;
   std::unique_ptr<Router> router_;
   Broadcast<LocationState> routeChanges_;
   Subscription changeSubscription_;

@@ -16,6 +16,7 @@
 #include "mensalo/http/http_get.h"
 #include "src/config/tenant_config.h"
 #include "src/extensions/iso8601.h"
+#include "src/extensions/text.h"
 
 namespace mensalo {
 
@@ -25,26 +26,6 @@ using Json = nlohmann::ordered_json;
 using Micros = std::chrono::microseconds;
 
 // ---- text helpers ----
-
-bool isUnicodeSpace(gunichar c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000 || c == 0xFEFF;
-}
-
-// Trims Unicode white space (a byte-order mark included) from valid UTF-8.
-std::string trim(std::string_view text) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  while (begin < end && isUnicodeSpace(g_utf8_get_char(begin)))
-    begin = g_utf8_next_char(begin);
-  while (end > begin) {
-    const char* prev = g_utf8_find_prev_char(begin, end);
-    if (prev == nullptr || !isUnicodeSpace(g_utf8_get_char(prev))) break;
-    end = prev;
-  }
-  return std::string(begin, end);
-}
 
 std::string lower(const std::string& text) {
   gchar* down = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
@@ -176,7 +157,7 @@ std::optional<std::string> firstText(const Json& notice, std::initializer_list<c
 std::optional<bool> readBool(const Json& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (!value.is_string()) return std::nullopt;
-  std::string t = lower(trim(value.get<std::string>()));
+  std::string t = lower(trimmedUnicode(value.get<std::string>()));
   if (t == "true" || t == "1" || t == "yes" || t == "y") return true;
   if (t == "false" || t == "0" || t == "no" || t == "n") return false;
   return std::nullopt;
@@ -185,7 +166,7 @@ std::optional<bool> readBool(const Json& value) {
 // ---- platforms ----
 
 std::string normalisePlatform(const std::string& name) {
-  std::string n = lower(trim(name));
+  std::string n = lower(trimmedUnicode(name));
   if (n == "macos" || n == "mac_os" || n == "osx") return "macos";
   if (n == "win" || n == "windows") return "windows";
   return n;
@@ -208,7 +189,7 @@ bool platformMatches(const Json& value, const std::string& platform) {
     while (start <= text.size()) {
       std::size_t comma = text.find(',', start);
       if (comma == std::string::npos) comma = text.size();
-      std::string part = trim(std::string_view(text).substr(start, comma - start));
+      std::string part = trimmedUnicode(std::string_view(text).substr(start, comma - start));
       if (!part.empty()) {
         anyPart = true;
         if (partMatches(part, platform)) return true;
@@ -270,7 +251,7 @@ std::string withT(std::string text) {
 
 std::optional<TZDateTime> readDate(const Json& value, bool endBoundary) {
   if (!value.is_string()) return std::nullopt;
-  std::string text = trim(value.get<std::string>());
+  std::string text = trimmedUnicode(value.get<std::string>());
   if (text.empty()) return std::nullopt;
   std::smatch m;
   if (std::regex_match(text, m, kDateOnly)) {
@@ -316,7 +297,7 @@ std::optional<ServiceModalData> examine(const Json& notice, const std::string& p
 
   auto rawHtml = firstText(notice, {"html", "contentHtml", "content_html", "content"});
   if (!rawHtml) return std::nullopt;
-  std::string html = ServiceModalService::repairMojibake(trim(*rawHtml));
+  std::string html = ServiceModalService::repairMojibake(trimmedUnicode(*rawHtml));
   if (html.empty()) return std::nullopt;
 
   auto start = firstDate(
@@ -330,8 +311,8 @@ std::optional<ServiceModalData> examine(const Json& notice, const std::string& p
 
   std::optional<std::string> title;
   if (auto t = firstText(notice, {"title", "headline", "name"})) {
-    std::string trimmed = trim(*t);
-    if (!trimmed.empty()) title = trimmed;
+    std::string text = trimmedUnicode(*t);
+    if (!text.empty()) title = text;
   }
   return ServiceModalData{html, ServiceModalService::fnv1aHash(html), title};
 }
@@ -371,7 +352,7 @@ std::string ServiceModalService::repairMojibake(const std::string& text) {
 }
 
 std::optional<std::string> ServiceModalService::modalUrl(std::string_view website) {
-  std::string base = trim(website);
+  std::string base = trimmedUnicode(website);
   if (base.empty()) return std::nullopt;
   std::string url = base + (base.back() == '/' ? "" : "/") + kFileName;
   if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) return std::nullopt;
@@ -384,7 +365,7 @@ std::optional<ServiceModalData> ServiceModalService::parseModalYaml(std::string_
                                                                     bool debugOnly,
                                                                     const TZDateTime& now) {
   if (!isStrictUtf8(text)) return std::nullopt;
-  std::string repaired = trim(repairMojibake(std::string(text)));
+  std::string repaired = trimmedUnicode(repairMojibake(std::string(text)));
   if (repaired.empty()) return std::nullopt;
   Json document;
   try {

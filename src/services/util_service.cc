@@ -7,10 +7,10 @@
 #include <regex>
 
 #include "mensalo/ui/asset_path.h"
-#include "mensalo/wamp/errors.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/widgets/alert_panel.h"
-#include "src/widgets/dialog_host.h"
+#include "src/services/dialog_presenter.h"
+#include "src/services/error_text.h"
 
 namespace mensalo {
 namespace {
@@ -26,25 +26,19 @@ std::optional<std::string>& versionCache() {
 }
 
 // Shown means: still a widget inside a window that has a dialog layer.
-DialogHost* attachedHost(const Gtk::Widget& context) {
+DialogPresenter* attachedHost(const Gtk::Widget& context) {
   GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(context.gobj()));
   if (top == nullptr || !gtk_widget_is_toplevel(top)) return nullptr;
-  return DialogHost::of(context);
-}
-
-std::string trimmed(const std::string& text) {
-  const char* ws = " \t\r\n\f\v";
-  auto begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(ws);
-  return text.substr(begin, end - begin + 1);
+  return DialogPresenter::of(context);
 }
 
 Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
                        const std::string& title, const std::string& message) {
+  DialogPresenter* host = attachedHost(context);
+  if (host == nullptr) return Future<void>::ready();
   auto catalogue = AppLocalizations::of(context);
   std::string ok = catalogue ? catalogue->util_alert_dialog_action_ok() : std::string();
-  auto alert = std::make_unique<AlertPanel>(icon, iconInPrimary, title, message, ok);
+  auto alert = host->makeAlert(icon, iconInPrimary, title, message, ok);
   Future<std::any> shown = UtilService::openDialog(context, std::move(alert));
   Promise<void> closed;
   shown.then([closed](const Future<std::any>&) mutable { closed.setValue(); });
@@ -56,7 +50,7 @@ Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
 Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> dialog,
                                          bool barrierDismissible,
                                          std::optional<std::string> guardKey) {
-  DialogHost* host = attachedHost(context);
+  DialogPresenter* host = attachedHost(context);
   if (host == nullptr) return Future<std::any>::ready(std::any());
   if (guardKey) {
     // Check and insert in one step, so two requests in a row open one dialog.
@@ -77,13 +71,13 @@ Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<G
 }
 
 bool UtilService::closeDialog(const Gtk::Widget& from, std::any value) {
-  DialogHost* host = DialogHost::of(from);
+  DialogPresenter* host = DialogPresenter::of(from);
   return host != nullptr && host->pop(&from, std::move(value));
 }
 
 bool UtilService::popTop(const Gtk::Widget& context) {
-  DialogHost* host = DialogHost::of(context);
-  return host != nullptr && host->popTop();
+  DialogPresenter* host = DialogPresenter::of(context);
+  return host != nullptr && host->pop(nullptr, std::any());
 }
 
 const std::set<std::string>& UtilService::openGuards() {
@@ -109,19 +103,7 @@ Future<void> UtilService::showInfo(Gtk::Widget& context, const std::string& mess
 
 std::optional<std::string> UtilService::wampErrorMessageOrFallback(
     std::exception_ptr error, std::optional<std::string> fallback) {
-  if (error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const wamp::WampError& wampError) {
-      const auto& kwargs = wampError.kwargs();
-      if (kwargs.is_object()) {
-        auto it = kwargs.find("userMessage");
-        if (it != kwargs.end() && it->is_string()) return it->get<std::string>();
-      }
-    } catch (...) {
-    }
-  }
-  return fallback;
+  return ErrorText::orFallback(error, std::move(fallback));
 }
 
 void UtilService::showWampErrorOrFallback(Gtk::Widget& context, std::exception_ptr error,

@@ -64,7 +64,8 @@ class UtilService {
   static Future<void> showError(Gtk::Widget& context, std::optional<std::string> message);
   static Future<void> showInfo(Gtk::Widget& context, const std::string& message,
                                std::optional<std::string> title = {});
-  // Shows the backend's own "userMessage" of a WAMP error, else the fallback; does not wait.
+  // Shows the backend's own "userMessage" of a WAMP error when it is not blank, else the fallback
+  // (ErrorText::orFallback); does not wait.
   static void showWampErrorOrFallback(Gtk::Widget& context, std::exception_ptr error,
                                       std::optional<std::string> fallback);
   // The message showWampErrorOrFallback shows, or none.

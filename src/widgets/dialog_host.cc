@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
 
 namespace mensalo {
@@ -76,6 +77,15 @@ struct DialogHost::Route {
 
 DialogHost::DialogHost() {
   set_name("dialog_host");
+  DialogPresenter::installLookup(
+      [](const Gtk::Widget& context) -> DialogPresenter* { return DialogHost::of(context); });
+}
+
+std::unique_ptr<Gtk::Widget> DialogHost::makeAlert(char32_t icon, bool iconInPrimary,
+                                                   const std::string& title,
+                                                   const std::string& message,
+                                                   const std::string& action) {
+  return std::make_unique<AlertPanel>(icon, iconInPrimary, title, message, action);
 }
 
 DialogHost::~DialogHost() {

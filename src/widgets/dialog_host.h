@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "mensalo/async/future.h"
+#include "src/services/dialog_presenter.h"
 
 namespace mensalo {
 
 // The window's dialog layer: it holds the page as its main child and lays each open dialog over
 // a blurred, dimmed picture of what lies beneath. Barrier taps and Escape close the top dialog
-// when it is dismissible.
-class DialogHost : public Gtk::Overlay {
+// when it is dismissible. It is what UtilService's dialogs are laid on.
+class DialogHost : public Gtk::Overlay, public DialogPresenter {
  public:
   DialogHost();
   ~DialogHost() override;
@@ -23,10 +24,14 @@ class DialogHost : public Gtk::Overlay {
 
   // Lays the dialog over everything; the future completes with the value it was closed with
   // (empty when dismissed) once it is closed.
-  Future<std::any> push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible);
+  Future<std::any> push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible) override;
   // Closes the dialog that holds `from` (the top one when `from` is in none). False when no
   // dialog is open.
-  bool pop(const Gtk::Widget* from, std::any result = {});
+  bool pop(const Gtk::Widget* from, std::any result = {}) override;
+  // An AlertPanel.
+  std::unique_ptr<Gtk::Widget> makeAlert(char32_t icon, bool iconInPrimary,
+                                         const std::string& title, const std::string& message,
+                                         const std::string& action) override;
   bool popTop(std::any result = {}) { return pop(nullptr, std::move(result)); }
 
   std::size_t openCount() const { return routes_.size(); }

@@ -2,6 +2,7 @@
 
 #include <gtkmm/eventbox.h>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "mensalo/async/scheduler.h"
-#include "src/models/news.h"
 #include "src/themes/color.h"
 #include "src/widgets/animated_value.h"
 
@@ -26,8 +26,9 @@ struct ImageCarouselEntry {
   std::optional<std::string> image;
   // Runs when the user taps this entry's page.
   std::function<void()> tap;
-  // The record the entry stands for; only the owner's builder reads it.
-  News news;
+  // The record the entry stands for (a News for the news carousel), held as any value so that the
+  // widget serves every feature; only the owner's builder reads it, with std::any_cast.
+  std::any news;
 };
 
 struct ImageCarouselParams {

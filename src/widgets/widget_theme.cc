@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "src/config/tenant.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 
 namespace mensalo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "mensalo/ui/html_view.h"
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo {

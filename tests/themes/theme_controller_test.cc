@@ -4,7 +4,7 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_controller.h"
 #include "src/themes/theme_stylesheet.h"
 #include "tests/support/widget_tester.h"

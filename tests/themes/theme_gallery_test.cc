@@ -13,7 +13,7 @@
 #include "mensalo/ui/html_view.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_controller.h"
 #include "src/widgets/tenant_header_logo.h"
 #include "tests/support/widget_tester.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "src/config/tenant_themes.h"
 #include "src/themes/generated_color_schemes.h"
 #include "src/themes/orv_app_theme.h"
 #include "src/themes/plattora_app_theme.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/vik_app_theme.h"
 #include "src/themes/vik_dark_logo_color_mapper.h"
 

@@ -2,13 +2,11 @@
 
 #include <gtkmm/button.h>
 
-#include "mensalo/embedding/channel_names.h"
 #include "mensalo/ui/html_view.h"
-#include "mensalo/url_launcher/url_policy.h"
-#include "src/channels/platform_channel.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
+#include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/html_style.h"
@@ -22,11 +20,9 @@ namespace {
 constexpr char32_t kOpenLinkIcon = 0xE89E;
 
 void openContractLink(const std::string& link) {
-  // The link comes from the backend: only web, mail and telephone links may leave the program.
-  auto launchable = url_launcher::launchableUrl(link);
-  if (!launchable) return;
-  unawaited(invokeMethod(embedding::channels::kUrlLauncher, "launch",
-                         Json::object({{"url", *launchable}})));
+  // The link comes from the backend: the URL service lets only web, mail and telephone links
+  // leave the program.
+  unawaited(UrlService::open(link));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "src/screens/accounts/profile_card_button.h"
 
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 
@@ -8,22 +9,14 @@ namespace {
 
 constexpr char32_t kPersonIcon = 0xE7FD;
 
-std::string trimmed(const std::optional<std::string>& text) {
-  if (!text) return {};
-  const char* ws = " \t\r\n\f\v";
-  const auto begin = text->find_first_not_of(ws);
-  if (begin == std::string::npos) return {};
-  return text->substr(begin, text->find_last_not_of(ws) - begin + 1);
-}
-
 }  // namespace
 
 std::string ProfileCardButton::displayName(const User& user) {
   std::string name;
   if (user.client && user.client->vCard && !user.client->vCard->names.empty()) {
     const VCardName& first = user.client->vCard->names.front();
-    const std::string given = trimmed(first.givenName);
-    const std::string surname = trimmed(first.surname);
+    const std::string given = trimmed(first.givenName.value_or(""));
+    const std::string surname = trimmed(first.surname.value_or(""));
     name = given;
     if (!given.empty() && !surname.empty()) name += " ";
     name += surname;

@@ -1,5 +1,6 @@
 #include "src/screens/accounts/registration_legal_texts.h"
 
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/registration_information.h"
 
@@ -7,11 +8,8 @@ namespace mensalo {
 
 std::optional<std::string> RegistrationLegalTexts::nonEmpty(
     const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  const char* blanks = " \t\r\n\f\v";
-  auto begin = text->find_first_not_of(blanks);
-  if (begin == std::string::npos) return std::nullopt;
-  return text->substr(begin, text->find_last_not_of(blanks) - begin + 1);
+  if (!text || isBlank(*text)) return std::nullopt;
+  return trimmed(*text);
 }
 
 std::string RegistrationLegalTexts::contract(const AppLocalizations* l10n,

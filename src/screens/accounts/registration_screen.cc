@@ -17,6 +17,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
 #include "src/extensions/iban_validator.h"
+#include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/qr_code_scan_result.h"
@@ -101,10 +102,6 @@ TZDateTime startOfBerlinDay(const date::year_month_day& day) {
   auto zoned = date::make_zoned(berlinZone(), date::local_days(day), date::choose::earliest);
   return TZDateTime{std::chrono::time_point_cast<TZDateTime::Duration>(zoned.get_sys_time()),
                     berlinZone()};
-}
-
-std::string trimmed(const std::string& text) {
-  return RegistrationLegalTexts::nonEmpty(text).value_or("");
 }
 
 bool startsWith(const std::string& text, const char* prefix) {

@@ -12,8 +12,6 @@
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/icon_glyph.h"
-#include "mensalo/wamp/errors.h"
-#include "mensalo/wamp/session.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/map_reader.h"
 #include "src/models/settings.h"
@@ -21,6 +19,7 @@
 #include "src/provider/service_provider.h"
 #include "src/screens/login/login_dialog_parts.h"
 #include "src/services/authentication_service.h"
+#include "src/services/error_text.h"
 #include "src/services/util_service.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/card_button.h"
@@ -65,19 +64,6 @@ class ContextHandle {
  private:
   GWeakRef ref_;
 };
-
-// Only the failures of the protocol itself carry a URI that can name wrong credentials.
-bool isWrongCredentials(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const wamp::WampError&) {
-    return AuthenticationService::isAuthenticationFailure(error);
-  } catch (const wamp::AbortError&) {
-    return AuthenticationService::isAuthenticationFailure(error);
-  } catch (...) {
-  }
-  return false;
-}
 
 // The alert of a failed sign-in: title, centred text and one centred OK button.
 Future<void> showSignInAlert(Gtk::Widget& context, bool wrongCredentials) {
@@ -495,17 +481,7 @@ Future<void> LoginDialog::requestRecoveryMail(bool password, std::string value) 
 
 Future<void> LoginDialog::showRecoveryError(std::exception_ptr failure,
                                             std::optional<std::string> fallback) {
-  std::optional<std::string> message = std::move(fallback);
-  try {
-    std::rethrow_exception(failure);
-  } catch (const wamp::WampError& error) {
-    const Json& kwargs = error.kwargs();
-    auto it = kwargs.is_object() ? kwargs.find("userMessage") : kwargs.end();
-    if (it != kwargs.end() && it->is_string() && !trimmed(it->get<std::string>()).empty()) {
-      message = it->get<std::string>();
-    }
-  } catch (...) {
-  }
+  std::optional<std::string> message = ErrorText::orFallback(failure, std::move(fallback));
   if (!*alive_) co_return;
   co_await UtilService::showError(*this, message);
 }
@@ -553,7 +529,7 @@ Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr
   std::shared_ptr<Settings> settings = provider.settings;
   const Tenant tenant = provider.tenant;
   if (auth == nullptr) throw AuthenticationStateError("no authentication service");
-  if (!user->session || !user->session->isConnected()) {
+  if (!AuthenticationService::hasConnectedSession(*user)) {
     co_await auth->setupClientConnection(user, tenant, settings);
   }
   // The listener keeps its own subscription until the first status that ends the sign-in.
@@ -566,7 +542,7 @@ Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr
         if (shown == nullptr || status.loginState != LoginState::loggedOut || !status.error) {
           return;
         }
-        bool wrong = isWrongCredentials(status.error);
+        bool wrong = ErrorText::kind(status.error) == FailureKind::wrongCredentials;
         if (wrong) {
           if (auto profile = weakUser.lock()) {
             profile->password.reset();

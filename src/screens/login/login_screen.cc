@@ -8,11 +8,8 @@
 #include <chrono>
 
 #include "mensalo/async/scheduler.h"
-#include "mensalo/embedding/channel_names.h"
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
-#include "mensalo/url_launcher/url_policy.h"
-#include "src/channels/platform_channel.h"
 #include "src/config/navigation.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -27,6 +24,7 @@
 #include "src/services/authentication_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/stream_transformer/debounce_stream_transformer.h"
 #include "src/widgets/card_button.h"
@@ -342,11 +340,9 @@ void LoginScreen::openFooterTarget(const std::string& path) {
 
 void LoginScreen::openUpdateLink() {
   if (!versionStatus_ || !versionStatus_->linuxLink) return;
-  // The link comes from the backend: only web, mail and telephone links leave the program.
-  auto url = url_launcher::launchableUrl(*versionStatus_->linuxLink);
-  if (!url) return;
-  unawaited(
-      invokeMethod(embedding::channels::kUrlLauncher, "launch", Json::object({{"url", *url}})));
+  // The link comes from the backend: the URL service lets only web, mail and telephone links
+  // leave the program.
+  unawaited(UrlService::open(*versionStatus_->linuxLink));
 }
 
 void LoginScreen::openDrawer() {

@@ -9,16 +9,14 @@
 #include <any>
 
 #include "mensalo/async/scheduler.h"
-#include "mensalo/embedding/channel_names.h"
 #include "mensalo/ui/html_view.h"
-#include "mensalo/url_launcher/url_policy.h"
-#include "src/channels/platform_channel.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/map_reader.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
@@ -233,11 +231,9 @@ std::string ServiceModalDialog::linkTarget(const std::string& href, const std::s
 void ServiceModalDialog::openLink(const std::string& href) const {
   std::string target = linkTarget(href, website_);
   if (target.empty()) return;
-  // A notice file comes from outside: only web, mail and telephone links may leave the program.
-  auto launchable = url_launcher::launchableUrl(target);
-  if (!launchable) return;
-  unawaited(invokeMethod(embedding::channels::kUrlLauncher, "launch",
-                         Json::object({{"url", *launchable}})));
+  // A notice file comes from outside: the URL service lets only web, mail and telephone links
+  // leave the program.
+  unawaited(UrlService::open(target));
 }
 
 std::vector<std::string> ServiceModalDialog::cleanedHashes(const std::vector<std::string>& hashes) {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "mensalo/router/router.h"
-#include "src/config/tenant_themes.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/login/access_recovery_route_screen.h"
 #include "src/screens/login/login_dialog.h"
 #include "src/screens/login/login_screen.h"
 #include "src/services/platform_service.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/widget_theme.h"

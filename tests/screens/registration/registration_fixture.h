@@ -17,7 +17,7 @@
 #include "registration_procedures.h"
 #include "simulator.h"
 #include "src/config/environment.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"

@@ -13,7 +13,7 @@ class RegistrationLookTest : public RegistrationScreenFixture,
     run(400);
     const char* shape = GetParam().first < 800 ? "narrow" : "wide";
     std::string path =
-        test::writeSettledPng(root(), "registration_" + view + "_" + std::string(shape));
+        test::writeCheckedPng(root(), "registration_" + view + "_" + std::string(shape));
     EXPECT_FALSE(path.empty()) << view;
   }
 };

@@ -27,6 +27,7 @@
 #include "src/screens/dashboard/dashboard_entry_point_screen.h"
 #include "src/screens/login/access_recovery_route_screen.h"
 #include "src/screens/login/login_screen.h"
+#include "src/screens/route_table.h"
 #include "src/services/feedback_service.h"
 #include "src/services/invoice_service.h"
 #include "src/services/router_service.h"
@@ -88,6 +89,7 @@ class RouteTableTest : public testing::AuthFixture {
   static void SetUpTestSuite() { WidgetTester::initGtk(); }
 
   RouteTableTest() {
+    routerService.setRouteTable(&appRouterConfig);
     routerService.setServices(&service, &feedback);
     provider->settings = settings;
     provider->tenant = Tenant::orv;

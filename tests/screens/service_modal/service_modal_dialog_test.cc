@@ -318,7 +318,7 @@ TEST(NoticeDialog, LooksRightInLightAndDark) {
                      "<a href=\"tel:+4930123456\">030 123456</a>.</p>"));
     // The dark picture shows the switch on.
     if (brightness == Brightness::dark) page.toggle();
-    test::writeSettledPng(page.root(), brightness == Brightness::light
+    test::writeCheckedPng(page.root(), brightness == Brightness::light
                                            ? "service_modal_dialog_light"
                                            : "service_modal_dialog_dark");
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/screens/shell/shell_fixture.h"
 

@@ -4,11 +4,11 @@
 
 #include "mensalo/async/virtual_clock.h"
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
 #include "src/services/public_data_service.h"
 #include "src/services/settings_service.h"
+#include "src/themes/tenant_themes.h"
 #include "tests/services/settings/fake_secure_storage.h"
 #include "tests/support/widget_tester.h"
 

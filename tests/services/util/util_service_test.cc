@@ -77,7 +77,11 @@ TEST(UtilService, WampUserMessageWinsOnlyForErrorsWithAText) {
   std::optional<std::string> fallback = std::string("fallback");
   EXPECT_EQ(UtilService::wampErrorMessageOrFallback(error({{"userMessage", " Kaputt "}}), fallback),
             " Kaputt ");
-  EXPECT_EQ(UtilService::wampErrorMessageOrFallback(error({{"userMessage", ""}}), fallback), "");
+  // A blank message would show an empty alert: the fallback stands in for it.
+  EXPECT_EQ(UtilService::wampErrorMessageOrFallback(error({{"userMessage", ""}}), fallback),
+            "fallback");
+  EXPECT_EQ(UtilService::wampErrorMessageOrFallback(error({{"userMessage", " \t\n"}}), fallback),
+            "fallback");
   EXPECT_EQ(UtilService::wampErrorMessageOrFallback(error({{"userMessage", 5}}), fallback),
             "fallback");
   EXPECT_EQ(UtilService::wampErrorMessageOrFallback(

@@ -116,7 +116,7 @@ TEST(CardButton, EveryVariantInLightAndDark) {
       s.column.pack_start(*CardButton::listTile(p), false, false);
     }
     s.show(360, 500);
-    test::writeSettledPng(s.root(),
+    test::writeCheckedPng(s.root(),
                           b == Brightness::light ? "card_button_light" : "card_button_dark");
   }
   test::useTheme(Brightness::light);

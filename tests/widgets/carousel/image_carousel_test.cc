@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 
 #include "mensalo/async/virtual_clock.h"
+#include "src/models/news.h"
 #include "src/widgets/image_carousel.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/widget_tester.h"
@@ -54,7 +55,8 @@ struct Carousel : test::ComponentTestInit {
       auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
       page->property_margin() = 6;
       page->pack_start(*image, true, true);
-      auto* title = Gtk::make_managed<Gtk::Label>(entry.news.title.value_or(""));
+      const News* news = std::any_cast<News>(&entry.news);
+      auto* title = Gtk::make_managed<Gtk::Label>(news ? news->title.value_or("") : "");
       title->set_name("news_title");
       page->pack_start(*title, false, false);
       return page;
@@ -82,7 +84,9 @@ struct Carousel : test::ComponentTestInit {
       ImageCarouselEntry e;
       e.image = kPictures[i % 3];
       e.tap = [this, i]() { taps.push_back(i); };
-      e.news.title = prefix + std::to_string(i);
+      News news;
+      news.title = prefix + std::to_string(i);
+      e.news = news;
       list.push_back(std::move(e));
     }
     return list;
@@ -209,7 +213,9 @@ TEST(ImageCarousel, MissingEmptyOrBrokenImagesShowThePlaceholder) {
 TEST(ImageCarousel, ImagesChangeOnlyWithTheirTexts) {
   std::vector<ImageCarouselEntry> a(2), b(2);
   a[0].image = b[0].image = kPictures[0];
-  b[0].news.title = "another title";
+  News retitled;
+  retitled.title = "another title";
+  b[0].news = retitled;
   EXPECT_FALSE(ImageCarousel::imagesChanged(a, b));
   b[1].image = kPictures[1];
   EXPECT_TRUE(ImageCarousel::imagesChanged(a, b));
@@ -364,9 +370,9 @@ TEST(ImageCarousel, PicturesInLightAndDark) {
     test::useTheme(b);
     const std::string suffix = b == Brightness::light ? "_light" : "_dark";
     Carousel narrow({.entries = 3, .width = 500});
-    test::writeSettledPng(narrow.root(), "image_carousel_narrow" + suffix);
+    test::writeCheckedPng(narrow.root(), "image_carousel_narrow" + suffix);
     Carousel wide({.entries = 5, .width = 1000});
-    test::writeSettledPng(wide.root(), "image_carousel_wide" + suffix);
+    test::writeCheckedPng(wide.root(), "image_carousel_wide" + suffix);
   }
   test::useTheme(Brightness::light);
 }

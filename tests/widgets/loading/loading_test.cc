@@ -104,7 +104,7 @@ TEST(LoadingOverlay, PicturesInLightAndDark) {
     Covered c;
     c.loading.setProgressFraction(0.4);
     c.loading.setShown(true);
-    test::writeSettledPng(GTK_WIDGET(c.window.gobj()), b == Brightness::light
+    test::writeCheckedPng(GTK_WIDGET(c.window.gobj()), b == Brightness::light
                                                            ? "loading_overlay_light"
                                                            : "loading_overlay_dark");
     Gtk::Window shimmerWindow;
@@ -116,7 +116,7 @@ TEST(LoadingOverlay, PicturesInLightAndDark) {
     shimmerWindow.add(column);
     shimmerWindow.show_all();
     WidgetTester::resize(shimmerWindow.gobj(), 320, 120);
-    test::writeSettledPng(GTK_WIDGET(shimmerWindow.gobj()),
+    test::writeCheckedPng(GTK_WIDGET(shimmerWindow.gobj()),
                           b == Brightness::light ? "shimmer_light" : "shimmer_dark");
   }
   test::useTheme(Brightness::light);

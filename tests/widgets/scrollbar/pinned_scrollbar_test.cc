@@ -150,7 +150,7 @@ TEST(PinnedScrollbarOverlay, PicturesInLightAndDark) {
     test::useTheme(b);
     Strip strip;
     strip.adjustment->set_value(600);
-    test::writeSettledPng(GTK_WIDGET(strip.window.gobj()),
+    test::writeCheckedPng(GTK_WIDGET(strip.window.gobj()),
                           b == Brightness::light ? "scrollbar_light" : "scrollbar_dark");
   }
   test::useTheme(Brightness::light);

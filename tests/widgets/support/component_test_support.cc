@@ -6,10 +6,11 @@
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/fonts.h"
 #include "src/config/tenant.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/widget_theme.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo::test {
@@ -142,6 +143,14 @@ std::string writeSettledPng(GtkWidget* widget, const std::string& name) {
   for (int i = 0; i < 4; ++i)
     waitForFrame(20);
   return WidgetTester::writePng(widget, name);
+}
+
+std::string writeCheckedPng(GtkWidget* widget, const std::string& name) {
+  std::string path = writeSettledPng(widget, name);
+  EXPECT_TRUE(isDrawnPicture(path, gtk_widget_get_allocated_width(widget),
+                             gtk_widget_get_allocated_height(widget)))
+      << name;
+  return path;
 }
 
 void pressAt(GtkWidget* widget, double x, double y) {

@@ -37,6 +37,9 @@ void settle(GtkWidget* widget);
 
 // Lets pending layout finish, then writes the widget's picture to the test output.
 std::string writeSettledPng(GtkWidget* widget, const std::string& name);
+// writeSettledPng, and a failure of the running test unless the picture was written at the
+// widget's size and shows more than one colour.
+std::string writeCheckedPng(GtkWidget* widget, const std::string& name);
 
 // A pointer press or release at a point of the widget (local coordinates), delivered to the
 // innermost window there; pumps afterwards.

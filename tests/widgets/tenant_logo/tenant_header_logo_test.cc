@@ -2,7 +2,7 @@
 
 #include "mensalo/ui/fonts.h"
 #include "src/config/tenant_config.h"
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 #include "src/widgets/tenant_header_logo.h"
 #include "tests/support/widget_tester.h"
 

@@ -1,4 +1,4 @@
-#include "src/config/tenant_themes.h"
+#include "src/themes/tenant_themes.h"
 
 #include "src/themes/orv_app_theme.h"
 #include "src/themes/plattora_app_theme.h"
