@@ -22,6 +22,7 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/qr_code_scan_result.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/accounts/qr_code_scanner.h"
 #include "src/screens/accounts/registration_cards.h"
 #include "src/screens/accounts/registration_legal_texts.h"
 #include "src/screens/accounts/registration_search_card.h"
@@ -32,7 +33,6 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "src/widgets/dialog_surface.h"
-#include "src/widgets/qr_code_scanner.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {

@@ -1,4 +1,4 @@
-#include "src/widgets/qr_code_scanner.h"
+#include "src/screens/accounts/qr_code_scanner.h"
 
 #include <cairomm/context.h>
 #include <gtkmm/box.h>
