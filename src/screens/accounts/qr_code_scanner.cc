@@ -62,13 +62,7 @@ void CutoutClipper::addPath(const Cairo::RefPtr<Cairo::Context>& cr, double widt
                             double height) const {
   cr->rectangle(0, 0, width, height);
   auto [x, y, w, h] = window(width, height);
-  const double r = std::min({cutoutRadius, w / 2, h / 2});
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
+  roundedRectPath(cr, x, y, w, h, cutoutRadius);
   cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
 }
 
