@@ -452,7 +452,7 @@ Gtk::Widget* RegistrationScreen::buttonNavigation(std::size_t index) {
   } else {
     Gtk::Button* next = iconButton("registration_button_forward", kForwardIcon,
                                    text(&AL::screen_registration_wizard_button_forward), true);
-    next->signal_clicked().connect([this]() { unawaited(forward()); });
+    next->signal_clicked().connect([this]() { lastForward_ = forward(); });
     row->pack_end(*next, false, false);
   }
   return row;

@@ -47,6 +47,8 @@ class RegistrationScreen : public Screen {
   void goToStep(int index);
   void setStep(int index);
   Future<void> forward();
+  // The check the Forward button started last (ready when none runs).
+  const Future<void>& lastForward() const { return lastForward_; }
   void back();
   Future<void> submit();
   Future<void> onScan(std::optional<std::string> text);
@@ -89,6 +91,7 @@ class RegistrationScreen : public Screen {
   Gtk::Button* sendButton_ = nullptr;
   std::size_t pagesBuilt_ = 0;
   bool tabScan_ = false;
+  Future<void> lastForward_ = Future<void>::ready();
 };
 
 }  // namespace mensalo

@@ -139,7 +139,8 @@ class RegistrationScreenFixture : public RegistrationFixture {
 
   void forward() {
     activate(currentPageButton("registration_button_forward"));
-    waitFor([] { return true; });
+    // The institution's check may ask the backend first.
+    EXPECT_TRUE(waitFor([&] { return wizard->lastForward().isReady(); }));
   }
   // The named button of the page shown now.
   GtkWidget* currentPageButton(const std::string& name) {
