@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "mensalo/ui/asset_path.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/dialog_presenter.h"
@@ -87,7 +88,7 @@ const std::set<std::string>& UtilService::openGuards() {
 Future<void> UtilService::showError(Gtk::Widget& context, std::optional<std::string> message) {
   if (!message || attachedHost(context) == nullptr) return Future<void>::ready();
   auto catalogue = AppLocalizations::of(context);
-  return showAlert(context, 0xF8B6, false,
+  return showAlert(context, icons::kError, false,
                    catalogue ? catalogue->util_alert_dialog_title_error() : std::string(),
                    *message);
 }
@@ -98,7 +99,7 @@ Future<void> UtilService::showInfo(Gtk::Widget& context, const std::string& mess
   auto catalogue = AppLocalizations::of(context);
   std::string shownTitle =
       title ? *title : (catalogue ? catalogue->util_alert_dialog_title_info() : std::string());
-  return showAlert(context, 0xE88E, true, shownTitle, message);
+  return showAlert(context, icons::kInfo, true, shownTitle, message);
 }
 
 std::optional<std::string> UtilService::wampErrorMessageOrFallback(

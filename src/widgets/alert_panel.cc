@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
 #include "src/widgets/widget_theme.h"
 
@@ -44,7 +45,7 @@ AlertPanel::AlertPanel(char32_t icon, bool iconInPrimary, const std::string& tit
   messageLabel->get_style_context()->add_class("text-bodyMedium");
   inner->pack_start(*messageLabel, false, false);
 
-  Gtk::Widget* ok = makeFilledIconButton(0xE668, okLabel);
+  Gtk::Widget* ok = makeFilledIconButton(icons::kCheck, okLabel);
   ok->set_name("alert_dialog_ok");
   ok->set_halign(Gtk::ALIGN_END);
   static_cast<Gtk::Button*>(ok)->signal_clicked().connect(

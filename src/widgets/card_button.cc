@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
@@ -203,7 +204,8 @@ CardButton* CardButton::listTile(CardButtonListTileParams p) {
   Gtk::Widget* trailing = p.trailing;
   if (trailing == nullptr && p.showTrailingChevron && p.onTap) {
     bool rtl = Gtk::Widget::get_default_direction() == Gtk::TEXT_DIR_RTL;
-    auto* chevron = Gtk::make_managed<ui::IconGlyph>(rtl ? 0xE5CB : 0xE5CC, 24);
+    auto* chevron =
+        Gtk::make_managed<ui::IconGlyph>(rtl ? icons::kChevronLeft : icons::kChevronRight, 24);
     chevron->set_name("card_button_chevron");
     chevron->setColor(toRgba(style && style->chevronColor ? *style->chevronColor : scheme.primary));
     trailing = chevron;

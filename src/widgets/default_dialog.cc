@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "mensalo/async/scheduler.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
 #include "src/widgets/dialog_title.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
@@ -69,7 +70,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
     for (Gtk::Widget* action : params_.actions)
       row->pack_start(*action, false, false);
     if (params_.showSubmit) {
-      Gtk::Widget* submitButton = makeFilledIconButton(params_.submitIcon.value_or(0xE668),
+      Gtk::Widget* submitButton = makeFilledIconButton(params_.submitIcon.value_or(icons::kCheck),
                                                        params_.submitLabel.value_or(""));
       submitButton->set_name("default_dialog_submit");
       static_cast<Gtk::Button*>(submitButton)->signal_clicked().connect([this]() { submit(); });

@@ -4,6 +4,7 @@
 #include <gtkmm/label.h>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/widget_theme.h"
@@ -21,7 +22,7 @@ DialogTitle::DialogTitle(std::optional<std::string> title)
   auto* close = Gtk::make_managed<Gtk::Button>();
   close->set_name("dialog_title_close");
   close->get_style_context()->add_class("text");
-  auto* glyph = Gtk::make_managed<ui::IconGlyph>(0xE5CD, 24);
+  auto* glyph = Gtk::make_managed<ui::IconGlyph>(icons::kClose, 24);
   glyph->set_name("dialog_title_close_icon");
   close->add(*glyph);
   close->set_valign(Gtk::ALIGN_CENTER);

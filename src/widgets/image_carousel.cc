@@ -1,9 +1,33 @@
 #include "src/widgets/image_carousel.h"
 
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "src/extensions/base64.h"
+#include "src/services/util_service.h"
+#include "src/widgets/image_carousel_arrow_button.h"
+#include "src/widgets/image_carousel_dot.h"
+#include "src/widgets/image_carousel_page_image.h"
+#include "src/widgets/image_carousel_page_strip.h"
+#include "src/widgets/image_carousel_page_tap_region.h"
 #include "src/widgets/image_carousel_parts.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
+
+using namespace image_carousel_detail;
+
+namespace {
+
+std::optional<int> decodeExtent(double logical, double ratio) {
+  if (logical <= 0) return std::nullopt;
+  return std::max(1, static_cast<int>(std::lround(logical * ratio)));
+}
+
+}  // namespace
 
 ImageCarousel::ImageCarousel(ImageCarouselParams params)
     : params_(std::move(params)),

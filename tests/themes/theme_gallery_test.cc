@@ -13,6 +13,7 @@
 #include "mensalo/ui/html_view.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/themes/tenant_themes.h"
 #include "src/themes/theme_controller.h"
 #include "src/widgets/tenant_header_logo.h"
@@ -71,8 +72,8 @@ class VariantCard : public Gtk::DrawingArea {
     setSource(cr, v.iconBackgroundColor.value_or(theme_.colorScheme.primary));
     cairo_arc(cr, 15 + 20, h / 2, 20, 0, 2 * M_PI);
     cairo_fill(cr);
-    drawText(cr, "\xee\x95\xac", ui::kIconFontFamily, 400, 24, false, v.iconColor.value_or(kWhite),
-             23, h / 2 - 14);  // restaurant
+    drawText(cr, Glib::ustring(1, icons::kRestaurant), ui::kIconFontFamily, 400, 24, false,
+             v.iconColor.value_or(kWhite), 23, h / 2 - 14);
     const TextStyle title = tile.titleTextStyle.value_or(TextStyle{});
     const TextStyle subtitle = tile.subtitleTextStyle.value_or(TextStyle{});
     drawText(cr, cardButtonVariantName(variant_), theme_.fontFamily, title.fontWeight.value_or(400),
@@ -81,7 +82,7 @@ class VariantCard : public Gtk::DrawingArea {
     drawText(cr, "Untertitel der Karte", theme_.fontFamily, subtitle.fontWeight.value_or(400),
              subtitle.fontSize.value_or(12), subtitle.italic.value_or(false),
              subtitle.color.value_or(theme_.colorScheme.onSurfaceVariant), 70, 38);
-    drawText(cr, "\xee\x97\x8c", ui::kIconFontFamily, 400, 24, false,
+    drawText(cr, Glib::ustring(1, icons::kChevronRight), ui::kIconFontFamily, 400, 24, false,
              v.chevronColor.value_or(theme_.colorScheme.primary), w - 40, h / 2 - 14);
     return true;
   }
@@ -162,7 +163,8 @@ TEST_P(ThemeGalleryTest, WritesGallery) {
 
   Gtk::Box icons(Gtk::ORIENTATION_HORIZONTAL, 12);
   std::vector<std::unique_ptr<ui::IconGlyph>> glyphs;
-  for (char32_t cp : {0xE88Au, 0xE56Cu, 0xE8CCu, 0xE8B8u, 0xEF6Eu, 0xE7FDu}) {
+  for (char32_t cp : {icons::kHome, icons::kRestaurant, icons::kShoppingCart, icons::kSettings,
+                      icons::kReceiptLong, icons::kPerson}) {
     glyphs.push_back(std::make_unique<ui::IconGlyph>(cp, 32));
     Color primary = theme.colorScheme.primary;
     Gdk::RGBA color;

@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 
 #include "mensalo/ui/html_view.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
@@ -17,7 +18,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kOpenLinkIcon = 0xE89E;
+constexpr char32_t kOpenLinkIcon = icons::kOpenInNew;
 
 void openContractLink(const std::string& link) {
   // The link comes from the backend: the URL service lets only web, mail and telephone links

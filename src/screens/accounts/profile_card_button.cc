@@ -1,5 +1,6 @@
 #include "src/screens/accounts/profile_card_button.h"
 
+#include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
@@ -7,7 +8,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kPersonIcon = 0xE7FD;
+constexpr char32_t kPersonIcon = icons::kPerson;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/provider/service_provider.h"
@@ -11,7 +12,7 @@
 
 namespace mensalo {
 namespace {
-constexpr char32_t kCartIcon = 0xE8CC;
+constexpr char32_t kCartIcon = icons::kShoppingCart;
 }
 
 CartStatusButton::CartStatusButton() {

@@ -10,6 +10,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/enums/check_version_status.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/screens/login/login_dialog_parts.h"
@@ -23,13 +24,13 @@
 namespace mensalo::login_cards {
 namespace {
 
-constexpr char32_t kIconPerson = 0xF0D3;
-constexpr char32_t kIconAddUser = 0xE7F0;
-constexpr char32_t kIconChevron = 0xE5CC;
-constexpr char32_t kIconChevronRtl = 0xE5CB;
-constexpr char32_t kIconRefresh = 0xE5D5;
-constexpr char32_t kIconHelp = 0xEB8B;
-constexpr char32_t kIconContact = 0xF0D4;
+constexpr char32_t kIconPerson = icons::kPerson;
+constexpr char32_t kIconAddUser = icons::kGroupAdd;
+constexpr char32_t kIconChevron = icons::kChevronRight;
+constexpr char32_t kIconChevronRtl = icons::kChevronLeft;
+constexpr char32_t kIconRefresh = icons::kRefresh;
+constexpr char32_t kIconHelp = icons::kQuestionMark;
+constexpr char32_t kIconContact = icons::kCall;
 
 std::string textOr(const AppLocalizations* l10n, std::string (AppLocalizations::*message)() const) {
   return l10n ? (l10n->*message)() : std::string();

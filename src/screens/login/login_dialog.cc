@@ -12,6 +12,7 @@
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/map_reader.h"
 #include "src/models/settings.h"
@@ -30,15 +31,15 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kIconLogin = 0xE668;
-constexpr char32_t kIconCancel = 0xE888;
-constexpr char32_t kIconBack = 0xE5C4;
-constexpr char32_t kIconRequestMail = 0xE159;
-constexpr char32_t kIconPasswordOption = 0xF042;
-constexpr char32_t kIconCustomerNumberOption = 0xEA67;
-constexpr char32_t kIconPasswordHidden = 0xE8F5;
-constexpr char32_t kIconPasswordShown = 0xE8F4;
-constexpr char32_t kIconAlert = 0xF8B6;
+constexpr char32_t kIconLogin = icons::kCheck;
+constexpr char32_t kIconCancel = icons::kCancel;
+constexpr char32_t kIconBack = icons::kArrowBack;
+constexpr char32_t kIconRequestMail = icons::kMail;
+constexpr char32_t kIconPasswordOption = icons::kPassword;
+constexpr char32_t kIconCustomerNumberOption = icons::kBadge;
+constexpr char32_t kIconPasswordHidden = icons::kVisibilityOff;
+constexpr char32_t kIconPasswordShown = icons::kVisibility;
+constexpr char32_t kIconAlert = icons::kError;
 constexpr std::int64_t kKeyboardSubmitDelayMs = 32;
 
 // A screen position that may go away while a sign-in runs: the widget is handed out only while

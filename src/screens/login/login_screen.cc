@@ -12,6 +12,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/navigation.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/models/user.h"
@@ -36,7 +37,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kIconMenu = 0xE5D2;
+constexpr char32_t kIconMenu = icons::kMenu;
 constexpr auto kMigrationDebounce = std::chrono::milliseconds(200);
 
 Gtk::Button* menuButton(const AppLocalizations* l10n, std::function<void()> onClick) {

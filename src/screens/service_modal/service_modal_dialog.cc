@@ -11,6 +11,7 @@
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/html_view.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/map_reader.h"
 #include "src/provider/service_provider.h"
@@ -26,7 +27,7 @@ namespace mensalo {
 
 namespace {
 
-constexpr char32_t kOkIcon = 0xE5CD;
+constexpr char32_t kOkIcon = icons::kClose;
 constexpr double kMaxWidth = 540;
 // The text's width in a dialog of full width: the frame's margins and the scrollbar gutter off.
 constexpr int kTextWidth = 540 - 2 * 20 - 20;

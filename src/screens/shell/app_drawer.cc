@@ -10,6 +10,7 @@
 
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/shell/app_scaffold.h"
@@ -23,7 +24,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kChangeContractIcon = 0xEAF6;
+constexpr char32_t kChangeContractIcon = icons::kBalance;
 constexpr int kIconSize = 24;
 constexpr int kDestinationInset = 12;
 constexpr int kDestinationHeight = 56;

@@ -9,6 +9,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/enums/dashboard_entry_point.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
@@ -30,7 +31,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kExpandIcon = 0xE5CF;
+constexpr char32_t kExpandIcon = icons::kExpandMore;
 constexpr int kTabBarHeight = 60;
 
 bool signedIn(const std::shared_ptr<User>& user) {

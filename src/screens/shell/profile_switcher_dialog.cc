@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/accounts/profile_card_button.h"
 #include "src/services/util_service.h"
@@ -13,7 +14,7 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kCancelIcon = 0xE888;
+constexpr char32_t kCancelIcon = icons::kCancel;
 
 DefaultDialogParams paramsFor(std::vector<std::shared_ptr<User>> profiles,
                               ProfileSwitcherDialog::UserTest isCurrent,

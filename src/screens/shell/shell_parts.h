@@ -7,6 +7,7 @@
 #include "src/config/navigation.h"
 
 #include "src/config/tenant.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/themes/theme.h"
 
 namespace Gtk {
@@ -23,8 +24,8 @@ namespace mensalo::shell {
 
 inline constexpr int kAppBarHeight = 56;
 inline constexpr int kSidePanelWidth = 200;
-inline constexpr char32_t kBackIcon = 0xE5CB;
-inline constexpr char32_t kMenuIcon = 0xE5D2;
+inline constexpr char32_t kBackIcon = icons::kChevronLeft;
+inline constexpr char32_t kMenuIcon = icons::kMenu;
 
 // The theme at the widget: the provider's when one is installed above it, else the shared one.
 Theme themeAt(Gtk::Widget& widget);

@@ -2,6 +2,7 @@
 
 #include "src/config/navigation.h"
 #include "src/enums/dashboard_entry_point.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 
 namespace mensalo {
@@ -40,8 +41,8 @@ TEST(Navigation, EntriesOfTheTable) {
   EXPECT_EQ(client, (std::vector<N>{N::cart, N::calendar, N::invoicing, N::feedback,
                                     N::customerData, N::news}));
   EXPECT_EQ(legal, (std::vector<N>{N::imprint, N::privacy, N::accessibility}));
-  EXPECT_EQ(X::icon(N::home), U'\uE9B2');
-  EXPECT_EQ(X::icon(N::settings), U'\uE8B8');
+  EXPECT_EQ(X::icon(N::home), icons::kHome);
+  EXPECT_EQ(X::icon(N::settings), icons::kSettings);
   std::vector<N> mirrored;
   for (auto n : X::values()) {
     if (X::isIconMirrored(n)) mirrored.push_back(n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/icon_glyphs.h"
 #include "tests/screens/login_dialog/login_dialog_fixture.h"
 
 namespace mensalo {
@@ -187,10 +188,10 @@ TEST_F(LoginDialogSignIn, PasswordToggleShowsAndHidesThePassword) {
     return dynamic_cast<ui::IconGlyph*>(button->get_child())->codepoint();
   };
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
-  EXPECT_EQ(glyph(), 0xE8F5u);
+  EXPECT_EQ(glyph(), icons::kVisibilityOff);
   click("login_dialog_password_toggle");
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
-  EXPECT_EQ(glyph(), 0xE8F4u);
+  EXPECT_EQ(glyph(), icons::kVisibility);
   click("login_dialog_password_toggle");
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
 }

@@ -3,6 +3,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "src/extensions/icon_glyphs.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/widget_tester.h"
@@ -33,7 +34,7 @@ TEST(CardButton, TapRunsTheActionAndTheTileShowsAChevron) {
   CardButtonListTileParams p;
   p.titleText = "Orders";
   p.subtitleText = "Open the order list";
-  p.icon = 0xE8CC;
+  p.icon = icons::kShoppingCart;
   p.onTap = [&] { ++taps; };
   p.listTileKey = "Orders-Link";
   CardButton* card = CardButton::listTile(p);
@@ -64,7 +65,7 @@ TEST(CardButton, DisabledTileStillTapsAndReplacementsWin) {
   CardButtonListTileParams p;
   p.titleText = "Disabled";
   p.enabled = false;
-  p.icon = 0xE8CC;
+  p.icon = icons::kShoppingCart;
   p.leading = Gtk::make_managed<Gtk::Label>("L");
   p.trailing = Gtk::make_managed<Gtk::Label>("T");
   p.onTap = [&] { ++taps; };
@@ -111,7 +112,7 @@ TEST(CardButton, EveryVariantInLightAndDark) {
       p.variant = v;
       p.titleText = std::string("Variant ") + cardButtonVariantName(v);
       p.subtitleText = "Subtitle text";
-      p.icon = 0xE88A;
+      p.icon = icons::kHome;
       p.onTap = [] {};
       s.column.pack_start(*CardButton::listTile(p), false, false);
     }

@@ -1,0 +1,49 @@
+#pragma once
+
+// The glyphs of the icon font (assets/fonts/MaterialSymbolsOutlined.ttf) that the application
+// draws, by their names in the font; ui::IconGlyph draws them by code point. Where the font
+// reaches one glyph by several code points or names, this takes the common one. A new icon is one
+// line here, named as the font names it.
+
+namespace mensalo::icons {
+
+inline constexpr char32_t kAccessibilityNew = 0xE92C;
+inline constexpr char32_t kArrowBack = 0xE5C4;
+inline constexpr char32_t kBadge = 0xEA67;
+inline constexpr char32_t kBalance = 0xEAF6;
+inline constexpr char32_t kCall = 0xF0D4;
+inline constexpr char32_t kCancel = 0xE888;
+inline constexpr char32_t kCheck = 0xE668;
+inline constexpr char32_t kChevronLeft = 0xE5CB;
+inline constexpr char32_t kChevronRight = 0xE5CC;
+inline constexpr char32_t kClose = 0xE5CD;
+inline constexpr char32_t kError = 0xF8B6;
+inline constexpr char32_t kExpandMore = 0xE5CF;
+inline constexpr char32_t kFeedback = 0xE87F;
+inline constexpr char32_t kGavel = 0xE90E;
+inline constexpr char32_t kGroup = 0xEA21;
+inline constexpr char32_t kGroupAdd = 0xE7F0;
+inline constexpr char32_t kHelp = 0xE8FD;
+inline constexpr char32_t kHome = 0xE9B2;
+inline constexpr char32_t kInfo = 0xE88E;
+inline constexpr char32_t kLogin = 0xEA77;
+inline constexpr char32_t kLogout = 0xE9BA;
+inline constexpr char32_t kMail = 0xE159;
+inline constexpr char32_t kMenu = 0xE5D2;
+inline constexpr char32_t kNewspaper = 0xEB81;
+inline constexpr char32_t kOpenInNew = 0xE89E;
+inline constexpr char32_t kPassword = 0xF042;
+inline constexpr char32_t kPayments = 0xEF63;
+inline constexpr char32_t kPerson = 0xF0D3;
+inline constexpr char32_t kPersonAdd = 0xEA4D;
+inline constexpr char32_t kPrivacyTip = 0xF0DC;
+inline constexpr char32_t kQuestionMark = 0xEB8B;
+inline constexpr char32_t kReceiptLong = 0xEF6E;
+inline constexpr char32_t kRefresh = 0xE5D5;
+inline constexpr char32_t kRestaurant = 0xE56C;
+inline constexpr char32_t kSettings = 0xE8B8;
+inline constexpr char32_t kShoppingCart = 0xE8CC;
+inline constexpr char32_t kVisibility = 0xE8F4;
+inline constexpr char32_t kVisibilityOff = 0xE8F5;
+
+}  // namespace mensalo::icons
