@@ -1,4 +1,5 @@
 #include "src/widgets/date_form_field.h"
+#include "src/extensions/icon_glyphs.h"
 
 #include <atk/atk.h>
 #include <gtkmm/entry.h>
@@ -14,11 +15,7 @@
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
-namespace {
-
-constexpr char32_t kCalendarIcon = 0xE935;
-
-}  // namespace
+namespace {}  // namespace
 
 DateFormField::Date DateFormField::today() {
   TZDateTime now = TZDateTime::fromMillisecondsSinceEpoch(Scheduler::current().now(), berlinZone());
@@ -65,7 +62,7 @@ DateFormField::DateFormField(const std::string& name, Options options)
   }
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->add(*entry_);
-  auto* icon = Gtk::make_managed<ui::IconGlyph>(kCalendarIcon, 24);
+  auto* icon = Gtk::make_managed<ui::IconGlyph>(icons::kCalendarToday, 24);
   icon->set_name(name + "_icon");
   icon->setColor(toRgba(scheme.primary));
   icon->set_halign(Gtk::ALIGN_END);

@@ -1,4 +1,5 @@
 #include "src/widgets/date_picker_dialog.h"
+#include "src/extensions/icon_glyphs.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>
@@ -13,8 +14,6 @@
 
 namespace mensalo {
 namespace {
-
-constexpr char32_t kOkIcon = 0xE5CA;
 
 date::year_month_day clamped(const date::year_month_day& day, const date::year_month_day& first,
                              const date::year_month_day& last) {
@@ -66,7 +65,7 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   cancel->get_style_context()->add_class("text");
   cancel->signal_clicked().connect([this]() { DialogHost::of(*this)->pop(this); });
   buttons->pack_start(*cancel, false, false);
-  ok_ = static_cast<Gtk::Button*>(makeFilledIconButton(kOkIcon, request_.okLabel));
+  ok_ = static_cast<Gtk::Button*>(makeFilledIconButton(icons::kCheck, request_.okLabel));
   ok_->set_name("date_picker_ok");
   ok_->signal_clicked().connect([this]() { confirm(); });
   buttons->pack_start(*ok_, false, false);

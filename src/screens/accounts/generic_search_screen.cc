@@ -1,4 +1,5 @@
 #include "src/screens/accounts/generic_search_screen.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/widgets/discard_widget.h"
 
 #include <gtkmm/entry.h>
@@ -16,7 +17,6 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kSearchIcon = 0xE8B6;
 constexpr int kGap = 15;
 
 }  // namespace
@@ -42,7 +42,7 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   bar->property_margin() = 0;
   setWidgetCss(*bar, "background-color:" + scheme.primary.withAlpha(130).toCss() + ";");
   field_ = Gtk::make_managed<DebouncedTextField>(
-      key() + "_search", DebouncedTextField::Decoration{hint, kSearchIcon, hint},
+      key() + "_search", DebouncedTextField::Decoration{hint, icons::kSearch, hint},
       [this](const std::string& text) { runSearch(text); });
   field_->property_margin() = 4;
   bar->pack_start(*field_, false, false);

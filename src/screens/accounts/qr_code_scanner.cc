@@ -1,4 +1,5 @@
 #include "src/screens/accounts/qr_code_scanner.h"
+#include "src/extensions/icon_glyphs.h"
 
 #include <cairomm/context.h>
 #include <gtkmm/box.h>
@@ -17,7 +18,6 @@
 namespace mensalo {
 namespace {
 
-constexpr char32_t kNoCameraIcon = 0xF1A8;  // a crossed-out camera
 constexpr double kBlurSigma = 10;
 
 // The scanner of a desktop without a camera: it runs, and sees nothing.
@@ -82,7 +82,7 @@ QRCodeScanner::QRCodeScanner(std::function<void(const std::optional<std::string>
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
     column->property_margin() = 40;
-    auto* icon = Gtk::make_managed<ui::IconGlyph>(kNoCameraIcon, 48);
+    auto* icon = Gtk::make_managed<ui::IconGlyph>(icons::kNoPhotography, 48);
     icon->setColor(toRgba(scheme.onSurfaceVariant));
     column->pack_start(*icon, false, false);
     auto* text = Gtk::make_managed<Gtk::Label>(noCameraText);

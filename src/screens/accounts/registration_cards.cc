@@ -1,4 +1,5 @@
 #include "src/screens/accounts/registration_cards.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/widgets/discard_widget.h"
 
 #include <atk/atk.h>
@@ -28,12 +29,6 @@ namespace {
 
 using AL = AppLocalizations;
 
-constexpr char32_t kSchoolIcon = 0xE80C;
-constexpr char32_t kGroupIcon = 0xE7EF;
-constexpr char32_t kDocumentIcon = 0xE873;
-constexpr char32_t kDownloadIcon = 0xF090;
-constexpr char32_t kShownIcon = 0xE8F4;
-constexpr char32_t kHiddenIcon = 0xE8F5;
 constexpr int kGap = 15;
 constexpr std::size_t kIbanMaxLength = 34;
 
@@ -233,7 +228,7 @@ void RegistrationCards::buildSchoolTiles() {
 
   CardButtonListTileParams school;
   school.listTileKey = "registration_school_tile";
-  school.icon = kSchoolIcon;
+  school.icon = icons::kSchool;
   school.title = title(text(&AL::screen_registration_wizard_form_button_place), false);
   school.subtitleText = state_.selectedSchool ? state_.selectedSchool->name : std::string();
   school.onTap = hooks_.findSchool;
@@ -245,7 +240,7 @@ void RegistrationCards::buildSchoolTiles() {
 
   CardButtonListTileParams group;
   group.listTileKey = "registration_group_tile";
-  group.icon = kGroupIcon;
+  group.icon = icons::kGroup;
   std::string subtitle;
   if (state_.selectedClientGroup) {
     group.title = title(groupLabel(), false);
@@ -314,15 +309,15 @@ Gtk::Widget* RegistrationCards::clientInfoCard() {
   auto* toggle = Gtk::make_managed<Gtk::Button>();
   toggle->set_name("registration_password_toggle");
   toggle->get_style_context()->add_class("text");
-  auto* eye =
-      Gtk::make_managed<ui::IconGlyph>(state_.obscurePassword ? kShownIcon : kHiddenIcon, 22);
+  auto* eye = Gtk::make_managed<ui::IconGlyph>(
+      state_.obscurePassword ? icons::kVisibility : icons::kVisibilityOff, 22);
   eye->setColor(toRgba(WidgetTheme::current().colorScheme.onSurfaceVariant));
   toggle->add(*eye);
   setAccessibleName(*toggle, password.label);
   toggle->signal_clicked().connect([this, passwordField, eye]() {
     state_.obscurePassword = !state_.obscurePassword;
     passwordField->setObscured(state_.obscurePassword);
-    eye->setCodepoint(state_.obscurePassword ? kShownIcon : kHiddenIcon);
+    eye->setCodepoint(state_.obscurePassword ? icons::kVisibility : icons::kVisibilityOff);
   });
   passwordField->setTrailing(toggle);
   state_.clientForm.add([passwordField]() { return passwordField->validate(); });
@@ -576,9 +571,9 @@ Gtk::Widget* RegistrationCards::filesCard() {
   for (const std::string& file : options->files) {
     CardButtonListTileParams tile;
     tile.listTileKey = "registration_file_tile";
-    tile.icon = kDocumentIcon;
+    tile.icon = icons::kDescription;
     tile.titleText = file;
-    auto* download = Gtk::make_managed<ui::IconGlyph>(kDownloadIcon, 24);
+    auto* download = Gtk::make_managed<ui::IconGlyph>(icons::kDownload, 24);
     download->setColor(toRgba(WidgetTheme::current().colorScheme.primary));
     tile.trailing = download;
     tile.onTap = [this, file]() {

@@ -1,4 +1,5 @@
 #include "src/screens/accounts/registration_screen.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/widgets/discard_widget.h"
 
 #include <atk/atk.h>
@@ -40,11 +41,6 @@ namespace {
 
 using AL = AppLocalizations;
 
-constexpr char32_t kSearchIcon = 0xE8B6;
-constexpr char32_t kQrIcon = 0xF206;
-constexpr char32_t kBackIcon = 0xE5C4;
-constexpr char32_t kForwardIcon = 0xE5C8;
-constexpr char32_t kSendIcon = 0xE163;
 constexpr int kGap = 15;
 constexpr unsigned kPageTransitionMs = 300;
 
@@ -222,7 +218,7 @@ Gtk::Widget* RegistrationScreen::buildSelectionView() {
                               text(&AL::screen_registration_screen_select_school_method_1)),
                      false, false);
   Gtk::Button* search =
-      iconButton("registration_select_search", kSearchIcon,
+      iconButton("registration_select_search", icons::kSearch,
                  text(&AL::screen_registration_screen_select_button_title_search), false);
   search->set_halign(Gtk::ALIGN_START);
   search->signal_clicked().connect([this]() { unawaited(findSchool()); });
@@ -231,7 +227,7 @@ Gtk::Widget* RegistrationScreen::buildSelectionView() {
                               text(&AL::screen_registration_screen_select_school_method_2)),
                      false, false);
   Gtk::Button* scan =
-      iconButton("registration_select_scan", kQrIcon,
+      iconButton("registration_select_scan", icons::kQrCodeScanner,
                  text(&AL::screen_registration_screen_select_button_title_scan), false);
   scan->set_halign(Gtk::ALIGN_START);
   scan->signal_clicked().connect([this]() { setScanActive(true); });
@@ -254,7 +250,7 @@ Gtk::Widget* RegistrationScreen::buildSuccessNotice() {
     setWidgetCss(*label, "color:" + error + ";");
     column->pack_start(*label, false, false);
   }
-  Gtk::Button* back = iconButton("registration_notice_success_button", kBackIcon,
+  Gtk::Button* back = iconButton("registration_notice_success_button", icons::kArrowBack,
                                  text(&AL::screen_registration_notice_success_button), false);
   back->set_halign(Gtk::ALIGN_END);
   back->signal_clicked().connect([this]() {
@@ -306,10 +302,10 @@ Gtk::Widget* RegistrationScreen::buildTabBar() {
     bar->pack_start(*button, true, true);
     return button;
   };
-  tab("registration_tab_search", kSearchIcon,
+  tab("registration_tab_search", icons::kSearch,
       text(&AL::screen_registration_tab_title_school_search), false);
-  tab("registration_tab_scan", kQrIcon, text(&AL::screen_registration_tab_title_qr_code_scan),
-      true);
+  tab("registration_tab_scan", icons::kQrCodeScanner,
+      text(&AL::screen_registration_tab_title_qr_code_scan), true);
   return bar;
 }
 
@@ -439,18 +435,18 @@ Gtk::Widget* RegistrationScreen::buildPage(std::size_t index) {
 Gtk::Widget* RegistrationScreen::buttonNavigation(std::size_t index) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kGap);
   row->set_name("registration_buttons");
-  Gtk::Button* back = iconButton("registration_button_back", kBackIcon,
+  Gtk::Button* back = iconButton("registration_button_back", icons::kArrowBack,
                                  text(&AL::screen_registration_wizard_button_back), false);
   back->set_sensitive(index > 0);
   back->signal_clicked().connect([this]() { this->back(); });
   row->pack_start(*back, false, false);
   if (state_.stepKinds[index] == WizardStep::contract) {
-    sendButton_ = iconButton("registration_button_send", kSendIcon,
+    sendButton_ = iconButton("registration_button_send", icons::kSend,
                              text(&AL::screen_registration_wizard_button_send), true);
     sendButton_->signal_clicked().connect([this]() { unawaited(submit()); });
     row->pack_end(*sendButton_, false, false);
   } else {
-    Gtk::Button* next = iconButton("registration_button_forward", kForwardIcon,
+    Gtk::Button* next = iconButton("registration_button_forward", icons::kArrowForward,
                                    text(&AL::screen_registration_wizard_button_forward), true);
     next->signal_clicked().connect([this]() { lastForward_ = forward(); });
     row->pack_end(*next, false, false);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/extensions/icon_glyphs.h"
 #include "src/screens/accounts/registration_wizard_state.h"
 
 namespace Gtk {
@@ -37,8 +38,8 @@ class RegistrationStepHeader : public Gtk::ScrolledWindow {
   // The connector after step i: how much of it is filled (0, 0.5 or 1 once settled).
   double connectorFill(int index) const;
 
-  static constexpr char32_t kCompletedIcon = 0xF0BE;
-  static constexpr char32_t kOpenIcon = 0xE836;
+  static constexpr char32_t kCompletedIcon = icons::kCheckCircle;
+  static constexpr char32_t kOpenIcon = icons::kRadioButtonUnchecked;
 
  private:
   struct Chip;
