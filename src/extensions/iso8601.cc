@@ -99,4 +99,16 @@ std::string toIso8601String(const TZDateTime& dateTime) {
   return result;
 }
 
+std::string toIso8601StringWithOffset(const TZDateTime& dateTime) {
+  std::string text = toIso8601String(dateTime);
+  if (dateTime.isUtc()) return text;
+  auto offset = std::chrono::duration_cast<std::chrono::minutes>(
+                    dateTime.localTime().time_since_epoch() - dateTime.instant.time_since_epoch())
+                    .count();
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%c%02ld%02ld", offset < 0 ? '-' : '+',
+                static_cast<long>(std::abs(offset) / 60), static_cast<long>(std::abs(offset) % 60));
+  return text + buffer;
+}
+
 }  // namespace mensalo

@@ -1,27 +1,96 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "mensalo/async/broadcast.h"
+#include "mensalo/async/future.h"
+#include "mensalo/wamp/json.h"
+#include "src/extensions/tz_date_time_extension.h"
 #include "src/models/invoice.h"
+
+namespace Gtk {
+class Widget;
+}
 
 namespace mensalo {
 
-// The invoices of the signed-in customer; loading them is added with the invoice screens.
+class AuthenticationService;
+class FileDownloadService;
+class User;
+
+// The signed-in customer's invoices, credit notes and payment reminders of one date range, the
+// loaded lists per user and range, and their PDF documents per user. Follows the signed-in
+// user: another user drops the previous one's data and loads the last 365 days.
 class InvoiceService {
  public:
   static InvoiceService& instance();
+  // Tests make their own; the program uses instance().
+  explicit InvoiceService(AuthenticationService& authenticationService);
+  InvoiceService(AuthenticationService& authenticationService,
+                 FileDownloadService& fileDownloadService);
+  ~InvoiceService();
+  InvoiceService(const InvoiceService&) = delete;
+  InvoiceService& operator=(const InvoiceService&) = delete;
 
-  // The invoices of the last loaded user.
-  std::vector<Invoice> cachedInvoices;
+  static std::string procedureGetCallerInvoices();
+  static std::string procedureGetCallerInvoiceAsFile();
 
-  // The first cached invoice whose identifier (after its last "/") equals the given one, also
-  // given with or without its path; none for none, empty text or no match. Never fails.
+  // Each event is the complete list of the current user and range.
+  Stream<std::vector<Invoice>> invoices() { return invoicesController_.stream(); }
+
+  // First and last instant of the range. Setting either drops the list of the range left;
+  // nothing is loaded until refresh.
+  const TZDateTime& start() const { return start_; }
+  const TZDateTime& end() const { return end_; }
+  void setStart(TZDateTime start);
+  void setEnd(TZDateTime end);
+
+  // Loads the current range (or, with useCache, re-emits its stored list after the next frame).
+  // A reply that arrives after the user or the range changed is dropped. A failed call fails
+  // the future; nothing is stored then.
+  Future<void> refresh(bool useCache = false);
+
+  // The cached invoice of the current list with this identifier (compared after the last "/").
   std::optional<Invoice> getCachedInvoice(const std::optional<std::string>& id) const;
+  static std::string normalizeInvoiceId(const std::optional<std::string>& id);
 
- protected:
-  InvoiceService() = default;
+  // The document's PDF, from the cache when it holds it. Fails as the download does.
+  Future<wamp::Bytes> fetchInvoiceBytes(std::shared_ptr<User> user, Invoice invoice);
+
+  // "Rechnung", "Gutschrift" or "Zahlungserinnerung" in the context's language.
+  static std::string invoiceTypeName(Gtk::Widget* context, const Invoice& invoice);
+  // Type name, "-", number, ".pdf" (the type name alone without a number).
+  static std::string invoiceFileName(Gtk::Widget* context, const Invoice& invoice);
+  // Asks where to save the document and writes it there; confirms the saved name at the
+  // context. The path, or none when the user cancelled; fails with FileDownloadException.
+  Future<std::optional<std::string>> saveInvoiceBytes(Gtk::Widget* context, wamp::Bytes bytes,
+                                                      Invoice invoice);
+  static std::string downloadFailedMessage(Gtk::Widget* context, std::exception_ptr error);
+
+  // The list key: user name, "_", start, "_", end (zoned ISO texts).
+  std::string cacheKey() const;
+  static std::string fileCacheKey(const std::shared_ptr<User>& user, const Invoice& invoice);
+
+  std::map<std::string, std::vector<Invoice>> invoiceCache;
+  std::map<std::string, wamp::Bytes> fileCache;
+  std::shared_ptr<User> lastUser;
+
+ private:
+  void onAuthenticatedUser(const std::shared_ptr<User>& user);
+  static std::string keyFor(const std::shared_ptr<User>& user, const TZDateTime& start,
+                            const TZDateTime& end);
+
+  AuthenticationService& authenticationService_;
+  FileDownloadService& fileDownloadService_;
+  Broadcast<std::vector<Invoice>> invoicesController_;
+  TZDateTime end_;
+  TZDateTime start_;
+  Subscription authenticatedUserListener_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace mensalo

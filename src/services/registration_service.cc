@@ -8,11 +8,12 @@
 
 #include "mensalo/ui/weak_widget.h"
 #include "src/config/environment.h"
-#include "src/extensions/text.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/text.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
 #include "src/services/public_data_service.h"
+#include "src/services/tenant_procedure.h"
 #include "src/services/url_service.h"
 #include "src/services/util_service.h"
 
@@ -85,7 +86,7 @@ RegistrationService& RegistrationService::instance() {
 }
 
 std::string RegistrationService::fullName(const char* procedure) const {
-  return authenticationService_.currentTenantConfig().technical.topic(procedure);
+  return tenantProcedure(procedure);
 }
 
 std::string RegistrationService::procedureGetSchools() const {

@@ -9,7 +9,8 @@
 namespace mensalo {
 
 // Opens URLs with the desktop's handler. Every URL the program opens passes here, so the policy
-// (only http and https URLs with a host, mailto and tel) is applied in one place.
+// (only http and https URLs with a host, mailto without an attachment, and tel) is applied in one
+// place.
 class UrlService {
  public:
   UrlService() = delete;

@@ -116,6 +116,7 @@ void AnimatedValue::startTicking() {
 void AnimatedValue::stopTicking() {
   frameTimer_.cancel();
   if (tickId_ == 0) return;
+  // An owner whose widget is already destroyed took its tick callbacks with it.
   if (owner_.gobj() != nullptr) gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
   tickId_ = 0;
 }

@@ -8,7 +8,7 @@
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/icon_glyph.h"
-#include "src/extensions/date_pattern_format.h"
+#include "src/extensions/date_format.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/form_text_field.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "src/extensions/date_pattern_format.h"
+#include "src/extensions/date_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/widget_theme.h"

@@ -38,7 +38,9 @@ LoadingOverlay::LoadingOverlay(Color barrierColor, Color indicatorColor, Color b
 }
 
 LoadingOverlay::~LoadingOverlay() {
-  if (tickId_ != 0) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
+  // A widget that GTK has destroyed already took its tick callback with it.
+  if (tickId_ != 0 && gobj() != nullptr)
+    gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
 }
 
 void LoadingOverlay::setShown(bool visible) {

@@ -47,7 +47,7 @@ ShimmerLoading::ShimmerLoading(Gtk::Widget* child) : Gtk::Box(Gtk::ORIENTATION_V
 }
 
 ShimmerLoading::~ShimmerLoading() {
-  // A widget deleted with its parent has lost its object first, and its tick callback with it.
+  // A widget that GTK has destroyed already took its tick callback with it.
   if (tickId_ != 0 && gobj() != nullptr)
     gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
 }

@@ -47,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"https://mensalo.example/%zz", false}, PolicyCase{"http:no-host", false},
         PolicyCase{"https://", false}, PolicyCase{"https://mensalo example", false},
         PolicyCase{"https://mensalo.example/\n--new-window", false},
-        PolicyCase{"tel:+49\t30", false}));
+        PolicyCase{"tel:+49\t30", false},
+        PolicyCase{"mailto:a@mensalo.example?attach=/home/erika/.ssh/id_rsa", false},
+        PolicyCase{"mailto:a@mensalo.example?subject=x&ATTACHMENT=file:///etc/passwd", false},
+        PolicyCase{"mailto:a@mensalo.example?Attach=", false},
+        PolicyCase{"mailto:a@mensalo.example?subject=attach", true}));
 
 TEST(UrlPolicyTest, HandsOnTheUrlUnchanged) {
   EXPECT_EQ(url_launcher::launchableUrl("HTTPS://Mensalo.Example/A?b=C"),

@@ -239,7 +239,7 @@ void WidgetTester::typeText(GtkWidget* widget, const std::string& text, bool rep
   pump();
 }
 
-void WidgetTester::pressKey(GtkWindow* window, guint keyval) {
+void WidgetTester::pressKey(GtkWindow* window, guint keyval, guint state) {
   GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
   if (target == nullptr) throw std::logic_error("pressKey: the window is not realized");
   GdkDevice* keyboard =
@@ -250,6 +250,7 @@ void WidgetTester::pressKey(GtkWindow* window, guint keyval) {
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
+    event->key.state = state;
     GdkKeymapKey* keys = nullptr;
     int count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
@@ -262,6 +263,18 @@ void WidgetTester::pressKey(GtkWindow* window, guint keyval) {
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
+  pump();
+}
+
+void WidgetTester::activate(GtkWindow* window) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
   pump();
 }
 

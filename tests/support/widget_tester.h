@@ -58,9 +58,12 @@ class WidgetTester {
   // what it held when replace is true. Pumps afterwards.
   static void typeText(GtkWidget* widget, const std::string& text, bool replace = true);
 
-  // Sends a key press and release (a GDK key value such as GDK_KEY_Escape) to the focused widget
-  // of the window.
-  static void pressKey(GtkWindow* window, guint keyval);
+  // Sends a key press and release (a GDK key value such as GDK_KEY_Escape, with modifiers such
+  // as GDK_CONTROL_MASK) to the focused widget of the window.
+  static void pressKey(GtkWindow* window, guint keyval, guint state = 0);
+  // Tells the window it has the keyboard, as a window manager would on activation (Xvfb has
+  // none), so that focus moves between its widgets as on a desktop.
+  static void activate(GtkWindow* window);
 
   // Resizes the window and pumps until its allocation has followed.
   static void resize(GtkWindow* window, int width, int height);

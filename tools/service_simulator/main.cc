@@ -15,7 +15,7 @@ void usage() {
                "  --port N   port of ws://localhost:N/wamp and the bridge (default 8081; 0: any)\n"
                "  --data DIR folder of the demo data (default: the source folder's data/)\n"
                "  --control  serve the test switches below /control/ (notice file, version\n"
-               "             check, stalls)\n");
+               "             check, stalls, management figures)\n");
 }
 
 gboolean quit(gpointer loop) {

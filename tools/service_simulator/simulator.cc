@@ -8,10 +8,14 @@
 #include <sstream>
 
 #include "account_procedures.h"
+#include "dashboard_procedures.h"
+#include "feedback_procedures.h"
+#include "invoice_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/serializer.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
+#include "news_procedures.h"
 #include "registration_procedures.h"
 #include "src/config/endpoints.h"
 
@@ -246,6 +250,19 @@ struct BridgeHandler {
         return;
       }
       respond(msg, 204, nullptr);
+    } else if (auto feature = self->controls_.find(p.substr(std::string("/control/").size()));
+               p.rfind("/control/", 0) == 0 && feature != self->controls_.end()) {
+      std::map<std::string, std::string> parameters;
+      if (query != nullptr) {
+        GHashTableIter it;
+        gpointer key, value;
+        g_hash_table_iter_init(&it, query);
+        while (g_hash_table_iter_next(&it, &key, &value))
+          parameters[static_cast<const char*>(key)] = static_cast<const char*>(value);
+      }
+      std::string reason;
+      int status = feature->second(parameters, body, reason);
+      respond(msg, status, status == 204 ? Json(nullptr) : Json{{"userMessage", reason}});
     } else {
       respond(msg, 404, Json{{"userMessage", "no such switch"}});
     }
@@ -285,6 +302,10 @@ void ServiceSimulator::hold(SoupServerMessage* msg) {
   soup_server_message_pause(msg);
   g_object_ref(msg);
   held_.push_back(msg);
+}
+
+void ServiceSimulator::addControl(const std::string& name, ControlSwitch handler) {
+  controls_[name] = std::move(handler);
 }
 
 std::string ServiceSimulator::topic(const std::string& name) {
@@ -350,6 +371,10 @@ void ServiceSimulator::registerProcedures() {
                                             Json{{"userMessage", "Unbekannte E-Mail-Adresse."}});
                              });
   registerAccountProcedures(router_, data_.customers);
+  registerDashboardProcedures(*this);
+  registerInvoiceProcedures(*this);
+  registerFeedbackProcedures(*this);
+  registerNewsProcedures(*this);
   registerRegistrationProcedures(router_);
 }
 

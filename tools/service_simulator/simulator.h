@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,15 @@ class ServiceSimulator {
   // Serves the /control/ switches (off by default; the program turns them on with --control).
   void enableControl(bool enabled) { controlEnabled_ = enabled; }
 
+  // A feature's switch at /control/<name>: it gets the query parameters and the body and answers
+  // the HTTP status (204 when taken), with the reason in `reason` for any other.
+  using ControlSwitch = std::function<int(const std::map<std::string, std::string>& query,
+                                          const std::string& body, std::string& reason)>;
+  void addControl(const std::string& name, ControlSwitch handler);
+  // The demo data's folder and customers, for the features' procedures.
+  const std::string& dataDir() const { return data_.dir; }
+  std::vector<Customer>& customers() { return data_.customers; }
+
  private:
   void registerProcedures();
   const Customer* customerBySession(const std::string& authid) const;
@@ -63,6 +74,7 @@ class ServiceSimulator {
   bool serviceModalStalled_ = false;
   bool bridgeStalled_ = false;
   bool controlEnabled_ = false;
+  std::map<std::string, ControlSwitch> controls_;
   int serviceModalRequests_ = 0;
   // Requests held by a stall, released with the server.
   std::vector<SoupServerMessage*> held_;

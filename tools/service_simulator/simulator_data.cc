@@ -5,8 +5,6 @@
 
 namespace mensalo::simulator {
 
-namespace {
-
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -20,8 +18,6 @@ Json readJson(const std::string& path) {
   if (value.is_discarded()) throw std::runtime_error("not JSON: " + path);
   return value;
 }
-
-}  // namespace
 
 SimulatorData loadSimulatorData(const std::string& dir) {
   SimulatorData data;
@@ -46,6 +42,7 @@ SimulatorData loadSimulatorData(const std::string& dir) {
   data.upgradeClientGroups = account.value("upgradeClientGroups", Json::array());
   data.versionCheck = readJson(dir + "/version_check.json");
   data.serviceModalYaml = readFile(dir + "/service-modal.yml");
+  data.dir = dir;
   return data;
 }
 

@@ -25,7 +25,14 @@ struct SimulatorData {
   // minimumVersion and the texts of the update notice.
   Json versionCheck = Json::object();
   std::string serviceModalYaml;
+  // The folder the data came from; each feature reads its own files there.
+  std::string dir;
 };
+
+// The whole file; throws std::runtime_error naming it when it cannot be read.
+std::string readFile(const std::string& path);
+// The file as JSON; throws std::runtime_error naming it when it is missing or no JSON.
+Json readJson(const std::string& path);
 
 // Reads customers.json, account.json, version_check.json and service-modal.yml of a folder.
 // Throws std::runtime_error naming the file that is missing or broken.

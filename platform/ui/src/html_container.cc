@@ -228,6 +228,7 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
   auto* cr = reinterpret_cast<cairo_t*>(hdc);
   auto* font = reinterpret_cast<Font*>(hFont);
   if (cr == nullptr || font == nullptr || text == nullptr) return;
+  if (recording_) runs_.push_back({pos, text});
   beginClip(cr);
   PangoLayout* layout = layoutFor(*font, text);
   pango_cairo_update_layout(cr, layout);

@@ -17,9 +17,23 @@ extern const char* const kHtmlMasterStylesheet;
 // Decodes a data: URL; false when it is not one or the payload is broken.
 bool decodeDataUrl(const std::string& url, std::string& mime, std::string& bytes);
 
+// One piece of text as laid out: its box and its characters.
+struct HtmlTextRun {
+  litehtml::position box;
+  std::string text;
+};
+
 // Measures and paints litehtml's boxes with Pango and Cairo.
 class HtmlContainer : public litehtml::document_container {
  public:
+  // While recording, every drawn piece of text is noted in drawing order.
+  void startRecording() {
+    runs_.clear();
+    recording_ = true;
+  }
+  void stopRecording() { recording_ = false; }
+  const std::vector<HtmlTextRun>& runs() const { return runs_; }
+
   HtmlContainer();
   ~HtmlContainer();
 
@@ -91,6 +105,8 @@ class HtmlContainer : public litehtml::document_container {
   std::vector<litehtml::position> clips_;
   std::string clickedUrl_;
   std::string cursor_;
+  std::vector<HtmlTextRun> runs_;
+  bool recording_ = false;
   int viewportWidth_ = 0;
   int viewportHeight_ = 0;
 };

@@ -1,7 +1,15 @@
 #include "mensalo/ui/html_view.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/stylecontext.h>
+
+#include <algorithm>
+#include <climits>
 
 #include "html_container.h"
 
@@ -33,6 +41,7 @@ HtmlRenderer::~HtmlRenderer() {
 
 void HtmlRenderer::setContent(const std::string& html, const std::string& css) {
   document_.reset();
+  collected_ = false;
   width_ = -1;
   height_ = 0;
   std::string text = wrap(html, css);
@@ -46,6 +55,7 @@ int HtmlRenderer::layout(int width) {
   if (width == width_) return height_;
   container_->setViewport(width, 0);
   doc(document_)->render(width);
+  collected_ = false;
   width_ = width;
   height_ = doc(document_)->height();
   return height_;
@@ -80,9 +90,79 @@ const std::vector<std::string>& HtmlRenderer::refusedImages() const {
   return container_->refusedImages();
 }
 
+void HtmlRenderer::collect() {
+  collected_ = true;
+  runs_.clear();
+  links_.clear();
+  if (!document_ || width_ < 0) return;
+  // One drawing of the whole text onto nothing notes where every piece of text went.
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  container_->startRecording();
+  litehtml::position all(0, 0, std::max(width_, 1), std::max(height_, 1));
+  doc(document_)->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &all);
+  container_->stopRecording();
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  for (const HtmlTextRun& run : container_->runs()) {
+    runs_.push_back({{run.box.x, run.box.y, run.box.width, run.box.height}, run.text});
+  }
+  if (auto root = doc(document_)->root()) {
+    for (const auto& element : root->select_all(litehtml::tstring("a"))) {
+      const char* href = element->get_attr("href");
+      if (href == nullptr) continue;
+      Link link{href, {}};
+      litehtml::position::vector boxes;
+      element->get_inline_boxes(boxes);
+      for (const auto& b : boxes)
+        link.boxes.push_back({b.x, b.y, b.width, b.height});
+      if (boxes.empty()) {
+        litehtml::position p = element->get_placement();
+        link.boxes.push_back({p.x, p.y, p.width, p.height});
+      }
+      links_.push_back(std::move(link));
+    }
+  }
+}
+
+const std::vector<HtmlRenderer::TextRun>& HtmlRenderer::textRuns() {
+  if (!collected_) collect();
+  return runs_;
+}
+
+const std::vector<HtmlRenderer::Link>& HtmlRenderer::links() {
+  if (!collected_) collect();
+  return links_;
+}
+
+std::string HtmlRenderer::textOf(std::size_t first, std::size_t last) {
+  const auto& runs = textRuns();
+  std::string text;
+  if (runs.empty() || first > last) return text;
+  last = std::min(last, runs.size() - 1);
+  for (std::size_t i = first; i <= last; ++i) {
+    const TextRun& run = runs[i];
+    if (i > first && run.box.y > runs[i - 1].box.y + runs[i - 1].box.height / 2) {
+      // A line that ended well before the right edge ended its paragraph; a full one wrapped.
+      const TextRun& before = runs[i - 1];
+      bool ended = before.box.x + before.box.width < width_ * 0.7;
+      if (!text.empty() && text.back() == ' ') text.pop_back();
+      text += ended ? "\n" : " ";
+    } else if (i > first && run.box.x > runs[i - 1].box.x + runs[i - 1].box.width &&
+               !text.empty() && text.back() != ' ') {
+      // Spaces are not drawn: a gap between two words on a line is one.
+      text += ' ';
+    }
+    text += run.text;
+  }
+  auto end = text.find_last_not_of(" \n");
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 HtmlView::HtmlView() {
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
-             Gdk::LEAVE_NOTIFY_MASK);
+             Gdk::LEAVE_NOTIFY_MASK | Gdk::KEY_PRESS_MASK | Gdk::FOCUS_CHANGE_MASK);
+  set_can_focus(true);
 }
 
 HtmlView::~HtmlView() = default;
@@ -107,6 +187,8 @@ void HtmlView::setLinkHandler(std::function<void(const std::string&)> handler) {
 
 void HtmlView::rebuild() {
   renderer_.setContent(html_, css_);
+  anchorRun_ = focusRun_ = -1;
+  focusedLink_ = -1;
   queue_resize();
   queue_draw();
 }
@@ -153,18 +235,125 @@ void HtmlView::get_preferred_height_vfunc(int& minimum, int& natural) const {
   minimum = natural = renderer_.layout(std::max(1, renderer_.laidOutWidth()));
 }
 
+void HtmlView::layoutNow() {
+  renderer_.layout(get_allocated_width() > 1 ? get_allocated_width() : renderer_.laidOutWidth());
+}
+
 bool HtmlView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   renderer_.layout(get_allocated_width());
+  if (anchorRun_ >= 0 && focusRun_ >= 0) {
+    // The selection lies behind the text, in the desktop's selection colour.
+    Gdk::RGBA selected("#3584e4");
+    get_style_context()->lookup_color("theme_selected_bg_color", selected);
+    cr->set_source_rgba(selected.get_red(), selected.get_green(), selected.get_blue(), 0.35);
+    const auto& runs = renderer_.textRuns();
+    auto [first, last] = std::minmax(anchorRun_, focusRun_);
+    for (int i = first; i <= last && i < static_cast<int>(runs.size()); ++i) {
+      const HtmlBox& b = runs[static_cast<std::size_t>(i)].box;
+      int width = b.width;
+      // The space up to the next selected word on the same line is selected too.
+      if (i < last && i + 1 < static_cast<int>(runs.size())) {
+        const HtmlBox& next = runs[static_cast<std::size_t>(i) + 1].box;
+        if (next.y == b.y && next.x > b.x + b.width) width = next.x - b.x;
+      }
+      cr->rectangle(b.x, b.y, width, b.height);
+    }
+    cr->fill();
+  }
   double x1, y1, x2, y2;
   cr->get_clip_extents(x1, y1, x2, y2);
   renderer_.paint(cr->cobj(), static_cast<int>(x1), static_cast<int>(y1),
                   static_cast<int>(x2 - x1) + 1, static_cast<int>(y2 - y1) + 1);
+  const auto& links = renderer_.links();
+  if (has_focus() && focusedLink_ >= 0 && focusedLink_ < static_cast<int>(links.size())) {
+    for (const HtmlBox& b : links[static_cast<std::size_t>(focusedLink_)].boxes) {
+      get_style_context()->render_focus(cr, b.x - 2, b.y - 1, b.width + 4, b.height + 2);
+    }
+  }
   return true;
 }
 
+int HtmlView::runAt(int x, int y) {
+  const auto& runs = renderer_.textRuns();
+  int best = -1;
+  long bestDistance = LONG_MAX;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const HtmlBox& b = runs[i].box;
+    if (b.contains(x, y)) return static_cast<int>(i);
+    // Lines count first: a point beside a line takes that line's nearest piece.
+    long dy = y < b.y ? b.y - y : (y >= b.y + b.height ? y - (b.y + b.height) + 1 : 0);
+    long dx = x < b.x ? b.x - x : (x >= b.x + b.width ? x - (b.x + b.width) + 1 : 0);
+    long distance = dy * 100000 + dx;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+std::string HtmlView::selectedText() {
+  if (anchorRun_ < 0 || focusRun_ < 0) return {};
+  auto [first, last] = std::minmax(anchorRun_, focusRun_);
+  return renderer_.textOf(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+}
+
+void HtmlView::selectAll() {
+  layoutNow();
+  const auto& runs = renderer_.textRuns();
+  if (runs.empty()) return;
+  anchorRun_ = 0;
+  focusRun_ = static_cast<int>(runs.size()) - 1;
+  queue_draw();
+}
+
+void HtmlView::clearSelection() {
+  if (anchorRun_ < 0 && focusRun_ < 0) return;
+  anchorRun_ = focusRun_ = -1;
+  queue_draw();
+}
+
+bool HtmlView::copySelection() {
+  std::string text = selectedText();
+  if (text.empty()) return false;
+  Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->set_text(text);
+  return true;
+}
+
+void HtmlView::popupMenuAt(int x, int y, GdkEvent* trigger) {
+  auto menu = std::make_unique<Gtk::Menu>();
+  // The desktop's own wording of the two entries, as every text field offers them.
+  auto* copy = Gtk::make_managed<Gtk::MenuItem>(g_dgettext("gtk30", "_Copy"), true);
+  copy->set_name("html_view_menu_copy");
+  copy->set_sensitive(!selectedText().empty());
+  copy->signal_activate().connect([this]() { copySelection(); });
+  auto* all = Gtk::make_managed<Gtk::MenuItem>(g_dgettext("gtk30", "Select _All"), true);
+  all->set_name("html_view_menu_select_all");
+  all->signal_activate().connect([this]() { selectAll(); });
+  menu->append(*copy);
+  menu->append(*all);
+  menu->show_all();
+  menu->attach_to_widget(*this);
+  Gdk::Rectangle at(x, y, 1, 1);
+  if (get_window()) {
+    menu->popup_at_rect(get_window(), at, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST,
+                        trigger);
+  }
+  menu_ = std::move(menu);
+}
+
 bool HtmlView::on_button_press_event(GdkEventButton* event) {
-  if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
+  if (event->type != GDK_BUTTON_PRESS) return false;
+  layoutNow();
+  if (event->button == 3) {
+    popupMenuAt(static_cast<int>(event->x), static_cast<int>(event->y),
+                reinterpret_cast<GdkEvent*>(event));
+    return true;
+  }
+  if (event->button != 1) return false;
+  if (get_can_focus() && !is_focus()) grab_focus();
   pressAt_ = {static_cast<int>(event->x), static_cast<int>(event->y)};
+  selecting_ = false;
   return true;
 }
 
@@ -172,6 +361,13 @@ bool HtmlView::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1 || !pressAt_) return false;
   auto [x, y] = *pressAt_;
   pressAt_.reset();
+  if (selecting_) {
+    selecting_ = false;
+    std::string text = selectedText();
+    if (!text.empty()) Gtk::Clipboard::get(GDK_SELECTION_PRIMARY)->set_text(text);
+    return true;
+  }
+  clearSelection();
   // A drag that ends elsewhere is no tap.
   if (std::abs(x - static_cast<int>(event->x)) > 8 ||
       std::abs(y - static_cast<int>(event->y)) > 8) {
@@ -182,13 +378,90 @@ bool HtmlView::on_button_release_event(GdkEventButton* event) {
 }
 
 bool HtmlView::on_motion_notify_event(GdkEventMotion* event) {
-  std::string cursor = renderer_.hover(static_cast<int>(event->x), static_cast<int>(event->y));
+  const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
+  if (pressAt_) {
+    auto [px, py] = *pressAt_;
+    if (!selecting_ && (std::abs(px - x) > 8 || std::abs(py - y) > 8)) {
+      selecting_ = true;
+      anchorRun_ = runAt(px, py);
+    }
+    if (selecting_) {
+      focusRun_ = runAt(x, y);
+      queue_draw();
+      return true;
+    }
+  }
+  std::string cursor = renderer_.hover(x, y);
   if (cursor != cursor_ && get_window()) {
     cursor_ = cursor;
     get_window()->set_cursor(cursor == "pointer" ? Gdk::Cursor::create(get_display(), "pointer")
-                                                 : Glib::RefPtr<Gdk::Cursor>());
+                                                 : Gdk::Cursor::create(get_display(), "text"));
   }
   return false;
+}
+
+void HtmlView::openLink(std::size_t index) {
+  const auto& links = renderer_.links();
+  if (index >= links.size() || !linkHandler_) return;
+  linkHandler_(resolve(links[index].href));
+}
+
+bool HtmlView::on_key_press_event(GdkEventKey* event) {
+  const bool control = (event->state & GDK_CONTROL_MASK) != 0;
+  if (control && (event->keyval == GDK_KEY_c || event->keyval == GDK_KEY_C ||
+                  event->keyval == GDK_KEY_Insert)) {
+    return copySelection();
+  }
+  if (control && (event->keyval == GDK_KEY_a || event->keyval == GDK_KEY_A)) {
+    selectAll();
+    return true;
+  }
+  if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+       event->keyval == GDK_KEY_space) &&
+      focusedLink_ >= 0) {
+    openLink(static_cast<std::size_t>(focusedLink_));
+    return true;
+  }
+  if (event->keyval == GDK_KEY_Menu ||
+      (event->keyval == GDK_KEY_F10 && (event->state & GDK_SHIFT_MASK) != 0)) {
+    popupMenuAt(0, 0, reinterpret_cast<GdkEvent*>(event));
+    return true;
+  }
+  if (event->keyval == GDK_KEY_Escape && anchorRun_ >= 0) {
+    clearSelection();
+    return true;
+  }
+  return false;
+}
+
+bool HtmlView::on_focus(Gtk::DirectionType direction) {
+  // Tab visits the links one by one; a text without links is passed over.
+  layoutNow();
+  const int count = static_cast<int>(renderer_.links().size());
+  if (count == 0) return false;
+  const bool forward = direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_DOWN ||
+                       direction == Gtk::DIR_RIGHT;
+  int next;
+  if (!is_focus() || focusedLink_ < 0) {
+    next = forward ? 0 : count - 1;
+  } else {
+    next = focusedLink_ + (forward ? 1 : -1);
+  }
+  if (next < 0 || next >= count) {
+    focusedLink_ = -1;
+    queue_draw();
+    return false;
+  }
+  focusedLink_ = next;
+  if (!is_focus()) grab_focus();
+  queue_draw();
+  return true;
+}
+
+bool HtmlView::on_focus_out_event(GdkEventFocus* event) {
+  focusedLink_ = -1;
+  queue_draw();
+  return Gtk::DrawingArea::on_focus_out_event(event);
 }
 
 }  // namespace mensalo::ui

@@ -258,8 +258,10 @@ void Connection::onUnsubscribed(const Json& m) {
     if (it == subscribers_.end()) return;
     auto locals = std::move(it->second);
     subscribers_.erase(it);
-    for (const auto& local : locals)
+    for (const auto& local : locals) {
+      if (!local->revoked.isCompleted()) local->revoked.setValue();
       local->end();
+    }
     return;
   }
   auto it = unsubscribing_.find(request);

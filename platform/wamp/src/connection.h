@@ -26,6 +26,8 @@ struct LocalSubscriber {
   std::weak_ptr<Connection> connection;
   std::uint64_t subscriptionId = 0;
   bool active = true;
+  // Completed when the router revokes the subscription.
+  Promise<void> revoked;
 
   void deliver(const Event& event);
   // The router or the connection ended the subscription.

@@ -328,12 +328,28 @@ std::uint64_t LocalRouter::subscriptionIdFor(const std::string& topic) {
 }
 
 void LocalRouter::onSubscribe(std::uint64_t id, Connection& c, const Json& m) {
+  if (holdSubscriptions_) {
+    heldSubscribes_.push_back({id, m[1], m[3].get<std::string>()});
+    return;
+  }
   std::uint64_t sub = subscriptionIdFor(m[3].get<std::string>());
   c.subscriptions.insert(sub);
   send(id, Json::array({kSubscribed, m[1], sub}));
   if (afterSubscribed_) {
     auto fn = afterSubscribed_;
     fn(m[3].get<std::string>());
+  }
+}
+
+void LocalRouter::releaseHeldSubscriptions() {
+  auto held = std::move(heldSubscribes_);
+  heldSubscribes_.clear();
+  for (const auto& h : held) {
+    auto it = connections_.find(h.connection);
+    if (it == connections_.end()) continue;
+    std::uint64_t sub = subscriptionIdFor(h.topic);
+    it->second.subscriptions.insert(sub);
+    send(h.connection, Json::array({kSubscribed, h.request, sub}));
   }
 }
 
@@ -352,13 +368,25 @@ void LocalRouter::onUnsubscribe(std::uint64_t id, Connection& c, const Json& m) 
 }
 
 std::size_t LocalRouter::publish(const std::string& topic, Json args, Json kwargs) {
+  return publishWhere(topic, args, kwargs, [](const Connection&) { return true; });
+}
+
+std::size_t LocalRouter::publishTo(const std::string& authid, const std::string& topic, Json args,
+                                   Json kwargs) {
+  return publishWhere(topic, args, kwargs,
+                      [&authid](const Connection& c) { return c.authid == authid; });
+}
+
+std::size_t LocalRouter::publishWhere(const std::string& topic, const Json& args,
+                                      const Json& kwargs,
+                                      const std::function<bool(const Connection&)>& eligible) {
   auto it = topicIds_.find(topic);
   if (it == topicIds_.end()) return 0;
   std::uint64_t sub = it->second;
   std::uint64_t publication = nextId_++;
   std::vector<std::uint64_t> targets;
   for (const auto& [id, c] : connections_) {
-    if (c.subscriptions.count(sub) > 0) targets.push_back(id);
+    if (c.subscriptions.count(sub) > 0 && eligible(c)) targets.push_back(id);
   }
   for (auto id : targets) {
     Json m = Json::array({kEvent, sub, publication, Json::object()});

@@ -65,6 +65,10 @@ Stream<Event> TopicSubscription::events() const {
       [subscriber](StreamListener<Event> l) { return subscriber->listen(std::move(l)); });
 }
 
+Future<void> TopicSubscription::revoked() const {
+  return subscriber_->revoked.future();
+}
+
 Future<void> TopicSubscription::unsubscribe() {
   auto connection = subscriber_->connection.lock();
   if (!connection) {

@@ -6,6 +6,22 @@
 #include <memory>
 
 namespace mensalo::url_launcher {
+namespace {
+
+// Some mail programs attach the local file a mailto link names: such a link could send the
+// user's files away.
+bool asksForAttachment(GUri* uri) {
+  const char* query = g_uri_get_query(uri);
+  if (query == nullptr) return false;
+  GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_CASE_INSENSITIVE, nullptr);
+  if (params == nullptr) return true;  // an unreadable query is not passed on
+  bool attach =
+      g_hash_table_contains(params, "attach") || g_hash_table_contains(params, "attachment");
+  g_hash_table_unref(params);
+  return attach;
+}
+
+}  // namespace
 
 std::optional<std::string> launchableUrl(std::string_view url) {
   if (url.empty()) return std::nullopt;
@@ -27,6 +43,7 @@ std::optional<std::string> launchableUrl(std::string_view url) {
     if (host == nullptr || *host == '\0' || std::strchr(host, ' ') != nullptr) return std::nullopt;
     return text;
   }
+  if (scheme == "mailto" && asksForAttachment(uri.get())) return std::nullopt;
   if (scheme == "mailto" || scheme == "tel") return text;
   return std::nullopt;
 }

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "mensalo/ui/icon_glyph.h"
-#include "src/extensions/date_pattern_format.h"
+#include "src/extensions/date_format.h"
 #include "src/extensions/iban_text_input_formatter.h"
 #include "src/extensions/iban_validator.h"
 #include "src/generated/i18n/app_localizations.h"

@@ -5,7 +5,7 @@
 
 namespace mensalo {
 
-FeedbackChatScreen::FeedbackChatScreen(Feedback feedback)
+FeedbackChatScreen::FeedbackChatScreen(std::shared_ptr<Feedback> feedback)
     : Screen("screen_feedback_chat"), feedback(std::move(feedback)) {
   showPlaceholderTitle(*this, &AppLocalizations::navigation_drawer_label_feedback);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "src/models/feedback.h"
 #include "src/screens/screen.h"
 
@@ -8,9 +10,10 @@ namespace mensalo {
 // The messages of one feedback thread.
 class FeedbackChatScreen : public Screen {
  public:
-  explicit FeedbackChatScreen(Feedback feedback);
+  // The thread object the service holds (never null), so merged messages reach the chat.
+  explicit FeedbackChatScreen(std::shared_ptr<Feedback> feedback);
 
-  const Feedback feedback;
+  const std::shared_ptr<Feedback> feedback;
 };
 
 }  // namespace mensalo

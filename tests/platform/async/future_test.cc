@@ -5,12 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "mensalo/async/timeout.h"
 #include "mensalo/async/virtual_clock.h"
 
 namespace mensalo {
 namespace {
 
-Future<int> answerLater(Promise<int> p) { co_return co_await p.future() + 1; }
+Future<int> answerLater(Promise<int> p) {
+  co_return co_await p.future() + 1;
+}
 
 Future<std::string> failing() {
   co_await delay(10);
@@ -79,6 +82,55 @@ TEST(FutureTest, SecondCompletionIsRefused) {
 TEST(FutureTest, ValueBeforeCompletionThrows) {
   Promise<int> p;
   EXPECT_THROW(p.future().value(), FutureNotReady);
+}
+
+TEST(WithTimeoutTest, ResultWithinTheLimitPassesAndCancelsTheTimer) {
+  VirtualClock clock;
+  Promise<int> p;
+  auto limited = withTimeout(p.future(), 40000);
+  clock.advance(39999);
+  p.setValue(7);
+  clock.drain();
+  ASSERT_TRUE(limited.hasValue());
+  EXPECT_EQ(limited.value(), 7);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST(WithTimeoutTest, LateResultFailsWithTimeoutAndStaysReadableOnTheOriginal) {
+  VirtualClock clock;
+  Promise<int> p;
+  auto original = p.future();
+  auto limited = withTimeout(original, 40000);
+  clock.advance(40000);
+  ASSERT_TRUE(limited.hasError());
+  EXPECT_THROW(limited.value(), TimeoutError);
+  p.setValue(3);
+  clock.drain();
+  EXPECT_EQ(original.value(), 3);
+  EXPECT_THROW(limited.value(), TimeoutError);
+}
+
+TEST(WithTimeoutTest, FailureWithinTheLimitPassesUnchanged) {
+  VirtualClock clock;
+  auto limited = withTimeout(failing(), 40000);
+  clock.advance(10);
+  EXPECT_THROW(limited.value(), std::runtime_error);
+  try {
+    limited.value();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "boom");
+  }
+}
+
+TEST(WithTimeoutTest, FiresEvenWhenNobodyHoldsTheOriginalFuture) {
+  VirtualClock clock;
+  Future<void> limited;
+  {
+    Promise<void> dropped;
+    limited = withTimeout(dropped.future(), 5000);
+  }
+  clock.advance(5000);
+  EXPECT_TRUE(limited.hasError());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
+#include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
 
 #include <string>
 #include <vector>
 
 #include "mensalo/ui/html_view.h"
+#include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo::ui {
@@ -91,6 +95,141 @@ TEST_F(HtmlViewTest, PointerClickOnLinkCallsBack) {
   GtkWindow* window = WidgetTester::showInWindow(box, 200, 100);
   WidgetTester::tap(GTK_WIDGET(view.gobj()));
   EXPECT_EQ(urls, std::vector<std::string>{"mailto:a@b.example"});
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// Pointer and key events straight to the view's own window, in its coordinates.
+void sendButton(HtmlView& view, GdkEventType type, int button, double x, double y) {
+  GdkEvent* e = gdk_event_new(type);
+  e->button.window = GDK_WINDOW(g_object_ref(view.get_window()->gobj()));
+  e->button.send_event = TRUE;
+  e->button.button = static_cast<guint>(button);
+  e->button.x = x;
+  e->button.y = y;
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+void sendMotion(HtmlView& view, double x, double y) {
+  GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+  e->motion.window = GDK_WINDOW(g_object_ref(view.get_window()->gobj()));
+  e->motion.send_event = TRUE;
+  e->motion.x = x;
+  e->motion.y = y;
+  e->motion.state = GDK_BUTTON1_MASK;
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+TEST_F(HtmlViewTest, DraggingSelectsWordsAndCopyPutsThemOnTheClipboard) {
+  HtmlView view;
+  view.setStylesheet(kCss);
+  view.setHtml("<p>Eins zwei drei</p><p>Vier fünf</p>");
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  box.pack_start(view, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(box, 400, 200);
+  // From inside "zwei" to inside "Vier": the paragraph break is kept.
+  const auto& runs = view.renderer().textRuns();
+  ASSERT_EQ(runs.size(), 5u);  // the words; spaces are not drawn
+  sendButton(view, GDK_BUTTON_PRESS, 1, runs[1].box.x + 3, 10);
+  sendMotion(view, 30, 40);
+  sendMotion(view, 20, 40);
+  sendButton(view, GDK_BUTTON_RELEASE, 1, 20, 40);
+  WidgetTester::pump();
+  EXPECT_EQ(view.selectedText(), "zwei drei\nVier");
+  EXPECT_TRUE(view.is_focus());
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "html_view_selection"), 400, 200));
+  WidgetTester::pressKey(window, GDK_KEY_c, GDK_CONTROL_MASK);
+  EXPECT_EQ(Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->wait_for_text(), "zwei drei\nVier");
+
+  WidgetTester::pressKey(window, GDK_KEY_a, GDK_CONTROL_MASK);
+  EXPECT_EQ(view.selectedText(), "Eins zwei drei\nVier fünf");
+  // A plain click clears the selection; Escape does too.
+  WidgetTester::tap(GTK_WIDGET(view.gobj()));
+  EXPECT_EQ(view.selectedText(), "");
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+TEST_F(HtmlViewTest, LongParagraphsCopyAsOneLine) {
+  HtmlRenderer renderer;
+  renderer.setContent("<p>Ein recht langer Satz, der auf einer schmalen Fläche umbricht.</p>",
+                      kCss);
+  renderer.layout(120);
+  const auto& runs = renderer.textRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(renderer.textOf(0, runs.size() - 1),
+            "Ein recht langer Satz, der auf einer schmalen Fläche umbricht.");
+}
+
+TEST_F(HtmlViewTest, TheContextMenuOffersCopyAndSelectAll) {
+  HtmlView view;
+  view.setStylesheet(kCss);
+  view.setHtml("<p>Text zum Kopieren</p>");
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  box.pack_start(view, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(box, 300, 100);
+  sendButton(view, GDK_BUTTON_PRESS, 3, 10, 10);
+  WidgetTester::pump();
+  GtkWidget* copy = nullptr;
+  GtkWidget* all = nullptr;
+  for (GList* t = gtk_window_list_toplevels(); t != nullptr; t = t->next) {
+    if (!copy) copy = WidgetTester::findByName(GTK_WIDGET(t->data), "html_view_menu_copy");
+    if (!all) all = WidgetTester::findByName(GTK_WIDGET(t->data), "html_view_menu_select_all");
+  }
+  ASSERT_TRUE(copy && all);
+  EXPECT_FALSE(gtk_widget_get_sensitive(copy));  // nothing selected yet
+  gtk_menu_item_activate(GTK_MENU_ITEM(all));
+  EXPECT_EQ(view.selectedText(), "Text zum Kopieren");
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+TEST_F(HtmlViewTest, TabVisitsEachLinkAndEnterOpensIt) {
+  Gtk::Button before("Vorher");
+  HtmlView view;
+  Gtk::Button after("Nachher");
+  HtmlView plain;
+  view.setStylesheet(kCss);
+  view.setHtml(
+      "<p><a href=\"https://a.example\">Erster</a> und "
+      "<a href=\"https://b.example\">zweiter</a> Link</p>");
+  plain.setStylesheet(kCss);
+  plain.setHtml("<p>Ohne Link</p>");
+  std::vector<std::string> opened;
+  view.setLinkHandler([&](const std::string& url) { opened.push_back(url); });
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  box.pack_start(before, false, false);
+  box.pack_start(view, false, false);
+  box.pack_start(plain, false, false);
+  box.pack_start(after, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(box, 300, 200);
+  WidgetTester::activate(window);
+  // What the window's Tab and Shift+Tab bindings do.
+  auto tab = [window](GtkDirectionType direction) {
+    gtk_widget_child_focus(GTK_WIDGET(window), direction);
+    WidgetTester::pump();
+  };
+  before.grab_focus();
+  ASSERT_EQ(view.renderer().links().size(), 2u);
+  tab(GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(view.is_focus());
+  EXPECT_EQ(view.focusedLink(), 0);
+  tab(GTK_DIR_TAB_FORWARD);
+  EXPECT_EQ(view.focusedLink(), 1);
+  EXPECT_TRUE(test::isDrawnPicture(
+      WidgetTester::writePng(GTK_WIDGET(window), "html_view_link_focus"), 300, 200));
+  WidgetTester::pressKey(window, GDK_KEY_Return);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://b.example"});
+  // Past the last link the focus leaves; a text without links is passed over.
+  tab(GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(after.is_focus());
+  tab(GTK_DIR_TAB_BACKWARD);
+  EXPECT_TRUE(view.is_focus());
+  EXPECT_EQ(view.focusedLink(), 1);
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 

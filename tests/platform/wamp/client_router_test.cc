@@ -383,10 +383,36 @@ TEST_F(WampClientTest, RevokedSubscriptionEndsItsEvents) {
   auto a = await(session->subscribe("mensalo.feedback"));
   bool ended = false;
   auto la = a->events().listen([](const Event&) {}, {}, [&]() { ended = true; });
+  EXPECT_FALSE(a->revoked().isReady());
   router->revokeTopic("mensalo.feedback", "wamp.error.unsubscribed");
   clock.drain();
   EXPECT_TRUE(ended);
   EXPECT_FALSE(a->isActive());
+  EXPECT_TRUE(a->revoked().hasValue());
+}
+
+TEST_F(WampClientTest, UnsubscribingOrLosingTheConnectionIsNoRevocation) {
+  auto session = signedIn();
+  auto a = await(session->subscribe("mensalo.news"));
+  auto b = await(session->subscribe("mensalo.cart"));
+  await(a->unsubscribe());
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  EXPECT_FALSE(a->revoked().isReady());
+  EXPECT_FALSE(b->revoked().isReady());
+}
+
+TEST_F(WampClientTest, HeldSubscriptionIsConfirmedOnRelease) {
+  auto session = signedIn();
+  router->setHoldSubscriptions(true);
+  auto pending = session->subscribe("mensalo.progress");
+  clock.drain();
+  EXPECT_FALSE(pending.isReady());
+  EXPECT_EQ(router->subscriberCount("mensalo.progress"), 0u);
+  router->releaseHeldSubscriptions();
+  auto subscription = await(pending);
+  EXPECT_TRUE(subscription->isActive());
+  EXPECT_EQ(router->subscriberCount("mensalo.progress"), 1u);
 }
 
 TEST_F(WampClientTest, SubscriptionsEndWithTheConnection) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/extensions/date_pattern_format.h"
+#include "src/extensions/date_format.h"
 #include "src/extensions/iban_text_input_formatter.h"
 #include "src/extensions/iban_validator.h"
 #include "src/generated/i18n/app_localizations.h"

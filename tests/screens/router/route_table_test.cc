@@ -40,9 +40,6 @@ namespace {
 
 using test::WidgetTester;
 
-class TestFeedbackService : public FeedbackService {};
-class TestInvoiceService : public InvoiceService {};
-
 // A router service of the test's own, so that no process-wide state carries over.
 class TestRouterService : public RouterService {
  public:
@@ -160,8 +157,8 @@ class RouteTableTest : public testing::AuthFixture {
 
   std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations("de");
   ScopedAppLocalizations catalogue{texts};
-  TestFeedbackService feedback;
-  TestInvoiceService invoices;
+  FeedbackService feedback{service};
+  InvoiceService invoices{service};
   TestRouterService routerService;
   std::shared_ptr<ServiceProvider> provider = std::make_shared<ServiceProvider>();
   GtkWindow* window = nullptr;
@@ -288,13 +285,13 @@ std::vector<PageCase> signedInCases() {
       {"/login/feedback", "user", "screen_feedback", kSignedInFrame, {}},
       {"/login/feedback/f-7", "user", "screen_feedback_chat", kSignedInFrame,
        [](RouteTableTest& t) {
-         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback.key, "f-7");
-         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback.sender, "Zu kalt");
+         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback->key, "f-7");
+         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback->sender, "Zu kalt");
        }},
       {"/login/feedback/f-unknown", "user", "screen_feedback_chat", kSignedInFrame,
        [](RouteTableTest& t) {
-         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback.key, std::nullopt);
-         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback.rating, 1);
+         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback->key, std::nullopt);
+         EXPECT_EQ(t.shown<FeedbackChatScreen>().feedback->rating, 1);
        }},
       {"/login/invoicing", "user", "screen_invoice", kSignedInFrame, {}},
       {"/login/invoicing/42", "user", "screen_invoice_viewer", kSignedInFrame,
@@ -391,11 +388,11 @@ TEST_F(RouteTableTest, EverySignedInPathShowsItsPageWithTheArgumentsOfTheLocatio
   Feedback thread;
   thread.key = "f-7";
   thread.sender = "Zu kalt";
-  feedback.feedbacks.push_back(thread);
+  feedback.feedbackList.push_back(std::make_shared<Feedback>(thread));
   Invoice cached;
   cached.id = "invoice/7";
   cached.type = "reminder";
-  invoices.cachedInvoices.push_back(cached);
+  invoices.invoiceCache[invoices.cacheKey()] = {cached};
   expectPages(signedInCases());
 }
 

@@ -12,7 +12,8 @@ namespace {
 using ui::Curve;
 
 TEST(Curves, KeepTheirEndsAndShape) {
-  for (Curve c : {Curve::linear, Curve::easeInOut, Curve::easeOut, Curve::decelerate}) {
+  for (Curve c :
+       {Curve::linear, Curve::easeInOut, Curve::easeOut, Curve::easeOutCubic, Curve::decelerate}) {
     EXPECT_EQ(ui::transform(c, 0), 0);
     EXPECT_EQ(ui::transform(c, 1), 1);
     EXPECT_EQ(ui::transform(c, -0.5), 0);
@@ -34,6 +35,8 @@ TEST(Curves, KeepTheirEndsAndShape) {
     EXPECT_DOUBLE_EQ(ui::transform(Curve::decelerate, t), 1 - (1 - t) * (1 - t));
   }
   EXPECT_NEAR(ui::transform(Curve::easeInOut, 0.5), 0.5, 1e-9);
+  // Ease-out-cubic is most of the way there by the middle.
+  EXPECT_NEAR(ui::transform(Curve::easeOutCubic, 0.5), 1 - 0.5 * 0.5 * 0.5, 2e-3);
 }
 
 struct Animated : test::ComponentTestInit {

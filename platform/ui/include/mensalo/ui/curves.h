@@ -6,7 +6,7 @@ namespace mensalo::ui {
 
 // Easing curves of the animations: progress for t in 0..1 (t is clamped; 0 and 1 map to
 // themselves).
-enum class Curve { linear, easeInOut, easeOut, decelerate };
+enum class Curve { linear, easeInOut, easeOut, easeOutCubic, decelerate };
 
 namespace detail {
 
@@ -40,6 +40,8 @@ inline double transform(Curve curve, double t) {
       return detail::cubicBezier(0.42, 0.0, 0.58, 1.0, t);
     case Curve::easeOut:
       return detail::cubicBezier(0.0, 0.0, 0.58, 1.0, t);
+    case Curve::easeOutCubic:
+      return detail::cubicBezier(0.215, 0.61, 0.355, 1.0, t);
     case Curve::decelerate:
       return 1.0 - (1.0 - t) * (1.0 - t);
   }

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "mensalo/wamp/json.h"
 
@@ -98,6 +99,10 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   // the event's payload. Returns the number of sessions reached.
   std::size_t publish(const std::string& topic, Json args = Json::array(),
                       Json kwargs = Json::object());
+  // The same, only to the sessions signed in as authid (a backend pushes a customer's own
+  // records to that customer alone).
+  std::size_t publishTo(const std::string& authid, const std::string& topic,
+                        Json args = Json::array(), Json kwargs = Json::object());
   // Ends every subscription of the topic from the router's side.
   void revokeTopic(const std::string& topic, const std::string& reason);
   // Drops every connection, with the close code when one is given.
@@ -111,6 +116,10 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void setGoodbyeOnHello(bool on) { goodbyeOnHello_ = on; }
   void setIgnoreGoodbye(bool on) { ignoreGoodbye_ = on; }
   void setUnsubscribedWithMinusOne(bool on) { unsubscribedMinusOne_ = on; }
+  // Test behaviour: SUBSCRIBE requests wait for releaseHeldSubscriptions before they are
+  // confirmed (those of connections that have gone meanwhile are dropped).
+  void setHoldSubscriptions(bool on) { holdSubscriptions_ = on; }
+  void releaseHeldSubscriptions();
   // Runs right after a SUBSCRIBED has gone out, before anything else is sent: where a router
   // that publishes while it confirms a subscription sends its events.
   void setAfterSubscribed(std::function<void(const std::string& topic)> fn) {
@@ -154,6 +163,8 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void onSubscribe(std::uint64_t id, Connection& c, const Json& m);
   void onUnsubscribe(std::uint64_t id, Connection& c, const Json& m);
   std::uint64_t subscriptionIdFor(const std::string& topic);
+  std::size_t publishWhere(const std::string& topic, const Json& args, const Json& kwargs,
+                           const std::function<bool(const Connection&)>& eligible);
 
   std::string realm_;
   std::map<std::string, Principal> principals_;
@@ -166,6 +177,13 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   bool goodbyeOnHello_ = false;
   bool ignoreGoodbye_ = false;
   bool unsubscribedMinusOne_ = false;
+  bool holdSubscriptions_ = false;
+  struct HeldSubscribe {
+    std::uint64_t connection;
+    Json request;
+    std::string topic;
+  };
+  std::vector<HeldSubscribe> heldSubscribes_;
   std::function<void(const std::string&)> afterSubscribed_;
   std::string argumentTypeMessage_ = "An argument has the wrong type.";
 };

@@ -46,6 +46,9 @@ class TopicSubscription {
   std::uint64_t id() const;
   // The events of this subscriber; ends when it is unsubscribed, revoked or the session ends.
   Stream<Event> events() const;
+  // Completes when the router revokes the subscription (UNSUBSCRIBED naming it), before the
+  // events end; never when it ends any other way.
+  Future<void> revoked() const;
   // Stops this subscriber; the router is told once the topic's last local subscriber goes.
   Future<void> unsubscribe();
   bool isActive() const;

@@ -28,4 +28,14 @@ class WidgetWatch {
   Gtk::Widget* widget_;
 };
 
+// A watch of the widget; null for a null widget (a caller without a screen).
+inline std::shared_ptr<WidgetWatch> watchOf(Gtk::Widget* widget) {
+  return widget != nullptr ? WidgetWatch::make(*widget) : nullptr;
+}
+
+// The watched widget while it lives; null for a null watch.
+inline Gtk::Widget* watched(const std::shared_ptr<WidgetWatch>& watch) {
+  return watch ? watch->get() : nullptr;
+}
+
 }  // namespace mensalo

@@ -1,4 +1,4 @@
-#include "src/screens/shell/widget_watch.h"
+#include "src/services/widget_watch.h"
 
 #include <gtkmm/container.h>
 
