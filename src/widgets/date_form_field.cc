@@ -28,12 +28,8 @@ DateFormField::DateFormField(const std::string& name, Options options)
       current_(options_.initialDate) {
   set_name(name + "_field");
   const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  caption_ = Gtk::make_managed<Gtk::Label>();
-  caption_->set_name(name + "_label");
-  caption_->set_xalign(0);
-  caption_->get_style_context()->add_class("text-bodySmall");
+  caption_ = makeFieldCaption(name + "_label");
   caption_->set_markup(requiredLabelMarkup(options_.label, options_.required, requiredMarkColor()));
-  setWidgetCss(*caption_, "color:" + scheme.onSurfaceVariant.toCss() + ";");
   pack_start(*caption_, false, false);
 
   entry_ = Gtk::make_managed<Gtk::Entry>();
@@ -73,16 +69,9 @@ DateFormField::DateFormField(const std::string& name, Options options)
   overlay->set_overlay_pass_through(*icon, true);
   pack_start(*overlay, false, false);
 
-  error_ = Gtk::make_managed<Gtk::Label>();
-  error_->set_name(name + "_error");
-  error_->set_xalign(0);
-  error_->set_line_wrap(true);
-  error_->get_style_context()->add_class("text-bodySmall");
-  setWidgetCss(*error_, "color:" + scheme.error.toCss() + ";");
-  pack_start(*error_, false, false);
   show_all();
-  error_->set_no_show_all(true);
-  error_->hide();
+  error_ = makeFieldMessage(name + "_error");
+  pack_start(*error_, false, false);
   updateText();
 }
 
@@ -109,14 +98,7 @@ std::string DateFormField::text() const {
 bool DateFormField::validate() {
   std::optional<std::string> message =
       options_.validator ? options_.validator(current_) : std::nullopt;
-  error_->set_text(message.value_or(""));
-  error_->set_visible(message.has_value());
-  auto style = entry_->get_style_context();
-  if (message) {
-    style->add_class("error");
-  } else {
-    style->remove_class("error");
-  }
+  showFieldMessage(*error_, entry_, message);
   return !message;
 }
 

@@ -32,6 +32,37 @@ Gtk::Label* smallText(const std::string& name, const std::string& color) {
 
 }  // namespace
 
+Gtk::Label* makeFieldCaption(const std::string& name) {
+  auto* caption = Gtk::make_managed<Gtk::Label>();
+  caption->set_name(name);
+  caption->set_xalign(0);
+  caption->set_line_wrap(true);
+  caption->get_style_context()->add_class("text-bodySmall");
+  setWidgetCss(*caption,
+               "color:" + WidgetTheme::current().colorScheme.onSurfaceVariant.toCss() + ";");
+  return caption;
+}
+
+Gtk::Label* makeFieldMessage(const std::string& name) {
+  Gtk::Label* message = smallText(name, WidgetTheme::current().colorScheme.error.toCss());
+  message->set_no_show_all(true);
+  message->hide();
+  return message;
+}
+
+void showFieldMessage(Gtk::Label& message, Gtk::Widget* input,
+                      const std::optional<std::string>& text) {
+  message.set_text(text.value_or(""));
+  message.set_visible(text.has_value());
+  if (input == nullptr) return;
+  auto style = input->get_style_context();
+  if (text) {
+    style->add_class("error");
+  } else {
+    style->remove_class("error");
+  }
+}
+
 std::string requiredMarkColor() {
   const Theme& theme = WidgetTheme::current();
   return theme.brandColor ? theme.brandColor->secondaryTextColor.toHexRgb()
@@ -57,12 +88,7 @@ FormTextField::FormTextField(const std::string& name, std::string& text, Options
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), text_(text), options_(std::move(options)) {
   set_name(name + "_field");
   const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  caption_ = Gtk::make_managed<Gtk::Label>();
-  caption_->set_name(name + "_label");
-  caption_->set_xalign(0);
-  caption_->set_line_wrap(true);
-  caption_->get_style_context()->add_class("text-bodySmall");
-  setWidgetCss(*caption_, "color:" + scheme.onSurfaceVariant.toCss() + ";");
+  caption_ = makeFieldCaption(name + "_label");
   pack_start(*caption_, false, false);
 
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
@@ -102,13 +128,11 @@ FormTextField::FormTextField(const std::string& name, std::string& text, Options
 
   hint_ = smallText(name + "_hint", scheme.onSurfaceVariant.toCss());
   pack_start(*hint_, false, false);
-  error_ = smallText(name + "_error", scheme.error.toCss());
-  pack_start(*error_, false, false);
   updateCaption();
   show_all();
+  error_ = makeFieldMessage(name + "_error");
+  pack_start(*error_, false, false);
   hint_->set_no_show_all(true);
-  error_->set_no_show_all(true);
-  error_->hide();
   if (options_.hint) {
     hint_->set_text(*options_.hint);
   } else {
@@ -164,24 +188,14 @@ void FormTextField::textChanged(const std::string& text) {
 bool FormTextField::validate() {
   std::optional<std::string> message =
       options_.validator ? options_.validator(text_) : std::nullopt;
-  error_->set_text(message.value_or(""));
-  error_->set_visible(message.has_value());
+  showFieldMessage(*error_, entry_, message);
   hint_->set_visible(!message && options_.hint.has_value());
-  if (entry_ != nullptr) {
-    auto style = entry_->get_style_context();
-    if (message) {
-      style->add_class("error");
-    } else {
-      style->remove_class("error");
-    }
-  }
   return !message;
 }
 
 void FormTextField::clearError() {
-  error_->hide();
+  showFieldMessage(*error_, entry_, std::nullopt);
   hint_->set_visible(options_.hint.has_value());
-  if (entry_ != nullptr) entry_->get_style_context()->remove_class("error");
 }
 
 std::string FormTextField::errorText() const {

@@ -86,6 +86,14 @@ class FormGroup {
   std::vector<std::function<bool()>> fields_;
 };
 
+// The parts every form field shares: its caption above the input, the message of its check
+// below it (hidden until there is one), and showing a message (none clears it and the entry's
+// error outline).
+Gtk::Label* makeFieldCaption(const std::string& name);
+Gtk::Label* makeFieldMessage(const std::string& name);
+void showFieldMessage(Gtk::Label& message, Gtk::Widget* input,
+                      const std::optional<std::string>& text);
+
 // The colour of required marks ("#RRGGBB" for markup): the theme's brand colour, else its
 // secondary colour.
 std::string requiredMarkColor();

@@ -8,6 +8,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -57,14 +58,7 @@ void LoginDialogField::setTrailing(Gtk::Widget* widget) {
 
 bool LoginDialogField::validate() {
   std::optional<std::string> message = check_ ? check_(text_) : std::nullopt;
-  error_->set_text(message.value_or(""));
-  error_->set_visible(message.has_value());
-  auto style = entry_->get_style_context();
-  if (message) {
-    style->add_class("error");
-  } else {
-    style->remove_class("error");
-  }
+  showFieldMessage(*error_, entry_, message);
   return !message;
 }
 
