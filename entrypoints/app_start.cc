@@ -3,15 +3,20 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "src/app/app.h"
 #include "src/channels/platform_channel.h"
+#include "src/config/app_mode.h"
+#include "src/services/authentication_service.h"
 #include "src/services/orientation_service.h"
 #include "src/services/push_service.h"
 
 namespace mensalo {
 namespace {
+
+constexpr const char* kEnvironmentVariable = "MENSALO_ENVIRONMENT";
 
 std::unique_ptr<MessengerChannelInvoker>& hostInvoker() {
   static std::unique_ptr<MessengerChannelInvoker> invoker;
@@ -36,6 +41,17 @@ int startApplication(embedding::AppHost* host, Tenant tenant) {
   invoker = std::make_unique<MessengerChannelInvoker>(host->messenger);
   ChannelInvoker::setCurrent(invoker.get());
   g_signal_connect(host->container, "destroy", G_CALLBACK(forgetMessenger), invoker.get());
+
+  // The environment may be chosen for the whole run at start (./run picks the local simulator);
+  // without a choice the program starts in production.
+  if (const char* chosen = std::getenv(kEnvironmentVariable)) {
+    if (auto mode = appModeFromStartOption(chosen)) {
+      AuthenticationService::instance().setMode(*mode);
+    } else {
+      g_printerr("%s=%s is none of production, test, local: starting in production\n",
+                 kEnvironmentVariable, chosen);
+    }
+  }
 
   // Both complete at once on the desktop; their failures never stop the start.
   unawaited(OrientationService::applyForDevice());

@@ -1,12 +1,25 @@
 // Building the food plan records from a four-week reply, against plain JSON parsing of the same
-// text; prints the ratio (parse and build) / parse.
+// text; and a whole week load through the calendar service (the reply's decoding, the records and
+// the merge into the loaded plan) against plain parsing of that reply. Prints both ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "mensalo/async/virtual_clock.h"
+#include "mensalo/wamp/client.h"
+#include "mensalo/wamp/messages.h"
+#include "mensalo/wamp/session.h"
+#include "mensalo/wamp/transport.h"
+#include "mensalo/wamp/wampcra.h"
+#include "src/config/app_wamp_json_serializer.h"
 #include "src/models/food_day.h"
+#include "src/models/user.h"
+#include "src/services/authentication_service.h"
+#include "src/services/calendar_dates.h"
+#include "src/services/calendar_service.h"
+#include "src/services/settings_service.h"
 
 namespace mensalo {
 namespace {
@@ -69,21 +82,27 @@ Json dishMap(int day, int group, int dish) {
        {"hasLoadedFoodProperties", true}});
 }
 
+// The five meals of a meal group on a day.
+Json mealsOf(int day, int group) {
+  Json meals = Json::array();
+  for (int dish = 0; dish < 5; ++dish) {
+    meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
+                                  {"name", "Menü " + std::to_string(dish)},
+                                  {"mealId", "meal-" + std::to_string(dish)},
+                                  {"orderNumber", dish},
+                                  {"orderable", true},
+                                  {"grossPrice", 3.9},
+                                  {"dish", dishMap(day, group, dish)}}));
+  }
+  return meals;
+}
+
 std::string fourWeekReply() {
   Json days = Json::array();
   for (int day = 0; day < 20; ++day) {
     Json groups = Json::array();
     for (int group = 0; group < 4; ++group) {
-      Json meals = Json::array();
-      for (int dish = 0; dish < 5; ++dish) {
-        meals.push_back(Json::object({{"id", "m" + std::to_string(dish)},
-                                      {"name", "Menü " + std::to_string(dish)},
-                                      {"mealId", "meal-" + std::to_string(dish)},
-                                      {"orderNumber", dish},
-                                      {"orderable", true},
-                                      {"grossPrice", 3.9},
-                                      {"dish", dishMap(day, group, dish)}}));
-      }
+      Json meals = mealsOf(day, group);
       groups.push_back(Json::object({{"id", "g" + std::to_string(group)},
                                      {"name", "Linie " + std::to_string(group)},
                                      {"mealGroupId", "group-" + std::to_string(group)},
@@ -134,9 +153,129 @@ void BM_MergeDayEvent(benchmark::State& state) {
   }
 }
 
+// ---- a week through the calendar service ----
+
+// Answers the opening with a WELCOME and every CALL with the same recorded RESULT text, so that
+// only the client's side is measured: decoding the text, the session and the service.
+class ReplayTransport final : public wamp::Transport {
+ public:
+  explicit ReplayTransport(std::string resultArgs)
+      : wamp::Transport(std::make_shared<AppWampJsonSerializer>()),
+        resultArgs_(std::move(resultArgs)) {}
+
+  void open(wamp::TransportEvents events, int) override {
+    events_ = std::move(events);
+    open_ = true;
+    Scheduler::current().post([this] { events_.onOpen(); });
+  }
+  void send(const Json& message) override {
+    const auto kind = message[0].get<int>();
+    std::string text;
+    if (kind == wamp::kHello) {
+      text = R"([2,1,{"authid":"10001","authrole":"user","authmethod":"wampcra","roles":{}}])";
+    } else if (kind == wamp::kCall) {
+      text = "[50," + std::to_string(message[1].get<std::uint64_t>()) + ",{}," + resultArgs_ + "]";
+    } else {
+      return;
+    }
+    Scheduler::current().post([this, text] {
+      if (auto decoded = serializer().decode(text)) events_.onMessage(*decoded);
+    });
+  }
+  void close(int, const std::string&) override { open_ = false; }
+  bool isOpen() const override { return open_; }
+
+ private:
+  std::string resultArgs_;
+  wamp::TransportEvents events_;
+  bool open_ = false;
+};
+
+const TZDateTime& benchMonday() {
+  static const TZDateTime monday = CalendarDates::startOfBerlinDay(date::year(2026) / 3 / 2);
+  return monday;
+}
+
+// One school week as get.caller.food.plan answers it: five days of four meal groups of five
+// dishes, and the weekend without meals.
+std::string weekResultArgs() {
+  Json days = Json::array();
+  for (int day = 0; day < 7; ++day) {
+    Json groups = Json::array();
+    for (int group = 0; group < 4 && day < 5; ++group) {
+      Json meals = mealsOf(day, group);
+      groups.push_back(Json::object({{"id", "g" + std::to_string(group)},
+                                     {"name", "Linie " + std::to_string(group)},
+                                     {"mealGroupId", "group-" + std::to_string(group)},
+                                     {"meals", meals}}));
+    }
+    days.push_back(Json::object(
+        {{"deliveryDate", CalendarDates::wireText(CalendarDates::addDays(benchMonday(), day))},
+         {"mealsGroups", groups}}));
+  }
+  return Json::array({Json::object({{"foodDays", days}})}).dump();
+}
+
+const std::string& weekArgs() {
+  static const std::string text = weekResultArgs();
+  return text;
+}
+
+// The whole RESULT message as it arrives, for the plain parse.
+const std::string& weekMessage() {
+  static const std::string text = "[50,7,{}," + weekArgs() + "]";
+  return text;
+}
+
+struct WeekLoadRig {
+  WeekLoadRig() : clock(1772442000000) {
+    auth.currentUser = user;
+    user->username = "10001";
+    auto transport = std::make_shared<ReplayTransport>(weekArgs());
+    client = std::make_unique<wamp::Client>(wamp::ClientConfig{
+        "10001", "mensalo", std::make_shared<wamp::WampCraAuthentication>("unused"), transport});
+    listener = client->connect({}).listen(
+        [this](const std::shared_ptr<wamp::Session>& s) { user->session = s; });
+    clock.drain();
+  }
+
+  VirtualClock clock;
+  SettingsService settingsService;
+  AuthenticationService auth{settingsService};
+  CalendarService calendar{auth};
+  std::shared_ptr<User> user = std::make_shared<User>();
+  std::unique_ptr<wamp::Client> client;
+  Subscription listener;
+};
+
+void BM_WeekReplyParseOnly(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Json::parse(weekMessage()));
+}
+
+void BM_WeekLoadThroughService(benchmark::State& state) {
+  WeekLoadRig rig;
+  if (!rig.user->session) {
+    state.SkipWithError("no session");
+    return;
+  }
+  for (auto _ : state) {
+    // clearCache: each round fetches the week again and replaces the loaded one.
+    auto added = rig.calendar.loadWeek0(rig.user, benchMonday(), true);
+    rig.clock.drain();
+    if (!added.isReady() || !added.value()) {
+      state.SkipWithError("the week was not loaded");
+      return;
+    }
+  }
+  state.counters["days"] = static_cast<double>(rig.calendar.foodDays.size());
+}
+
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeDayEvent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeekReplyParseOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeekLoadThroughService)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per iteration of each run beside the console output.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -164,6 +303,15 @@ int main(int argc, char** argv) {
   if (parse > 0 && build > 0) {
     std::printf("parse %.3f ms, parse and build %.3f ms, ratio %.2f (target <= 2)\n", parse * 1e3,
                 build * 1e3, build / parse);
+  }
+  double weekParse = reporter.perIteration["BM_WeekReplyParseOnly"];
+  double weekLoad = reporter.perIteration["BM_WeekLoadThroughService"];
+  std::printf("week reply: %zu bytes\n", mensalo::weekMessage().size());
+  if (weekParse > 0 && weekLoad > 0) {
+    std::printf(
+        "week: parse %.3f ms, load through the calendar service %.3f ms, ratio %.2f "
+        "(target <= 2.5)\n",
+        weekParse * 1e3, weekLoad * 1e3, weekLoad / weekParse);
   }
   benchmark::Shutdown();
   return 0;

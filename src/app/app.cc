@@ -19,6 +19,7 @@
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/calendar/calendar_screen_contexts.h"
 #include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
@@ -171,6 +172,8 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   if (!s.authenticationService) s.authenticationService = &AuthenticationService::instance();
   s.authenticationService->setTenant(tenant_);
   if (!s.calendarService) s.calendarService = &CalendarService::instance();
+  // Calendar operations show their dialogs on the screen they were started from.
+  s.calendarService->setScreenContextFactory(&makeCalendarScreenContext);
   if (!s.feedbackService) s.feedbackService = &FeedbackService::instance();
   if (!s.newsService) s.newsService = &NewsService::instance();
   if (!s.pushService) s.pushService = &PushService::instance();

@@ -18,6 +18,19 @@ std::string toString(AppMode mode) {
   return "AppMode.production";
 }
 
+std::optional<AppMode> appModeFromStartOption(std::string_view name) {
+  auto first = name.find_first_not_of(" \t");
+  auto last = name.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  std::string word(name.substr(first, last - first + 1));
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (word == "production") return AppMode::production;
+  if (word == "test") return AppMode::test;
+  if (word == "local") return AppMode::local;
+  return std::nullopt;
+}
+
 const char* AppModeExtension::nameKey(AppMode mode) {
   switch (mode) {
     case AppMode::test:

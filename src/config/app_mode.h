@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace mensalo {
 
@@ -11,6 +13,11 @@ enum class AppMode { production = 0, test = 1, local = 2, unitTest = 3 };
 
 // "AppMode." and the name.
 std::string toString(AppMode mode);
+
+// The environment a start option names ("production", "test" or "local", in any case, blanks
+// around ignored); nothing for any other text. The in-process unit-test environment serves tests
+// only and cannot be chosen so.
+std::optional<AppMode> appModeFromStartOption(std::string_view name);
 
 struct AppModeExtension {
   static const char* nameKey(AppMode mode);

@@ -58,8 +58,8 @@ void FoodDayDish::updateFromMap(const Json& map) {
   keepValue(isCancelable, r.boolean("isCancelable"));
   keepValue(isOrderable, r.boolean("isOrderable"));
   keepValue(allowMultipleDishOrders, r.boolean("allowMultipleDishOrders"));
-  keepValue(normedDishWeight, r.floatingPoint("normedDishWeight"));
-  keepValue(dishWeight, r.floatingPoint("dishWeight"));
+  keepValue(normedDishWeight, r.number("normedDishWeight"));
+  keepValue(dishWeight, r.number("dishWeight"));
   r.records<Allergen>("incompatibleAllergens", Allergen::fromMap);
   r.records<Additive>("incompatibleAdditives", Additive::fromMap);
   r.records<ArticleGroup>("incompatibleArticleGroups", ArticleGroup::fromMap);

@@ -1,14 +1,256 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "mensalo/async/broadcast.h"
+#include "mensalo/async/future.h"
+#include "mensalo/wamp/json.h"
+#include "src/extensions/tz_date_time_extension.h"
+#include "src/models/cart.h"
+#include "src/models/food_day.h"
+#include "src/services/loading_event.h"
+#include "src/services/pending_order_event.h"
+#include "src/services/pending_tracker.h"
+
+namespace Gtk {
+class Widget;
+}
+namespace mensalo::wamp {
+class Session;
+class TopicSubscription;
+struct CallResult;
+struct Event;
+}  // namespace mensalo::wamp
+
 namespace mensalo {
 
-// The meal planning and ordering service; its work is added with the calendar screens.
+class AuthenticationService;
+class CalendarScreenContext;
+class FoodDayDish;
+class Settings;
+class User;
+
+// An operation that needs the signed-in user's session found none.
+class NoSessionError : public std::runtime_error {
+ public:
+  NoSessionError() : std::runtime_error("no session") {}
+};
+
+// A cart entry or dish without its identifier cannot be named to the backend.
+class MissingIdentifierError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The signed-in customer's meal plan: the loaded weeks of food days, the selected day, the cart,
+// the orders in flight and the pushed updates of both. One instance for the process; screens read
+// its fields and redraw on its streams.
+//
+// Where this interface differs from the plain record types one might expect:
+// - `foodDays` holds shared pointers: an operation that waits keeps the day of its dish alive, so
+//   a reload or a change of user while a call runs never leaves it writing into a freed record.
+//   `onFoodDaysChange` carries that list (the records are shared, not copied).
+// - Operations started from a screen take the screen's widget; after a wait they reach the screen
+//   only through a CalendarScreenContext, which knows whether it is still shown. Each has an
+//   overload that takes the context directly.
+// - `orderCallerCart` answers whether the cart was ordered.
 class CalendarService {
  public:
+  using FoodDayList = std::vector<std::shared_ptr<FoodDay>>;
+  using ScreenContextFactory = std::function<std::shared_ptr<CalendarScreenContext>(Gtk::Widget&)>;
+
+  // The week window: from the Monday of the week of (today - 100 days) to the Sunday of the week
+  // of (today + 45 days).
+  static constexpr int kWindowDaysBack = 100;
+  static constexpr int kWindowDaysAhead = 45;
+  static constexpr const char* orderDeviceLabel = "app";
+
   static CalendarService& instance();
 
- protected:
-  CalendarService() = default;
+  // Tests make their own; the program uses instance().
+  explicit CalendarService(AuthenticationService& authenticationService);
+  ~CalendarService();
+  CalendarService(const CalendarService&) = delete;
+  CalendarService& operator=(const CalendarService&) = delete;
+
+  // A subscribed topic and the listener of its events; dropping it unsubscribes.
+  struct TopicFollow {
+    std::shared_ptr<wamp::TopicSubscription> subscription;
+    Subscription listener;
+  };
+
+  AuthenticationService& authenticationService;
+
+  // Ascending by delivery date, whole consecutive weeks; weekend days only with meal groups.
+  FoodDayList foodDays;
+  // Week loads in flight by single-flight key.
+  std::map<std::string, Future<bool>> weekLoads;
+  // Food-property loads in flight by dish.
+  std::map<const FoodDayDish*, Future<void>> foodPropertyLoads;
+  // Whether a meal group's meals are shown, by meal-group id ("" without one); missing: shown.
+  std::map<std::string, bool> mealGroupVisibility;
+  TZDateTime weekWindowStart;
+  TZDateTime weekWindowEnd;
+  bool initialized = false;
+  // The selected day; the calendar screen may also set it directly, without an event.
+  TZDateTime currentDay;
+  std::unique_ptr<TopicFollow> foodDayUpdateSubscription;
+  std::unique_ptr<TopicFollow> cartSubscription;
+  // How many days the calendar shows side by side (1 to 5), written by the calendar screen.
+  int daysPerPage = 1;
+  std::optional<Cart> cart;
+  PendingOrderEvent pendingOrderEvent;
+  std::map<std::string, std::unique_ptr<PendingTracker>> dishPendingTrackers;
+  std::map<std::string, std::unique_ptr<PendingTracker>> mealGroupPendingTrackers;
+
+  // Once per process: follows the signed-in user from now on.
+  void init();
+  // The per-user start: the cart, then the cart topic, then the food-day topic. A real change of
+  // user (another customer number or environment) first forgets the loaded weeks and the cart and
+  // tells the screens; a reconnect of the same user keeps them.
+  Future<void> initTopicsAndCart();
+
+  // Loads the week of `monday` (today when absent) and then emits the list, whatever came of it.
+  Future<void> loadWeek(std::shared_ptr<User> user, std::optional<TZDateTime> monday = std::nullopt,
+                        bool clearCache = false);
+  // Single-flight load of one week; true when days were added.
+  Future<bool> loadWeek0(std::shared_ptr<User> user, TZDateTime monday, bool clearCache = false);
+  Future<void> loadNextWeek(std::shared_ptr<User> user);
+  Future<void> loadPreviousWeek(std::shared_ptr<User> user);
+
+  static TZDateTime getMonday(const TZDateTime& date);
+  static TZDateTime getNextMonday(const TZDateTime& date);
+  static TZDateTime getLastMonday(const TZDateTime& date);
+  static std::optional<TZDateTime> parseDeliveryDate(const std::optional<std::string>& text);
+  static bool isSameDay(const TZDateTime& a, const TZDateTime& b);
+  static int isoWeekNumber(const TZDateTime& date);
+
+  // Index of the first loaded day on `currentDay`; -1 when none.
+  int dayIndex() const;
+  // Selects the day at the index; emits onCurrentDayChange when that moved currentDay.
+  void setDayIndex(int index);
+  // The first loaded day on today's date; none when not loaded.
+  std::shared_ptr<FoodDay> today() const;
+
+  Stream<FoodDayList> onFoodDaysChange() { return onFoodDaysChange_.stream(); }
+  Stream<LoadingEvent> onLoading() { return onLoading_.stream(); }
+  Stream<std::monostate> onCurrentDayChange() { return onCurrentDayChange_.stream(); }
+  Stream<Cart> onCartChange() { return onCartChange_.stream(); }
+  Stream<PendingOrderEvent> onOrderPendingChange() { return onOrderPendingChange_.stream(); }
+
+  // Orders or cancels the dish of the meal, directly or through the cart; true when the call was
+  // made and succeeded. The dish shows the expected state at once and gets its old state back
+  // when the call fails.
+  Future<bool> toggleOrder(Gtk::Widget& context, FoodDay& foodDay, MealGroup& mealGroup,
+                           Meal& meal);
+  Future<bool> toggleOrder(std::shared_ptr<CalendarScreenContext> context, FoodDay& foodDay,
+                           MealGroup& mealGroup, Meal& meal);
+  // Sets the number of portions of a dish that allows several.
+  Future<void> setOrderAmount(Gtk::Widget& context, int amount, FoodDay& foodDay,
+                              MealGroup& mealGroup, Meal& meal);
+  Future<void> setOrderAmount(std::shared_ptr<CalendarScreenContext> context, int amount,
+                              FoodDay& foodDay, MealGroup& mealGroup, Meal& meal);
+  static std::string buildDishPendingKey(const FoodDay& foodDay, const MealGroup& mealGroup,
+                                         const Meal& meal);
+  static std::string buildMealGroupPendingKey(const FoodDay& foodDay, const MealGroup& mealGroup);
+
+  // Places the whole cart as orders; true when the backend took it.
+  Future<bool> orderCallerCart(Gtk::Widget& context);
+  Future<bool> orderCallerCart(std::shared_ptr<CalendarScreenContext> context);
+  Future<void> clearCallerCart(Gtk::Widget& context);
+  Future<void> clearCallerCart(std::shared_ptr<CalendarScreenContext> context);
+  Future<void> removeCallerCartEntry(Gtk::Widget& context, std::string dishId);
+  Future<void> removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
+                                     std::string dishId);
+  // Loads allergens, additives, nutrition and CO2 values into the dish; one load per dish at a
+  // time. The reply never changes the dish's order state.
+  Future<void> loadClientFoodPropertiesIntoDish(Gtk::Widget& context, FoodDayDish& dish);
+  Future<void> loadClientFoodPropertiesIntoDish(std::shared_ptr<CalendarScreenContext> context,
+                                                FoodDayDish& dish);
+  // Fetches the week's meal plan of the meal group as a PDF and saves it where the user chooses;
+  // true when it was saved.
+  Future<bool> downloadMealPlanPdf(Gtk::Widget& context, TZDateTime monday,
+                                   const MealGroup& mealGroup);
+  Future<bool> downloadMealPlanPdf(std::shared_ptr<CalendarScreenContext> context,
+                                   TZDateTime monday, const MealGroup& mealGroup);
+  // "Speiseplan-Woche-KW-<ISO week>-<meal group>.pdf", safe as a file name.
+  static std::string mealPlanFileName(const TZDateTime& monday, const MealGroup& mealGroup);
+
+  // How operations reach the screen they were started from; the program installs the dialog
+  // layer's factory. Without one, nothing is shown and the root's settings record is used.
+  void setScreenContextFactory(ScreenContextFactory factory) {
+    contextFactory_ = std::move(factory);
+  }
+  std::shared_ptr<CalendarScreenContext> contextOf(Gtk::Widget& context);
+
+  static std::string procedureGetCallerFoodPlan();
+  static std::string procedureGetCurrentCart();
+  static std::string topicChangedCallerCart();
+  static std::string topicUpdatedSimpleFoodDay();
+  static std::string procedureAddCallerOrderToCart();
+  static std::string procedureAddCallerCancellation();
+  static std::string procedureRemoveCallerCartEntry();
+  static std::string procedureOrderCurrentCart();
+  static std::string procedureClearCurrentCart();
+  static std::string procedureGetClientFoodPropertiesFromDish();
+  static std::string procedureGetCallerMealPlanPdf();
+
+ private:
+  class DetachedScreenContext;
+
+  // Who the loaded data belongs to: the environment and the customer number.
+  std::string identityOf(const std::shared_ptr<User>& user) const;
+  void emitFoodDays();
+  void finishLoad();
+  bool hasDayOn(const TZDateTime& day) const;
+  Future<bool> runLoad(std::shared_ptr<User> user, TZDateTime monday, bool clearCache);
+  Future<bool> fetchAndMergeWeek(std::shared_ptr<User> user, TZDateTime monday, bool clearCache);
+  FoodDayList readWeekReply(const wamp::CallResult& result) const;
+  Future<void> loadAdjacentWeek(std::shared_ptr<User> user, bool next);
+
+  Future<void> fetchCart(std::uint64_t generation);
+  Future<void> followTopic(std::unique_ptr<TopicFollow>& slot, std::string topic,
+                           void (CalendarService::*handler)(const wamp::Event&),
+                           std::uint64_t generation);
+  void onCartEvent(const wamp::Event& event);
+  void onFoodDayEvent(const wamp::Event& event);
+  bool mergeFoodDay(const FoodDay& update);
+
+  // The user's open session, or null (also for no user).
+  static std::shared_ptr<wamp::Session> sessionOf(const std::shared_ptr<User>& user);
+  // Calls on the signed-in user's session; fails with NoSessionError without one.
+  Future<wamp::CallResult> callOnCurrentSession(std::string procedure, Json kwargs);
+  // The loaded day that holds the record, kept alive by the caller across its waits.
+  std::shared_ptr<FoodDay> pinDay(const FoodDay* day) const;
+  std::shared_ptr<FoodDay> pinDayOfDish(const FoodDayDish* dish) const;
+  bool beginPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
+  void endPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
+  void emitPendingOrderUpdate();
+  static void applyOptimisticToggleOrderState(FoodDayDish* dish, bool orderWithoutCart);
+  // Shows the cart hint and stores the answer in the record; true (shown again) when dismissed.
+  static Future<void> cartHint(std::shared_ptr<CalendarScreenContext> context,
+                               std::shared_ptr<Settings> settings);
+  Future<void> runFoodPropertyLoad(std::shared_ptr<CalendarScreenContext> context,
+                                   FoodDayDish& dish);
+
+  Broadcast<FoodDayList> onFoodDaysChange_;
+  Broadcast<LoadingEvent> onLoading_;
+  Broadcast<std::monostate> onCurrentDayChange_;
+  Broadcast<Cart> onCartChange_;
+  Broadcast<PendingOrderEvent> onOrderPendingChange_;
+  Subscription authenticatedUserSubscription_;
+  ScreenContextFactory contextFactory_;
+  // Counts per-user starts; the steps of an older start change nothing once a newer one began.
+  std::uint64_t startGeneration_ = 0;
+  std::optional<std::string> startedIdentity_;
 };
 
 }  // namespace mensalo

@@ -38,6 +38,12 @@ class FileDownloadException : public std::runtime_error {
   std::string toString() const { return what(); }
 };
 
+// An operation the platform does not offer here (for example a save location it cannot write).
+class UnsupportedOperationError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // A failed file-system operation with the operating system's error code (errno) and text.
 class FileSystemException : public std::runtime_error {
  public:

@@ -184,6 +184,8 @@ FileDownloadException classifySaveFailure(const std::exception_ptr& failure) {
         FileDownloadService::platformFailureKind(e.code, e.message, e.details), failure);
   } catch (const FileSystemException& e) {
     return FileDownloadException(fileSystemFailureKind(e), failure);
+  } catch (const UnsupportedOperationError&) {
+    return FileDownloadException(FileDownloadFailureKind::folderNotAllowed, failure);
   } catch (...) {
     return FileDownloadException(FileDownloadFailureKind::saveFailed, failure);
   }
@@ -197,6 +199,13 @@ std::string safeSuggestedFileName(const std::string& name) {
   }
   auto first = safe.find_first_not_of(". ");
   return first == std::string::npos ? std::string() : safe.substr(first);
+}
+
+std::string safePdfFileName(const std::string& name) {
+  std::string safe = safeSuggestedFileName(name);
+  if (safe.empty()) return safe;
+  std::string tail = safe.size() >= 4 ? lowerAscii(safe.substr(safe.size() - 4)) : std::string();
+  return tail == ".pdf" ? safe : safe + ".pdf";
 }
 
 void writeFileReplacing(const std::string& path, const wamp::Bytes& bytes) {
@@ -240,7 +249,7 @@ Future<std::optional<std::string>> saveInvoiceFileImpl(const wamp::Bytes& bytes,
         {"acceptedTypeGroups", Json::array({{{"label", "PDF"},
                                              {"mimeTypes", Json::array({"application/pdf"})},
                                              {"extensions", Json::array({"pdf"})}}})}};
-    std::string name = safeSuggestedFileName(suggestedFileName);
+    std::string name = safePdfFileName(suggestedFileName);
     if (!name.empty()) arguments["suggestedName"] = name;
     Json chosen =
         co_await invokeMethod(embedding::channels::kFileSelector, "getSavePath", arguments);

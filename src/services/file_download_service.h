@@ -56,6 +56,8 @@ FileDownloadException classifySaveFailure(const std::exception_ptr& failure);
 
 // A suggested name without path separators, control characters or leading dots; it may be empty.
 std::string safeSuggestedFileName(const std::string& name);
+// The same, ending in ".pdf" (any case) unless it is empty: names from backend data are PDFs.
+std::string safePdfFileName(const std::string& name);
 
 // Writes the whole content to path through a temporary file beside it; fails with
 // FileSystemException.

@@ -31,7 +31,7 @@ TEST(FoodDayDishTest, PartialMapChangesOnlyItsKeys) {
   EXPECT_DOUBLE_EQ(*dish.dishWeight, 250.0);
 }
 
-TEST(FoodDayDishTest, Co2AndStrictWeights) {
+TEST(FoodDayDishTest, Co2AndWeights) {
   struct Case {
     const char* map;
     double co2;
@@ -46,9 +46,11 @@ TEST(FoodDayDishTest, Co2AndStrictWeights) {
     dish.updateFromMap(parse(c.map));
     EXPECT_DOUBLE_EQ(*dish.co2Per100g, c.co2);
   }
-  EXPECT_THROW(FoodDayDish::fromMap(parse(R"({"normedDishWeight":250})")), TypeError);
-  EXPECT_DOUBLE_EQ(*FoodDayDish::fromMap(parse(R"({"normedDishWeight":250.0})")).normedDishWeight,
+  // Weights are real numbers that the backend may write without a fraction.
+  EXPECT_DOUBLE_EQ(*FoodDayDish::fromMap(parse(R"({"normedDishWeight":250})")).normedDishWeight,
                    250);
+  EXPECT_DOUBLE_EQ(*FoodDayDish::fromMap(parse(R"({"dishWeight":250.5})")).dishWeight, 250.5);
+  EXPECT_THROW(FoodDayDish::fromMap(parse(R"({"dishWeight":"250"})")), TypeError);
 }
 
 TEST(FoodDayDishTest, ListsAndValidatedKeys) {

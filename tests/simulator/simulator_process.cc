@@ -9,8 +9,9 @@
 
 namespace mensalo::test {
 
-SimulatorProcess::SimulatorProcess() {
-  const char* argv[] = {SERVICE_SIMULATOR_BINARY, "--port", "0", "--control", nullptr};
+SimulatorProcess::SimulatorProcess(int port) {
+  const std::string portText = std::to_string(port);
+  const char* argv[] = {SERVICE_SIMULATOR_BINARY, "--port", portText.c_str(), "--control", nullptr};
   if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
                                 G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, nullptr, &out_,
                                 nullptr, nullptr)) {
@@ -29,12 +30,21 @@ SimulatorProcess::SimulatorProcess() {
 
 SimulatorProcess::~SimulatorProcess() {
   if (pid_ != 0) {
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
     g_spawn_close_pid(pid_);
   }
   if (out_ >= 0) close(out_);
+}
+
+void SimulatorProcess::kill() {
+  if (pid_ == 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  g_spawn_close_pid(pid_);
+  pid_ = 0;
 }
 
 std::string SimulatorProcess::httpUrl() const {

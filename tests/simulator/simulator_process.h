@@ -8,12 +8,15 @@
 
 namespace mensalo::test {
 
-// The simulator program in a process of its own on a free loopback port, with its test switches
-// on. Stopped (SIGTERM) when destroyed. The switches block until the simulator has taken them.
+// The simulator program in a process of its own on a loopback port (0: a free one), with its test
+// switches on. Stopped (SIGTERM) when destroyed. The switches block until the simulator has taken
+// them.
 class SimulatorProcess {
  public:
-  SimulatorProcess();
+  explicit SimulatorProcess(int port = 0);
   ~SimulatorProcess();
+  // Ends it at once, as a crash would (SIGKILL), and waits for its end.
+  void kill();
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 

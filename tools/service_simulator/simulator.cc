@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "account_procedures.h"
+#include "calendar_procedures.h"
 #include "dashboard_procedures.h"
 #include "feedback_procedures.h"
 #include "invoice_procedures.h"
@@ -376,6 +377,7 @@ void ServiceSimulator::registerProcedures() {
   registerFeedbackProcedures(*this);
   registerNewsProcedures(*this);
   registerRegistrationProcedures(router_);
+  registerCalendarProcedures(*this);
 }
 
 bool ServiceSimulator::listen(int port, std::string* error) {

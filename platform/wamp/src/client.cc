@@ -199,8 +199,16 @@ void Connection::onResult(const Json& m) {
   readArguments(m, 3, result);
   PendingCall pending = it->second;
   if (!result.progress) calls_.erase(it);
-  if (!pending.first.isCompleted()) pending.first.setValue(result);
-  pending.all->add(result);
+  // A large reply is copied only for the progressive stream, and only when someone listens.
+  const bool streamed = pending.all->hasListener();
+  if (!pending.first.isCompleted()) {
+    if (streamed) {
+      pending.first.setValue(result);
+    } else {
+      pending.first.setValue(std::move(result));
+    }
+  }
+  if (streamed) pending.all->add(result);
   if (!result.progress) pending.all->close();
 }
 

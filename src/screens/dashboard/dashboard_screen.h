@@ -8,6 +8,9 @@ namespace mensalo {
 class DashboardScreen : public Screen {
  public:
   DashboardScreen();
+
+ protected:
+  void onAttached(ServiceProvider& provider) override;
 };
 
 }  // namespace mensalo

@@ -21,6 +21,7 @@
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/switch_row.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -196,21 +197,7 @@ void ServiceModalDialog::restyle() {
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
 
-  // The switch in the theme's colours: outlined when off, filled with the primary colour when on.
-  const ColorScheme& c = theme.colorScheme;
-  setWidgetStylesheet(
-      *switch_, "switch { background-image: none; background-color: " +
-                    c.surfaceContainerHighest.toCss() + "; border: 2px solid " + c.outline.toCss() +
-                    "; border-radius: 16px; box-shadow: none; min-height: 24px; }"
-                    "switch:checked { background-color: " +
-                    c.primary.toCss() + "; border-color: " + c.primary.toCss() +
-                    "; }"
-                    "switch slider { background-image: none; background-color: " +
-                    c.outline.toCss() +
-                    "; border: none; border-radius: 50%; box-shadow: none; min-width: 20px;"
-                    " min-height: 20px; margin: 2px; }"
-                    "switch:checked slider { background-color: " +
-                    c.onPrimary.toCss() + "; }");
+  styleSwitch(*switch_, theme.colorScheme);
 }
 
 std::string ServiceModalDialog::linkTarget(const std::string& href, const std::string& website) {

@@ -120,5 +120,19 @@ TEST(AppMode, TextFormsAndLabels) {
   EXPECT_STREQ(AppModeExtension::nameKey(AppMode::unitTest), "app_mode_name_unit_test");
 }
 
+TEST(AppMode, StartOptionNamesTheEnvironmentsAProgramCanStartIn) {
+  struct Case {
+    const char* text;
+    std::optional<AppMode> mode;
+  };
+  const std::vector<Case> cases = {
+      {"local", AppMode::local},           {" Local\t", AppMode::local}, {"test", AppMode::test},
+      {"PRODUCTION", AppMode::production}, {"unitTest", std::nullopt},   {"", std::nullopt},
+      {"localhost", std::nullopt},         {"lokal", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(appModeFromStartOption(c.text), c.mode) << c.text;
+}
+
 }  // namespace
 }  // namespace mensalo

@@ -378,6 +378,18 @@ TEST_F(WampClientTest, LocalSubscribersOfOneTopicAreIndependent) {
   EXPECT_EQ(router->subscriberCount("mensalo.cart"), 0u);
 }
 
+TEST_F(WampClientTest, EventsForOnePrincipalReachOnlyItsSessions) {
+  auto session = signedIn();
+  auto subscription = await(session->subscribe("mensalo.cart"));
+  std::vector<Json> heard;
+  auto listener =
+      subscription->events().listen([&](const Event& e) { heard.push_back(e.args[0]); });
+  EXPECT_EQ(router->publishTo("4712", "mensalo.cart", Json::array({1})), 0u);
+  EXPECT_EQ(router->publishTo("4711", "mensalo.cart", Json::array({2})), 1u);
+  clock.drain();
+  EXPECT_EQ(heard, (std::vector<Json>{2}));
+}
+
 TEST_F(WampClientTest, RevokedSubscriptionEndsItsEvents) {
   auto session = signedIn();
   auto a = await(session->subscribe("mensalo.feedback"));

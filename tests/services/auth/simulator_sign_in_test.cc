@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/wamp/session.h"
@@ -13,49 +9,12 @@
 #include "tests/platform/wamp/pump_until.h"
 #include "tests/services/auth/auth_fixture.h"
 #include "tests/services/settings/fake_secure_storage.h"
+#include "tests/simulator/simulator_process.h"
 
 namespace mensalo {
 namespace {
 
-// The simulator program in a process of its own, so that it can be killed.
-class SimulatorProcess {
- public:
-  // Starts it on the port (0: a free one) and waits until it listens.
-  explicit SimulatorProcess(int port) {
-    std::string portText = std::to_string(port);
-    const char* argv[] = {SERVICE_SIMULATOR_BINARY, "--port", portText.c_str(), nullptr};
-    int out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                  G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, nullptr, &out,
-                                  nullptr, nullptr)) {
-      return;
-    }
-    GIOChannel* channel = g_io_channel_unix_new(out);
-    gchar* line = nullptr;
-    g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr);
-    std::string first = line != nullptr ? line : "";
-    g_free(line);
-    g_io_channel_unref(channel);
-    close(out);
-    auto at = first.find("localhost:");
-    if (at != std::string::npos) port_ = std::atoi(first.c_str() + at + 10);
-  }
-  ~SimulatorProcess() { kill(); }
-
-  int port() const { return port_; }
-  void kill() {
-    if (pid_ == 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    g_spawn_close_pid(pid_);
-    pid_ = 0;
-  }
-
- private:
-  GPid pid_ = 0;
-  int port_ = 0;
-};
+using test::SimulatorProcess;
 
 class SimulatorSignInTest : public ::testing::Test {
  protected:

@@ -190,6 +190,9 @@ TEST(FileDownloadClassification, FileSystemErrors) {
       {"Cannot create file", ENOTDIR, "Not a directory", K::storageUnavailable},
       {"Cannot write to file", ENOSPC, "No space left on device", K::noSpaceLeft},
       {"Cannot write to file", EIO, "Input/output error", K::saveFailed},
+      // Permission is tested first: a full disk that says "permission" is a permission error.
+      {"Cannot write to file: permission", ENOSPC, "No space left on device",
+       K::storagePermissionDenied},
   };
   for (const auto& c : cases) {
     auto classified = classifySaveFailure(
@@ -197,6 +200,10 @@ TEST(FileDownloadClassification, FileSystemErrors) {
     EXPECT_EQ(classified.kind, c.kind) << c.message << " " << c.code;
     EXPECT_TRUE(classified.cause);
   }
+  auto unsupported = classifySaveFailure(
+      std::make_exception_ptr(UnsupportedOperationError("no local path for this place")));
+  EXPECT_EQ(unsupported.kind, K::folderNotAllowed);
+  EXPECT_TRUE(unsupported.cause);
   auto other = classifySaveFailure(std::make_exception_ptr(std::logic_error("odd")));
   EXPECT_EQ(other.kind, K::saveFailed);
   auto passed = classifySaveFailure(std::make_exception_ptr(FileDownloadException(K::noSpaceLeft)));
@@ -269,6 +276,15 @@ TEST(FileDownloadPath, SuggestedNamesCannotLeaveTheChosenFolder) {
   EXPECT_EQ(safeSuggestedFileName("..."), "");
 }
 
+TEST(FileDownloadPath, NamesFromTheBackendAlwaysEndInPdf) {
+  EXPECT_EQ(safePdfFileName("Rechnung-R-17"), "Rechnung-R-17.pdf");
+  EXPECT_EQ(safePdfFileName("Rechnung-R-17.PDF"), "Rechnung-R-17.PDF");
+  EXPECT_EQ(safePdfFileName("Speiseplan.pdf"), "Speiseplan.pdf");
+  EXPECT_EQ(safePdfFileName(".pdf"), "pdf.pdf");
+  EXPECT_EQ(safePdfFileName("../etc/passwd"), "_etc_passwd.pdf");
+  EXPECT_EQ(safePdfFileName(""), "");
+}
+
 // ---- saving through the file selector ----
 
 class SaveBytesTest : public ::testing::Test {
@@ -316,7 +332,7 @@ TEST_F(SaveBytesTest, WritesToTheChosenPathAndOverwrites) {
 
 TEST_F(SaveBytesTest, SuggestedNameIsMadeSafe) {
   channels.onSuccess(kFileSelector, "getSavePath", nullptr);
-  save("../.Rechnung/7.pdf");
+  save("../.Rechnung/7");
   auto calls = channels.callsTo(kFileSelector, "getSavePath");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].arguments["suggestedName"], "_.Rechnung_7.pdf");
