@@ -2,6 +2,9 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
 
+#include <set>
+
+#include "src/services/public_data_service.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
 
 namespace mensalo::testing {
@@ -43,6 +46,14 @@ class RegistrationWizardTest : public RegistrationScreenFixture {
     GtkWidget* w = find("registration_accept_contract");
     return w ? dynamic_cast<Gtk::CheckButton*>(Glib::wrap(w)) : nullptr;
   }
+  // Sends the filled wizard; the backend holds the registration in held without answering.
+  void sendHeld() {
+    activate("registration_accept_contract");
+    desk->registerAnswer = [this](const Json&, Reply reply) { held.push_back(reply); };
+    activate("registration_button_send");
+    ASSERT_TRUE(waitFor([&] { return held.size() == 1; }));
+  }
+  std::vector<Reply> held;
   bool sendEnabled() {
     GtkWidget* send = find("registration_button_send");
     return send != nullptr && gtk_widget_get_sensitive(send);
@@ -232,11 +243,7 @@ TEST_F(RegistrationWizardTest, RegisteredWithoutMailEndsInTheNoticeAfterTheInfor
 TEST_F(RegistrationWizardTest, SendPressedTwiceWhileSendingRegistersOnce) {
   start();
   throughAllSteps();
-  activate("registration_accept_contract");
-  std::vector<Reply> held;
-  desk->registerAnswer = [&held](const Json&, Reply reply) { held.push_back(reply); };
-  activate("registration_button_send");
-  ASSERT_TRUE(waitFor([&] { return held.size() == 1; }));
+  sendHeld();
   EXPECT_FALSE(sendEnabled()) << "disabled while sending";
   // Even a press that reaches the screen while the button is off sends nothing more.
   unawaited(wizard->submit());
@@ -246,6 +253,29 @@ TEST_F(RegistrationWizardTest, SendPressedTwiceWhileSendingRegistersOnce) {
   EXPECT_EQ(callsOf("public.register.client").size(), 1u);
   held[0]->result();
   ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+}
+
+// An unanswered registration ends after the bridge's time-out: the person is told, and Send
+// comes back for another try.
+TEST_F(RegistrationWizardTest, AnUnansweredRegistrationTimesOutAndCanBeSentAgain) {
+  start();
+  throughAllSteps();
+  sendHeld();
+  // The waits above let the clock run a little already.
+  clock.advance(PublicDataService::kRequestTimeoutMs - 500);
+  run(0);
+  EXPECT_EQ(host.openCount(), 0u);
+  EXPECT_FALSE(sendEnabled());
+  clock.advance(500);
+  ASSERT_TRUE(waitFor([&] { return host.openCount() > 0; }));
+  EXPECT_EQ(alertText(), "Die Registrierung konnte nicht an den Server übertragen werden!");
+  closeAlert();
+  ASSERT_TRUE(waitFor([&] { return sendEnabled(); }));
+  EXPECT_FALSE(state().registrationDone);
+  desk->registerAnswer = nullptr;
+  activate("registration_button_send");
+  ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+  EXPECT_EQ(desk->registered.size(), 1u);
 }
 
 TEST_F(RegistrationWizardTest, AnotherSchoolDropsGroupAndRemarkTheSameSchoolKeepsThem) {
@@ -422,6 +452,51 @@ TEST_F(RegistrationWizardTest, IbanFieldFiltersTypingAndPasting) {
   gtk_editable_insert_text(GTK_EDITABLE(iban), std::string(40, 'x').c_str(), -1, &start);
   EXPECT_EQ(entryText("registration_bank_iban"), std::string(34, 'X'));
   EXPECT_EQ(start, 34);
+}
+
+// The controls a keyboard can reach on a page, in the tree (internal children included).
+void collectFocusable(GtkWidget* widget, std::vector<GtkWidget*>& out) {
+  if (!gtk_widget_get_mapped(widget) || !gtk_widget_is_sensitive(widget)) return;
+  // A scrolled window only hands the focus on to what it holds.
+  if (gtk_widget_get_can_focus(widget) && !GTK_IS_SCROLLED_WINDOW(widget)) out.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          collectFocusable(child, *static_cast<std::vector<GtkWidget*>*>(data));
+        },
+        &out);
+  }
+}
+
+// Every control of every step is reached by Tab and has a name a screen reader can say.
+TEST_F(RegistrationWizardTest, EveryControlOfTheStepsIsReachedByTabAndNamed) {
+  start();
+  throughAllSteps();
+  for (int step = 0; step < static_cast<int>(state().steps.size()); ++step) {
+    activate(GTK_WIDGET(wizard->stepHeader()->chip(step)->gobj()));
+    ASSERT_EQ(state().currentStep, step);
+    run(400);
+    GtkWidget* page = find("registration_page_" + std::to_string(step));
+    ASSERT_NE(page, nullptr);
+    std::vector<GtkWidget*> controls;
+    collectFocusable(page, controls);
+    collectFocusable(GTK_WIDGET(wizard->stepHeader()->gobj()), controls);
+    ASSERT_FALSE(controls.empty());
+    std::set<GtkWidget*> reached;
+    gtk_window_set_focus(window.gobj(), nullptr);
+    for (int press = 0; press < 400; ++press) {
+      gtk_widget_child_focus(GTK_WIDGET(window.gobj()), GTK_DIR_TAB_FORWARD);
+      if (GtkWidget* focus = gtk_window_get_focus(window.gobj())) reached.insert(focus);
+    }
+    for (GtkWidget* control : controls) {
+      const std::string what = "step " + std::to_string(step) + ": " + G_OBJECT_TYPE_NAME(control) +
+                               " " + gtk_widget_get_name(control);
+      EXPECT_TRUE(reached.count(control) > 0) << what << " is not reached by Tab";
+      const char* name = atk_object_get_name(gtk_widget_get_accessible(control));
+      EXPECT_TRUE(name != nullptr && *name != 0) << what << " has no accessible name";
+    }
+  }
 }
 
 }  // namespace
