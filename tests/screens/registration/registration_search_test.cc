@@ -69,6 +69,27 @@ TEST_F(RegistrationSearchTest, LeavingTheSearchWithoutAChoiceKeepsTheSchool) {
   EXPECT_EQ(state().selectedClientGroup->id, "group-lindenpark-1a");
 }
 
+TEST_F(RegistrationSearchTest, TwoQuickTapsOnAResultCloseOnlyTheSearch) {
+  start();
+  // The wizard above another page, so that a second close would show that page.
+  router->go("/login");
+  router->push("/logout/registration");
+  run();
+  ASSERT_EQ(router->currentPage(), wizard);
+  activate("registration_select_search");
+  ASSERT_TRUE(waitFor([&] { return searchScreen() != nullptr; }));
+  search("linden");
+  ASSERT_FALSE(results().empty());
+  GtkWidget* card = results().front().first;
+  // Both taps land before the page closes.
+  test::WidgetTester::tap(card);
+  test::WidgetTester::tap(card);
+  ASSERT_TRUE(waitFor([&] { return router->currentPage() == wizard && !state().steps.empty(); }));
+  run();
+  EXPECT_EQ(router->currentPage(), wizard);
+  EXPECT_EQ(state().selectedSchool->id, "school-lindenpark");
+}
+
 TEST_F(RegistrationSearchTest, GroupRouteWithoutASchoolSendsAnEmptyId) {
   start();
   router->push("/logout/registration/client_group");
