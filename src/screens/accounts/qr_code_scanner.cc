@@ -34,6 +34,11 @@ class NoCameraController final : public BarcodeScannerController {
   Broadcast<BarcodeCapture> captures_;
 };
 
+bool& followsWindowActivity() {
+  static bool follows = true;
+  return follows;
+}
+
 BarcodeScannerController::Factory& factoryRef() {
   static BarcodeScannerController::Factory factory;
   return factory;
@@ -156,9 +161,14 @@ void QRCodeScanner::didChangeAppLifecycleState(AppLifecycleState state) {
   }
 }
 
+void QRCodeScanner::setFollowsWindowActivity(bool follows) {
+  followsWindowActivity() = follows;
+}
+
 void QRCodeScanner::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::Overlay::on_hierarchy_changed(previousToplevel);
   windowActive_.disconnect();
+  if (!followsWindowActivity()) return;
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (window == nullptr || !window->get_is_toplevel()) return;
   windowActive_ = window->property_is_active().signal_changed().connect([this, window]() {

@@ -77,6 +77,9 @@ class QRCodeScanner : public Gtk::Overlay {
 
   // What the application's window reports (tests call it directly).
   void didChangeAppLifecycleState(AppLifecycleState state);
+  // Whether new scanners follow their window's activity (the default). Tests on a shared display,
+  // where other windows take the focus at random, report the lifecycle themselves instead.
+  static void setFollowsWindowActivity(bool follows);
   void handleBarcode(const BarcodeCapture& capture);
 
   const CutoutClipper& clipper() const { return clipper_; }

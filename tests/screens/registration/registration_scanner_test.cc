@@ -44,7 +44,12 @@ class RegistrationScannerTest : public RegistrationScreenFixture {
     BarcodeScannerController::setFactory(
         [this]() { return std::make_unique<FakeController>(camera); });
   }
-  ~RegistrationScannerTest() override { BarcodeScannerController::setFactory({}); }
+  // The tests report the lifecycle themselves: other tests' windows take the display's focus.
+  RegistrationScannerTest() { QRCodeScanner::setFollowsWindowActivity(false); }
+  ~RegistrationScannerTest() override {
+    BarcodeScannerController::setFactory({});
+    QRCodeScanner::setFollowsWindowActivity(true);
+  }
 
   void capture(std::vector<std::optional<std::string>> values) {
     camera.captures.add(BarcodeCapture{std::move(values)});

@@ -162,11 +162,12 @@ TEST_F(RegistrationSearchTest, LongResultListsAreBuiltAsTheyComeIntoView) {
   EXPECT_GE(built, GenericSearchScreenBase::kCardBatch);
   auto* scroller = GTK_SCROLLED_WINDOW(find("scripted_search_results"));
   GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(scroller);
-  // Each batch appears once layout has measured the one before.
-  for (int i = 0; i < 200 && findAll("scripted_search_result").size() < 200; ++i) {
+  // Each batch appears once layout has measured the one before, on the display's own time.
+  EXPECT_TRUE(waitFor([&] {
     gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
-    run();
-  }
+    run(0);
+    return findAll("scripted_search_result").size() >= 200;
+  }));
   EXPECT_EQ(findAll("scripted_search_result").size(), 200u);
 }
 

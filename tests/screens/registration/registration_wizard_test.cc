@@ -484,11 +484,14 @@ TEST_F(RegistrationWizardTest, EveryControlOfTheStepsIsReachedByTabAndNamed) {
     collectFocusable(GTK_WIDGET(wizard->stepHeader()->gobj()), controls);
     ASSERT_FALSE(controls.empty());
     std::set<GtkWidget*> reached;
+    // Tab moves the focus only in the active window; other tests' windows may have taken it.
+    test::WidgetTester::activate(window.gobj());
     gtk_window_set_focus(window.gobj(), nullptr);
     for (int press = 0; press < 400; ++press) {
       gtk_widget_child_focus(GTK_WIDGET(window.gobj()), GTK_DIR_TAB_FORWARD);
       if (GtkWidget* focus = gtk_window_get_focus(window.gobj())) reached.insert(focus);
     }
+
     for (GtkWidget* control : controls) {
       const std::string what = "step " + std::to_string(step) + ": " + G_OBJECT_TYPE_NAME(control) +
                                " " + gtk_widget_get_name(control);
