@@ -109,7 +109,8 @@ std::string PublicDataService::getLink(const std::string& token,
   for (char& c : path) {
     if (c == '.') c = '/';
   }
-  std::string url = httpUrl_ + "/" + path + "?token=" + token + "&realm=" + percentEncode(realm_);
+  std::string url =
+      httpUrl_ + "/" + path + "?token=" + percentEncode(token) + "&realm=" + percentEncode(realm_);
   if (fileName) {
     auto dot = fileName->rfind('.');
     if (dot != std::string::npos) {

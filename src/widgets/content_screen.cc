@@ -249,8 +249,12 @@ void ContentScreen::loadHeaderImage(int width, int height) {
   loadedPath_ = headerPath_;
   decodedWidth_ = dw;
   decodedHeight_ = dh;
-  // A path that names no asset shows no picture; the layout keeps its sizes.
-  headerImage_.loadAsset(*headerPath_, dw, dh);
+  // A desktop variant the assets lack falls back to the plain picture; a path that names no
+  // asset at all shows none, and the layout keeps its sizes.
+  if (!headerImage_.loadAsset(*headerPath_, dw, dh) && params_.headerImage &&
+      *params_.headerImage != *headerPath_) {
+    headerImage_.loadAsset(*params_.headerImage, dw, dh);
+  }
   if (header_ != nullptr) header_->queue_draw();
   if (fixedHeader_ != nullptr) fixedHeader_->queue_draw();
 }

@@ -18,6 +18,7 @@
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
 #include "news_procedures.h"
+#include "registration_procedures.h"
 #include "src/config/endpoints.h"
 
 namespace mensalo::simulator {
@@ -377,6 +378,7 @@ void ServiceSimulator::registerProcedures() {
   registerFeedbackProcedures(*this);
   registerHelpProcedures(*this);
   registerNewsProcedures(*this);
+  registerRegistrationProcedures(router_);
   registerCalendarProcedures(*this);
 }
 

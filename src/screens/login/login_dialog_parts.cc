@@ -13,6 +13,7 @@
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -84,22 +85,7 @@ void LoginDialogField::setTrailing(Gtk::Widget* widget) {
 
 bool LoginDialogField::validate() {
   std::optional<std::string> message = check_ ? check_(text_) : std::nullopt;
-  error_->set_text(message.value_or(""));
-  error_->set_visible(message.has_value());
-  // The error line describes the field it stands under.
-  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(entry_->gobj()));
-  AtkObject* line = gtk_widget_get_accessible(GTK_WIDGET(error_->gobj()));
-  if (message) {
-    atk_object_add_relationship(field, ATK_RELATION_DESCRIBED_BY, line);
-  } else {
-    atk_object_remove_relationship(field, ATK_RELATION_DESCRIBED_BY, line);
-  }
-  auto style = entry_->get_style_context();
-  if (message) {
-    style->add_class("error");
-  } else {
-    style->remove_class("error");
-  }
+  showFieldMessage(*error_, entry_, message);
   return !message;
 }
 
