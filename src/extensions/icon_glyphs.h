@@ -8,6 +8,8 @@
 namespace mensalo::icons {
 
 inline constexpr char32_t kAccessibilityNew = 0xE92C;
+inline constexpr char32_t kAdd = 0xE145;
+inline constexpr char32_t kAddShoppingCart = 0xE854;
 inline constexpr char32_t kArrowBack = 0xE5C4;
 inline constexpr char32_t kBadge = 0xEA67;
 inline constexpr char32_t kBalance = 0xEAF6;
@@ -17,6 +19,7 @@ inline constexpr char32_t kCheck = 0xE668;
 inline constexpr char32_t kChevronLeft = 0xE5CB;
 inline constexpr char32_t kChevronRight = 0xE5CC;
 inline constexpr char32_t kClose = 0xE5CD;
+inline constexpr char32_t kDelete = 0xE872;
 inline constexpr char32_t kError = 0xF8B6;
 inline constexpr char32_t kExpandMore = 0xE5CF;
 inline constexpr char32_t kFeedback = 0xE87F;
@@ -40,9 +43,13 @@ inline constexpr char32_t kPrivacyTip = 0xF0DC;
 inline constexpr char32_t kQuestionMark = 0xEB8B;
 inline constexpr char32_t kReceiptLong = 0xEF6E;
 inline constexpr char32_t kRefresh = 0xE5D5;
+inline constexpr char32_t kRemove = 0xE15B;
+inline constexpr char32_t kRemoveShoppingCart = 0xE928;
 inline constexpr char32_t kRestaurant = 0xE56C;
 inline constexpr char32_t kSettings = 0xE8B8;
 inline constexpr char32_t kShoppingCart = 0xE8CC;
+inline constexpr char32_t kShoppingCartCheckout = 0xEB88;
+inline constexpr char32_t kShoppingCartOff = 0xF4F7;
 inline constexpr char32_t kVisibility = 0xE8F4;
 inline constexpr char32_t kVisibilityOff = 0xE8F5;
 
