@@ -202,6 +202,9 @@ void WidgetTester::tap(GtkWidget* widget) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
   GdkWindow* top = gtk_widget_get_window(toplevel);
   if (top == nullptr) throw std::logic_error("tap: the widget is not realized in a window");
+  // A layout still pending (a busy machine may not have run the frame yet) would aim the tap at
+  // stale coordinates: allocate now.
+  if (GTK_IS_CONTAINER(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
   int tx = 0, ty = 0;
