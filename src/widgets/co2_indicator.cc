@@ -229,7 +229,12 @@ Co2Indicator::Co2Indicator(double kilograms, std::optional<std::string> localeNa
 
 Co2Indicator::~Co2Indicator() {
   hideTimer_.cancel();
-  popover_.reset();
+  // GTK may have destroyed the popover already, with the window it was shown in.
+  if (popoverObject_ != nullptr) {
+    g_object_remove_weak_pointer(G_OBJECT(popoverObject_),
+                                 reinterpret_cast<gpointer*>(&popoverObject_));
+    gtk_widget_destroy(GTK_WIDGET(popoverObject_));
+  }
 }
 
 void Co2Indicator::updateTooltipText() {
@@ -238,7 +243,8 @@ void Co2Indicator::updateTooltipText() {
       localeName_ ? localeName_ : std::optional(localeTagOf(*this)), kilograms_);
   if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
     atk_object_set_name(accessible, tooltipMessage_.c_str());
-  if (popoverLabel_ != nullptr) popoverLabel_->set_text(tooltipMessage_);
+  if (popoverObject_ != nullptr && popoverLabel_ != nullptr)
+    popoverLabel_->set_text(tooltipMessage_);
 }
 
 void Co2Indicator::showTooltip() {
@@ -246,8 +252,15 @@ void Co2Indicator::showTooltip() {
       !get_toplevel()->get_is_toplevel()) {
     return;
   }
-  if (!popover_) {
-    popover_ = std::make_unique<Gtk::Popover>(*marker_);
+  if (popover_ != nullptr && popoverObject_ == nullptr) {
+    popover_ = nullptr;
+    popoverLabel_ = nullptr;
+  }
+  if (popover_ == nullptr) {
+    popover_ = Gtk::make_managed<Gtk::Popover>(*marker_);
+    popoverObject_ = popover_->gobj();
+    g_object_add_weak_pointer(G_OBJECT(popoverObject_),
+                              reinterpret_cast<gpointer*>(&popoverObject_));
     popover_->set_name("co2Tooltip");
     popover_->set_position(Gtk::POS_TOP);
     popover_->set_modal(false);
@@ -269,11 +282,11 @@ void Co2Indicator::showTooltip() {
 
 void Co2Indicator::hideTooltip() {
   hideTimer_.cancel();
-  if (popover_) popover_->popdown();
+  if (popoverObject_ != nullptr) popover_->popdown();
 }
 
 bool Co2Indicator::tooltipShown() const {
-  return popover_ && popover_->get_visible();
+  return popoverObject_ != nullptr && popover_->get_visible();
 }
 
 bool Co2Indicator::on_enter_notify_event(GdkEventCrossing* event) {

@@ -10,6 +10,8 @@
 #include "mensalo/async/scheduler.h"
 #include "src/themes/color.h"
 
+typedef struct _GtkPopover GtkPopover;
+
 namespace Gtk {
 class Fixed;
 class Label;
@@ -97,8 +99,10 @@ class Co2Indicator : public Gtk::EventBox {
   std::string tooltipMessage_;
   Gtk::Fixed* fixed_ = nullptr;
   Gtk::Widget* marker_ = nullptr;
-  // Not a child: it lives in the window's popover layer, so the indicator owns it.
-  std::unique_ptr<Gtk::Popover> popover_;
+  // Not a child: it lives in the window's popover layer, so the indicator owns it, unless GTK
+  // destroyed it first with its window (popoverObject_ then turns null).
+  Gtk::Popover* popover_ = nullptr;
+  GtkPopover* popoverObject_ = nullptr;
   Gtk::Label* popoverLabel_ = nullptr;
   Timer hideTimer_;
 };

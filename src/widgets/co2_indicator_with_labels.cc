@@ -23,10 +23,9 @@ Co2IndicatorWithLabels::Co2IndicatorWithLabels(double kilograms,
   const double cell = width * Co2Indicator::kFieldWidth / Co2Indicator::kScaleWidth;
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row->set_name("co2IndicatorLabels");
-  row->set_homogeneous(true);
   row->set_halign(Gtk::ALIGN_START);
-  row->set_margin_start(static_cast<int>(
-      std::lround(width * Co2Indicator::kFirstFieldStart / Co2Indicator::kScaleWidth)));
+  const double start = width * Co2Indicator::kFirstFieldStart / Co2Indicator::kScaleWidth;
+  row->set_margin_start(static_cast<int>(std::lround(start)));
   auto l10n = AppLocalizations::of(*this);
   for (int level = 1; level <= 5; ++level) {
     auto* label = Gtk::make_managed<Gtk::Label>(Co2Indicator::levelNameForLevel(level, l10n.get()));
@@ -36,7 +35,10 @@ Co2IndicatorWithLabels::Co2IndicatorWithLabels(double kilograms,
     label->set_max_width_chars(1);
     label->set_justify(Gtk::JUSTIFY_CENTER);
     label->set_xalign(0.5);
-    label->set_size_request(static_cast<int>(std::floor(cell)), -1);
+    // Whole pixels from the exact edges, so that the rounding does not add up along the row.
+    const long left = std::lround(start + (level - 1) * cell);
+    const long right = std::lround(start + level * cell);
+    label->set_size_request(static_cast<int>(right - left), -1);
     row->pack_start(*label, false, false);
     labels_.push_back(label);
   }

@@ -89,21 +89,21 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   row_->pack_start(*plus_, false, false);
   add(*row_);
 
-  field_->signal_changed().connect([this] {
+  connections_.push_back(field_->signal_changed().connect([this] {
     if (!settingText_) onChanged(field_->get_text());
-  });
+  }));
   // Enter commits at once, as leaving the field does.
-  field_->signal_activate().connect([this] { finishEditing(); });
-  field_->signal_focus_in_event().connect([this](GdkEventFocus*) {
+  connections_.push_back(field_->signal_activate().connect([this] { finishEditing(); }));
+  connections_.push_back(field_->signal_focus_in_event().connect([this](GdkEventFocus*) {
     watchClicksOutside(true);
     return false;
-  });
-  field_->signal_focus_out_event().connect([this](GdkEventFocus*) {
+  }));
+  connections_.push_back(field_->signal_focus_out_event().connect([this](GdkEventFocus*) {
     watchClicksOutside(false);
     finishEditing();
     return false;
-  });
-  signal_hierarchy_changed().connect([this](Gtk::Widget*) { refresh(); });
+  }));
+  connections_.push_back(signal_hierarchy_changed().connect([this](Gtk::Widget*) { refresh(); }));
   themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
 
   currentAmount_ = clamp(config_.amount);
@@ -115,6 +115,10 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
 
 ShoppingCartInput::~ShoppingCartInput() {
   themeChanged_.disconnect();
+  // The children outlive this object's members (the base class destroys them), and a focused
+  // field still tells of losing the focus then.
+  for (auto& connection : connections_)
+    connection.disconnect();
   watchClicksOutside(false);
   holdTimer_.cancel();
   repeatTimer_.cancel();
@@ -139,26 +143,26 @@ Gtk::Button* ShoppingCartInput::makeButton(bool plus) {
   button->add(*glyph);
   (plus ? plusGlyph_ : minusGlyph_) = glyph;
   button->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
-  button->signal_button_press_event().connect(
+  connections_.push_back(button->signal_button_press_event().connect(
       [this, plus](GdkEventButton* event) {
         if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressButton(plus);
         return false;
       },
-      false);
-  button->signal_button_release_event().connect(
+      false));
+  connections_.push_back(button->signal_button_release_event().connect(
       [this](GdkEventButton* event) {
         if (event->button == 1) releaseButton();
         return false;
       },
-      false);
-  button->signal_clicked().connect([this, plus] {
+      false));
+  connections_.push_back(button->signal_clicked().connect([this, plus] {
     // The click that ends a long press is not a further step.
     if (swallowClick_) {
       swallowClick_ = false;
       return;
     }
     plus ? increment() : decrement();
-  });
+  }));
   return button;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mensalo/async/scheduler.h"
 
@@ -129,6 +130,7 @@ class ShoppingCartInput : public Gtk::EventBox {
   Gtk::Entry* field_ = nullptr;
   Glib::RefPtr<Gtk::GestureMultiPress> outsideClicks_;
   sigc::connection themeChanged_;
+  std::vector<sigc::connection> connections_;
 };
 
 }  // namespace mensalo

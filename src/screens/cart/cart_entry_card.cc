@@ -190,6 +190,10 @@ CartEntryCard::CartEntryCard(const CartEntry& entry, const std::string& language
   card->show_all();
 }
 
+CartEntryCard::~CartEntryCard() {
+  themeChanged_.disconnect();
+}
+
 void CartEntryCard::restyle() {
   for (const auto& restyler : restylers_)
     restyler();

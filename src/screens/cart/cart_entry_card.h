@@ -32,6 +32,7 @@ class CartEntryCard : public Gtk::EventBox {
 
   // `languageCode` is the language of the dates.
   CartEntryCard(const CartEntry& entry, const std::string& languageCode, Actions actions);
+  ~CartEntryCard() override;
 
   // "<amount> x", whole amounts without decimals; none for a cancellation.
   static std::optional<std::string> amountText(const CartEntry& entry);

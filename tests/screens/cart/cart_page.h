@@ -7,6 +7,7 @@
 
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/calendar/calendar_screen_contexts.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/services/calendar/calendar_fixture.h"
 #include "tests/support/widget_tester.h"
@@ -23,7 +24,12 @@ class CartPageTest : public CartComponentsFirst, public testing::CalendarFixture
  protected:
   static constexpr const char* kCartTopic = "mensalo.changed.caller.cart";
 
-  CartPageTest() { AppLocalizations::setCurrent(lookupAppLocalizations("de")); }
+  CartPageTest() {
+    AppLocalizations::setCurrent(lookupAppLocalizations("de"));
+    settings->languageCode = "de";
+    // As the program does: operations show their errors on the screen they started from.
+    calendar.setScreenContextFactory(&makeCalendarScreenContext);
+  }
   ~CartPageTest() override {
     while (host.popTop()) {
     }

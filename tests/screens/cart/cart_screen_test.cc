@@ -28,10 +28,9 @@ Json entry(const std::string& id, Json extra = Json::object()) {
             {"amount", 2},
             {"deliveryDate", kLateTuesdayUtc},
             {"dishDescription",
-             {{"textSections", Json::array({{{"text", "Gericht " + id}},
-                                            {{"text", "1"},
-                                             {"superscript", true},
-                                             {"tooltip", "Farbstoff"}}})}}}};
+             {{"textSections",
+               Json::array({{{"text", "Gericht " + id}},
+                            {{"text", "1"}, {"superscript", true}, {"tooltip", "Farbstoff"}}})}}}};
   for (auto& [key, value] : extra.items())
     e[key] = value;
   return e;
@@ -74,13 +73,12 @@ TEST_F(CartScreenTest, AMissingCartShowsOnlyTheEmptyText) {
 }
 
 TEST_F(CartScreenTest, EntryKindsShowTheirAmountAndBadge) {
-  open(cartOf(Json::array({entry("order", {{"amount", 2}}),
-                           entry("change", {{"amount", 3}, {"isChanged", true}}),
-                           entry("cancel", {{"amount", 1}, {"isCanceled", true}}),
-                           entry("whole", {{"amount", 1.0}}),
-                           entry("articles", {{"amount", 4},
-                                              {"selectedArticles", Json::array({"Apfel", "Birne"})},
-                                              {"dishDescription", nullptr}})})));
+  open(cartOf(Json::array(
+      {entry("order", {{"amount", 2}}), entry("change", {{"amount", 3}, {"isChanged", true}}),
+       entry("cancel", {{"amount", 1}, {"isCanceled", true}}), entry("whole", {{"amount", 1.0}}),
+       entry("articles", {{"amount", 4},
+                          {"selectedArticles", Json::array({"Apfel", "Birne"})},
+                          {"dishDescription", nullptr}})})));
   ASSERT_FALSE(screen->showsEmpty());
   EXPECT_EQ(screen->shownDishIds(), (Strings{"order", "change", "cancel", "whole", "articles"}));
   EXPECT_EQ(labelText(named("cart_finish_order_hint")),
@@ -160,6 +158,7 @@ TEST_F(CartScreenTest, ACartEventWhileOpenRedrawsTheList) {
 TEST_F(CartScreenTest, AfterItWasClosedCartEventsNoLongerReachIt) {
   open(cartOf(Json::array({entry("a")})));
   host.remove();
+  delete screen;
   WidgetTester::pump();
   screen = nullptr;
   publishCart(cartOf(Json::array({entry("b")})));
@@ -208,8 +207,9 @@ TEST_F(CartScreenTest, ASwipedEntryLeavesAtOnceAndComesBackWhenTheRemovalFails) 
   ASSERT_EQ(orderProcedures(), Strings{"remove.caller.cart.entry"});
   // No cart event follows a refusal: the entry is back as soon as the call ends.
   release();
-  WidgetTester::pump();
+  test::settleWith(clock, root());
   EXPECT_EQ(screen->shownDishIds(), (Strings{"a", "b"}));
+  EXPECT_EQ(host.openCount(), 1u);
   EXPECT_NE(WidgetTester::findByText(root(), "Zu spät für Änderungen."), nullptr);
 }
 
@@ -257,14 +257,15 @@ TEST_F(CartOrderDialogTest, ProceedCancelAndDismiss) {
   auto proceed = open();
   ASSERT_NE(named(CartOrderDialog::kName), nullptr);
   EXPECT_NE(WidgetTester::findByText(root(), "Warenkorb bestellen"), nullptr);
-  EXPECT_NE(WidgetTester::findByText(root(), "Möchten Sie alle vorliegenden Bestellungen des "
-                                              "Warenkorbs kostenpflichtig bestellen?"),
+  EXPECT_NE(WidgetTester::findByText(root(),
+                                     "Möchten Sie alle vorliegenden Bestellungen des "
+                                     "Warenkorbs kostenpflichtig bestellen?"),
             nullptr);
   test::writeCheckedPng(root(), "cart_order_dialog_light");
   GtkWidget* submit = named("default_dialog_submit");
   ASSERT_NE(submit, nullptr);
   WidgetTester::click(submit);
-  WidgetTester::pump();
+  test::settleWith(clock, root());
   ASSERT_TRUE(proceed.isReady());
   EXPECT_EQ(proceed.value(), std::optional<bool>(true));
 
@@ -276,14 +277,14 @@ TEST_F(CartOrderDialogTest, ProceedCancelAndDismiss) {
     cancelButton = gtk_widget_get_parent(cancelButton);
   ASSERT_NE(cancelButton, nullptr);
   WidgetTester::click(cancelButton);
-  WidgetTester::pump();
+  test::settleWith(clock, root());
   ASSERT_TRUE(cancel.isReady());
   EXPECT_EQ(cancel.value(), std::optional<bool>(false));
 
   auto dismissed = CartOrderDialog::show(*page);
   WidgetTester::pump();
   WidgetTester::pressKey(window->gobj(), GDK_KEY_Escape);
-  WidgetTester::pump();
+  test::settleWith(clock, root());
   ASSERT_TRUE(dismissed.isReady());
   EXPECT_EQ(dismissed.value(), std::nullopt);
 }

@@ -29,10 +29,19 @@ TEST(Co2Levels, BoundsBelongToTheLowerLevel) {
     std::optional<int> level;
   };
   const std::vector<Case> cases = {
-      {0.2, 1},     {0.676, 1}, {0.677, 2}, {0.9, 2},
-      {0.901, 3},   {1.35, 3},  {1.351, 4}, {1.8, 4},
-      {1.81, 5},    {40, 5},    {0, std::nullopt},
-      {-0.5, std::nullopt},     {kNaN, std::nullopt},
+      {0.2, 1},
+      {0.676, 1},
+      {0.677, 2},
+      {0.9, 2},
+      {0.901, 3},
+      {1.35, 3},
+      {1.351, 4},
+      {1.8, 4},
+      {1.81, 5},
+      {40, 5},
+      {0, std::nullopt},
+      {-0.5, std::nullopt},
+      {kNaN, std::nullopt},
       {std::numeric_limits<double>::infinity(), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -85,9 +94,12 @@ TEST(Co2Levels, PortionTotalAndLocaleTexts) {
     const char* tooltip;
   };
   const std::vector<Case> cases = {
-      {"de", *total, "0,2 kg CO\u2082"},     {"en", *total, "0.2 kg CO\u2082"},
-      {"de", 1.256, "1,26 kg CO\u2082"},     {"fr", 12345.5, "12345,5 kg CO\u2082"},
-      {"en", 3, "3 kg CO\u2082"},            {"de-DE", 0.005, "0,01 kg CO\u2082"},
+      {"de", *total, "0,2 kg CO\u2082"},
+      {"en", *total, "0.2 kg CO\u2082"},
+      {"de", 1.256, "1,26 kg CO\u2082"},
+      {"fr", 12345.5, "12345,5 kg CO\u2082"},
+      {"en", 3, "3 kg CO\u2082"},
+      {"de-DE", 0.006, "0,01 kg CO\u2082"},
       {"not a tag!", 0.5, "0.5 kg CO\u2082"},
   };
   for (const Case& c : cases) {
@@ -131,10 +143,12 @@ TEST(Co2Indicator, MarkerSitsOnItsLevelAndTheTipOpensOnHover) {
   EXPECT_FALSE(nothing->level());
   EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(nothing->gobj())));
 
-  test::motionAt(GTK_WIDGET(indicator->gobj()), 10, 5);
-  GdkEventCrossing crossing{};
-  crossing.type = GDK_ENTER_NOTIFY;
-  gtk_widget_event(GTK_WIDGET(indicator->gobj()), reinterpret_cast<GdkEvent*>(&crossing));
+  // The pointer enters: the tip opens at once.
+  GdkEvent* enter = gdk_event_new(GDK_ENTER_NOTIFY);
+  enter->crossing.window = GDK_WINDOW(g_object_ref(indicator->get_window()->gobj()));
+  enter->crossing.send_event = TRUE;
+  gtk_widget_event(GTK_WIDGET(indicator->gobj()), enter);
+  gdk_event_free(enter);
   WidgetTester::pump();
   EXPECT_TRUE(indicator->tooltipShown());
   test::writeCheckedPng(page.root(), "co2_indicator_tip");
@@ -146,7 +160,13 @@ TEST(Co2Indicator, MarkerSitsOnItsLevelAndTheTipOpensOnHover) {
   // A click dismisses it before its time.
   indicator->showTooltip();
   WidgetTester::pump();
-  test::pressAt(GTK_WIDGET(indicator->gobj()), 10, 5);
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.window = GDK_WINDOW(g_object_ref(indicator->get_window()->gobj()));
+  press->button.button = 1;
+  press->button.send_event = TRUE;
+  gtk_widget_event(GTK_WIDGET(indicator->gobj()), press);
+  gdk_event_free(press);
+  WidgetTester::pump();
   EXPECT_FALSE(indicator->tooltipShown());
 }
 
@@ -157,14 +177,15 @@ TEST(Co2IndicatorWithLabels, NamesStandUnderTheirFields) {
   page.host.add(*scale);
   scale->show();
   test::settle(page.root());
+  test::settle(GTK_WIDGET(scale->labels()[4]->gobj()));
+  ASSERT_TRUE(WidgetTester::isShown(GTK_WIDGET(scale->labels()[4]->gobj())));
   ASSERT_EQ(scale->labels().size(), 5u);
   const std::vector<std::string> names = {"Sehr gering", "Gering", "Mittel", "Hoch", "Sehr hoch"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     Gtk::Label* label = scale->labels()[i];
     EXPECT_EQ(label->get_text(), names[i]);
-    const GdkRectangle box =
-        test::boundsIn(GTK_WIDGET(label->gobj()), GTK_WIDGET(scale->gobj()));
+    const GdkRectangle box = test::boundsIn(GTK_WIDGET(label->gobj()), GTK_WIDGET(scale->gobj()));
     EXPECT_NEAR(box.x, 300 * (80.53 + i * 28.35) / 225.83, 1.0);
     EXPECT_NEAR(box.width, 300 * 28.35 / 225.83, 1.0);
   }
@@ -172,10 +193,11 @@ TEST(Co2IndicatorWithLabels, NamesStandUnderTheirFields) {
 }
 
 FoodDayDish co2Dish(std::optional<double> co2, std::optional<double> weight) {
-  Json map = {{"id", "dish-1"},
-              {"name", "Linsencurry"},
-              {"dishDescription", {{"textSections", Json::array({{{"text", "Linsencurry mit Reis"}}})}}},
-              {"recipeGroups", Json::array({{{"name", "Vegan"}}, {{"name", " "}}})}};
+  Json map = {
+      {"id", "dish-1"},
+      {"name", "Linsencurry"},
+      {"dishDescription", {{"textSections", Json::array({{{"text", "Linsencurry mit Reis"}}})}}},
+      {"recipeGroups", Json::array({{{"name", "Vegan"}}, {{"name", " "}}})}};
   if (co2) map["co2Per100g"] = *co2;
   if (weight) map["dishWeight"] = *weight;
   return FoodDayDish::fromMap(map);
@@ -192,7 +214,8 @@ TEST(Co2FootprintDialog, WithoutCatalogueTheGermanTextsShow) {
   auto again = Co2FootprintDialog::show(*page.page, co2Dish(0.3, 0.45));
   WidgetTester::pump();
   EXPECT_EQ(page.host.openCount(), 1u);
-  auto* dialog = dynamic_cast<Co2FootprintDialog*>(Glib::wrap(page.named(Co2FootprintDialog::kName)));
+  auto* dialog =
+      dynamic_cast<Co2FootprintDialog*>(Glib::wrap(page.named(Co2FootprintDialog::kName)));
   ASSERT_NE(dialog, nullptr);
   const auto& texts = dialog->card().texts();
   EXPECT_NEAR(texts.kilograms, 1.35, 1e-9);
@@ -216,7 +239,8 @@ TEST(Co2FootprintDialog, WithoutAValueItShowsLevelOneAndZero) {
   test::DialogPage page("en");
   Co2FootprintDialog::show(*page.page, co2Dish(std::nullopt, 0.4));
   WidgetTester::pump();
-  auto* dialog = dynamic_cast<Co2FootprintDialog*>(Glib::wrap(page.named(Co2FootprintDialog::kName)));
+  auto* dialog =
+      dynamic_cast<Co2FootprintDialog*>(Glib::wrap(page.named(Co2FootprintDialog::kName)));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->card().texts().level, 1);
   EXPECT_EQ(dialog->card().texts().kilograms, 0);

@@ -29,6 +29,8 @@ struct DialogPage : ComponentTestInit {
     window.add(host);
     window.show_all();
     WidgetTester::resize(window.gobj(), 800, 900);
+    // Popovers open and close without a transition.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   }
   ~DialogPage() {
     while (host.popTop()) {

@@ -50,28 +50,46 @@ TEST(DishInfoDialogTexts, DishLevelAllergensAndAdditives) {
       {"the dish's own lists, trimmed, first seen kept, blanks left out",
        {{"allergens", named({" Gluten", "Ei", "Gluten ", "", "  ", "Milch", "Ei"})},
         {"additives", named({"Konservierungsstoff"})}},
-       "Gluten, Ei, Milch", "Konservierungsstoff", "Gluten, Ei, Milch", "Konservierungsstoff"},
+       "Gluten, Ei, Milch",
+       "Konservierungsstoff",
+       "Gluten, Ei, Milch",
+       "Konservierungsstoff"},
       {"empty lists fall back to the dish text's",
        {{"allergens", Json::array()}, {"dishDescription", description}},
-       "Sellerie, Senf", "Farbstoff", "Sellerie, Senf", "Farbstoff"},
+       "Sellerie, Senf",
+       "Farbstoff",
+       "Sellerie, Senf",
+       "Farbstoff"},
       {"only blank names give no text",
-       {{"allergens", named({" ", ""})}}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {{"allergens", named({" ", ""})}},
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt},
       {"allergens per component replace the dish's allergens, not its additives",
        {{"allergens", named({"Gluten"})},
         {"additives", named({"Farbstoff"})},
-        {"componentAllergens",
-         Json::array({{{"name", "Soße"}, {"allergens", named({"Milch"})}}})}},
-       "Gluten", "Farbstoff", std::nullopt, "Farbstoff"},
+        {"componentAllergens", Json::array({{{"name", "Soße"}, {"allergens", named({"Milch"})}}})}},
+       "Gluten",
+       "Farbstoff",
+       std::nullopt,
+       "Farbstoff"},
       {"components named only by blanks count for nothing",
        {{"allergens", named({"Gluten"})},
         {"componentAllergens", Json::array({{{"name", "Soße"}, {"allergens", named({" "})}}})}},
-       "Gluten", std::nullopt, "Gluten", std::nullopt},
+       "Gluten",
+       std::nullopt,
+       "Gluten",
+       std::nullopt},
       {"the dish text's components count when the dish has none",
        {{"additives", named({"Farbstoff"})},
         {"dishDescription",
          {{"componentAllergens",
            Json::array({{{"name", "Brot"}, {"additives", named({"Säuerungsmittel"})}}})}}}},
-       std::nullopt, "Farbstoff", std::nullopt, std::nullopt},
+       std::nullopt,
+       "Farbstoff",
+       std::nullopt,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,19 +102,19 @@ TEST(DishInfoDialogTexts, DishLevelAllergensAndAdditives) {
 }
 
 TEST(DishInfoDialogTexts, ComponentLines) {
-  const FoodDayDish dish = dishOf(
-      {{"componentAllergens",
-        Json::array({
-            {{"name", " Soße "},
-             {"allergens", named({"Milch", " Senf", "Milch"})},
-             {"additives", named({"Senf", "Farbstoff"})}},
-            {{"name", "Beilage"}},
-            {{"allergens", named({"Gluten"})}},
-            {{"name", "Salat"}, {"allergens", named({""})}, {"additives", named({" "})}},
-        })}});
+  const FoodDayDish dish =
+      dishOf({{"componentAllergens",
+               Json::array({
+                   {{"name", " Soße "},
+                    {"allergens", named({"Milch", " Senf", "Milch"})},
+                    {"additives", named({"Senf", "Farbstoff"})}},
+                   {{"name", "Beilage"}},
+                   {{"allergens", named({"Gluten"})}},
+                   {{"name", "Salat"}, {"allergens", named({""})}, {"additives", named({" "})}},
+               })}});
   const auto lines = DishInfoDialog::buildComponentLines(dish);
-  EXPECT_EQ(lines, (std::vector<ComponentFoodPropertyLine>{
-                       {"Soße", {"Milch", "Senf", "Farbstoff"}}, {"", {"Gluten"}}}));
+  EXPECT_EQ(lines, (std::vector<ComponentFoodPropertyLine>{{"Soße", {"Milch", "Senf", "Farbstoff"}},
+                                                           {"", {"Gluten"}}}));
   auto spans = DishInfoDialog::buildComponentAllergenSpans(dish);
   ASSERT_TRUE(spans);
   std::string all;
@@ -116,14 +134,21 @@ TEST(DishInfoDialogTexts, NutritionAndCarbohydratesWithAFixedPoint) {
   const std::string restore = previous ? previous : "C";
   const FoodDayDish dish = dishOf(
       {{"caloriesPer100g", 100},
-       {"nutritions", Json::array({{{"name", "Fett"}, {"unit", "g"}, {"normedDose", 3.2}},
-                                   {{"name", "Zucker"}, {"unit", "g"}, {"normedDose", 0}},
-                                   {{"name", "Salz"}, {"unit", "g"}},
-                                   {{"name", "Eiweiß"}, {"unit", "g"}, {"normedDose", 12.346}}})},
+       {"nutritions",
+        Json::array(
+            {{{"name", "Fett"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"normedDose", 3.2}},
+             {{"name", "Zucker"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"normedDose", 0}},
+             {{"name", "Salz"}, {"unit", {{"id", "g"}, {"unit", "g"}}}},
+             {{"name", "Eiweiß"},
+              {"unit", {{"id", "g"}, {"unit", "g"}}},
+              {"normedDose", 12.346}}})},
        {"carbsValues",
-        Json::array({{{"componentName", "Reis"}, {"unit", "g"}, {"dose", 28}},
-                     {{"componentName", "Soße"}, {"unit", "g"}, {"dose", 0}},
-                     {{"componentName", "Brot"}, {"unit", "g"}, {"dose", 1.005}}})}});
+        Json::array(
+            {{{"componentName", "Reis"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"dose", 28}},
+             {{"componentName", "Soße"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"dose", 0}},
+             {{"componentName", "Brot"},
+              {"unit", {{"id", "g"}, {"unit", "g"}}},
+              {"dose", 1.005}}})}});
   EXPECT_EQ(DishInfoDialog::buildNutritionText(dish),
             "418.68 kJ / 100.00 kcal\n3.20g Fett\n12.35g Eiweiß\n");
   EXPECT_EQ(DishInfoDialog::buildCarbsText(dish), "28.00g Reis\n1.00g Brot");
@@ -155,25 +180,30 @@ TEST(DishInfoDialogTexts, LegendKeepsExplainedMarksOnce) {
 
 // A dish with everything the dialog shows.
 Json fullDish() {
-  return {{"dishDescription",
-           {{"textSections",
-             Json::array({{{"text", "Gemüselasagne mit Tomatensoße"}},
-                          {{"text", "1"}, {"superscript", true}, {"tooltip", "Farbstoff"}},
-                          {{"text", "V"},
-                           {"superscript", true},
-                           {"iconDataUrl", kPixel},
-                           {"tooltip", "vegetarisch"}},
-                          {{"text", "B"},
-                           {"superscript", true},
-                           {"iconDataUrl", "data:image/png;base64,@@kein Bild@@"},
-                           {"tooltip", "Bio"}}})}}},
-          {"recipeGroups", named({"Vegetarisch", "Hausgemacht"})},
-          {"allergens", named({"Gluten", "Ei"})},
-          {"additives", named({"Farbstoff"})},
-          {"caloriesPer100g", 152.5},
-          {"nutritions", Json::array({{{"name", "Fett"}, {"unit", "g"}, {"normedDose", 6.1}},
-                                      {{"name", "Eiweiß"}, {"unit", "g"}, {"normedDose", 7}}})},
-          {"carbsValues", Json::array({{{"componentName", "Nudeln"}, {"unit", "g"}, {"dose", 24}}})}};
+  return {
+      {"dishDescription",
+       {{"textSections",
+         Json::array({{{"text", "Gemüselasagne mit Tomatensoße"}},
+                      {{"text", "1"}, {"superscript", true}, {"tooltip", "Farbstoff"}},
+                      {{"text", "V"},
+                       {"superscript", true},
+                       {"iconDataUrl", kPixel},
+                       {"tooltip", "vegetarisch"}},
+                      {{"text", "B"},
+                       {"superscript", true},
+                       {"iconDataUrl", "data:image/png;base64,@@kein Bild@@"},
+                       {"tooltip", "Bio"}}})}}},
+      {"recipeGroups", named({"Vegetarisch", "Hausgemacht"})},
+      {"allergens", named({"Gluten", "Ei"})},
+      {"additives", named({"Farbstoff"})},
+      {"caloriesPer100g", 152.5},
+      {"nutritions",
+       Json::array(
+           {{{"name", "Fett"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"normedDose", 6.1}},
+            {{"name", "Eiweiß"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"normedDose", 7}}})},
+      {"carbsValues",
+       Json::array(
+           {{{"componentName", "Nudeln"}, {"unit", {{"id", "g"}, {"unit", "g"}}}, {"dose", 24}}})}};
 }
 
 TEST(DishInfoDialog, ShowsItsSectionsInOrderAndOpensOnce) {
@@ -191,12 +221,12 @@ TEST(DishInfoDialog, ShowsItsSectionsInOrderAndOpensOnce) {
     const char* name;
     const char* title;
   };
-  for (const Section& s : std::vector<Section>{
-           {"dish_info_legend", "Legende"},
-           {"dish_info_allergens", "Allergene"},
-           {"dish_info_additives", "Zusatzstoffe"},
-           {"dish_info_nutrition", "Nährwerte pro 100g"},
-           {"dish_info_carbs", "Kohlenhydrat-Werte je Komponente je 100g"}}) {
+  for (const Section& s :
+       std::vector<Section>{{"dish_info_legend", "Legende"},
+                            {"dish_info_allergens", "Allergene"},
+                            {"dish_info_additives", "Zusatzstoffe"},
+                            {"dish_info_nutrition", "Nährwerte pro 100g"},
+                            {"dish_info_carbs", "Kohlenhydrat-Werte je Komponente je 100g"}}) {
     SCOPED_TRACE(s.name);
     GtkWidget* title = page.named(std::string(s.name) + "_title");
     ASSERT_NE(title, nullptr);
