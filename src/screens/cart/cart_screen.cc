@@ -104,6 +104,12 @@ void CartScreen::onAttached(ServiceProvider& provider) {
   params.children = {scroller, bar_};
   content_ = Gtk::make_managed<ContentScreen>(std::move(params));
   content_->set_name("cart_content");
+  // The list takes the height between the title and the bar (the scaffold packs its children at
+  // their natural height).
+  if (auto* column = dynamic_cast<Gtk::Box*>(scroller->get_parent())) {
+    column->child_property_expand(*scroller) = true;
+    column->child_property_fill(*scroller) = true;
+  }
   content_->set_no_show_all(true);
   pack_start(*content_, true, true);
 
