@@ -194,6 +194,9 @@ TEST_F(CartScreenTest, ASwipedEntryLeavesAtOnceAndComesBackWhenTheRemovalFails) 
   const int width = card->get_allocated_width();
   // Not far enough: the card springs back and nothing is sent.
   card->dragBy(width * 0.2);
+  // The drag uncovers the delete mark at the end side.
+  WidgetTester::pump();
+  test::writeCheckedPng(root(), "cart_screen_swipe");
   card->endDrag();
   clock.drain();
   EXPECT_TRUE(orderCalls.empty());

@@ -116,7 +116,7 @@ TEST(Co2Indicator, MarkerSitsOnItsLevelAndTheTipOpensOnHover) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   column->set_halign(Gtk::ALIGN_START);
   column->set_valign(Gtk::ALIGN_START);
-  column->set_margin_top(60);
+  column->set_margin_top(120);
   column->set_margin_start(40);
   column->pack_start(*indicator, false, false);
   column->pack_start(*nothing, false, false);
