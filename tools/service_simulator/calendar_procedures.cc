@@ -201,8 +201,9 @@ CustomerState& CalendarBackend::stateOf(const std::string& customer) {
 
 Json CalendarBackend::descriptionMap(const Json& dish, const Json& group) const {
   Json sections = Json::array();
+  // Sections are shown one after the other as they are: each later part brings its own blank.
   for (const auto& part : dish.value("text", Json::array()))
-    sections.push_back({{"text", part}});
+    sections.push_back({{"text", (sections.empty() ? "" : " ") + part.get<std::string>()}});
   Json allergens = dish.value("allergens", Json::array());
   Json additives = dish.value("additives", Json::array());
   std::string marks;
