@@ -8,6 +8,8 @@
 namespace mensalo::icons {
 
 inline constexpr char32_t kAccessibilityNew = 0xE92C;
+inline constexpr char32_t kAdd = 0xE145;
+inline constexpr char32_t kAddShoppingCart = 0xE854;
 inline constexpr char32_t kArrowBack = 0xE5C4;
 inline constexpr char32_t kArrowDropDown = 0xE5C5;
 inline constexpr char32_t kArrowForward = 0xE5C8;
@@ -25,6 +27,7 @@ inline constexpr char32_t kChevronRight = 0xE5CC;
 inline constexpr char32_t kClose = 0xE5CD;
 inline constexpr char32_t kContentCopy = 0xE14D;
 inline constexpr char32_t kDateRange = 0xE916;
+inline constexpr char32_t kDelete = 0xE872;
 inline constexpr char32_t kDescription = 0xE873;
 inline constexpr char32_t kDownload = 0xF090;
 inline constexpr char32_t kError = 0xF8B6;
@@ -59,6 +62,8 @@ inline constexpr char32_t kQuestionMark = 0xEB8B;
 inline constexpr char32_t kRadioButtonUnchecked = 0xE836;
 inline constexpr char32_t kReceiptLong = 0xEF6E;
 inline constexpr char32_t kRefresh = 0xE5D5;
+inline constexpr char32_t kRemove = 0xE15B;
+inline constexpr char32_t kRemoveShoppingCart = 0xE928;
 inline constexpr char32_t kRestaurant = 0xE56C;
 inline constexpr char32_t kSave = 0xE161;
 inline constexpr char32_t kSchool = 0xE80C;
@@ -66,6 +71,8 @@ inline constexpr char32_t kSearch = 0xE8B6;
 inline constexpr char32_t kSend = 0xE163;
 inline constexpr char32_t kSettings = 0xE8B8;
 inline constexpr char32_t kShoppingCart = 0xE8CC;
+inline constexpr char32_t kShoppingCartCheckout = 0xEB88;
+inline constexpr char32_t kShoppingCartOff = 0xF4F7;
 inline constexpr char32_t kStar = 0xF09A;
 inline constexpr char32_t kTrendingDown = 0xE8E3;
 inline constexpr char32_t kTrendingUp = 0xE8E5;
