@@ -43,6 +43,7 @@ class DialogHost : public Gtk::Overlay, public DialogPresenter {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
 
  private:
   struct Route;

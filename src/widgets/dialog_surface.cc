@@ -48,4 +48,15 @@ Gtk::Widget* makeFilledIconButton(char32_t codepoint, const std::string& label) 
   return button;
 }
 
+void styleRaisedButton(Gtk::Widget& button) {
+  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+  setWidgetStylesheet(
+      button, "button {background-color:" + scheme.surfaceContainerLow.toCss() +
+                  ";color:" + scheme.primary.toCss() + ";box-shadow:0 1px 3px " +
+                  scheme.shadow.withAlpha(77).toCss() + ";} button:hover {background-color:" +
+                  lerpColor(scheme.surfaceContainerLow, scheme.primary, 0.08).toCss() +
+                  ";} button:disabled {background-color:" + scheme.onSurface.withAlpha(31).toCss() +
+                  ";color:" + scheme.onSurface.withAlpha(97).toCss() + ";}");
+}
+
 }  // namespace mensalo

@@ -98,7 +98,13 @@ std::string outputFolder() {
 void WidgetTester::initGtk() {
   static bool done = false;
   if (done) return;
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // A display server busy with many test programs at once may refuse a connection for a moment.
+  bool opened = gtk_init_check(nullptr, nullptr);
+  for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+    g_usleep(200 * 1000);
+    opened = gtk_init_check(nullptr, nullptr);
+  }
+  if (!opened) {
     std::fprintf(stderr, "widget tests need a display (run them under xvfb-run)\n");
     std::abort();
   }

@@ -91,19 +91,11 @@ Gtk::Button* makeLoginDialogButton(const std::string& name, std::optional<char32
   row->pack_start(*Gtk::make_managed<Gtk::Label>(upperCase ? upperCaseLabel(label) : label), false,
                   false);
   button->add(*row);
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
   switch (style) {
     case LoginDialogButtonStyle::filled:
       break;
     case LoginDialogButtonStyle::raised:
-      setWidgetStylesheet(
-          *button,
-          "button {background-color:" + scheme.surfaceContainerLow.toCss() +
-              ";color:" + scheme.primary.toCss() + ";box-shadow:0 1px 3px " +
-              scheme.shadow.withAlpha(77).toCss() + ";} button:hover {background-color:" +
-              lerpColor(scheme.surfaceContainerLow, scheme.primary, 0.08).toCss() +
-              ";} button:disabled {background-color:" + scheme.onSurface.withAlpha(31).toCss() +
-              ";color:" + scheme.onSurface.withAlpha(97).toCss() + ";}");
+      styleRaisedButton(*button);
       break;
     case LoginDialogButtonStyle::text:
       button->get_style_context()->add_class("text");

@@ -20,10 +20,10 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/screens/shell/shell_parts.h"
-#include "src/services/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/services/widget_watch.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/loading_overlay.h"
 #include "src/widgets/widget_theme.h"
@@ -198,6 +198,8 @@ void LoginShellScreen::build(bool wide) {
   builtForAdministrator_ = administrator();
   builtForHome_ = state_.fullPath == "/";
   const Theme theme = shell::themeAt(*this);
+  // The overlay outlives the body's rebuilds: it takes the colours of the theme shown now.
+  overlay_->setColors(theme.colorScheme.onPrimary, theme.colorScheme.primary);
   const Tenant tenant =
       ServiceProvider::maybeOf(*this) != nullptr ? ServiceProvider::tenantOf(*this) : Tenant::orv;
   auto user = currentUser();

@@ -37,7 +37,6 @@ DefaultDialogParams paramsFor(std::vector<std::shared_ptr<User>> profiles,
       }
       auto* card = Gtk::make_managed<ProfileCardButton>(profile, isCurrent(profile),
                                                         std::move(onTap), false);
-      card->set_margin_bottom(8);
       cards.push_back(card);
     }
     return cards;
@@ -45,6 +44,7 @@ DefaultDialogParams paramsFor(std::vector<std::shared_ptr<User>> profiles,
   const std::string cancel = l10n ? l10n->screen_login_dialog_button_cancel()
                                   : ProfileSwitcherDialog::toolkitCancelLabel();
   auto* button = makeFilledIconButton(kCancelIcon, cancel);
+  styleRaisedButton(*button);
   button->set_name("profile_switcher_cancel");
   if (auto* asButton = dynamic_cast<Gtk::Button*>(button)) {
     asButton->signal_clicked().connect([asButton]() { UtilService::closeDialog(*asButton); });
