@@ -96,9 +96,11 @@ void followTextLineHeights() {
   }
 }
 
-void applyLineHeight(Gtk::Label& label, const TextStyle& style) {
+void applyLineHeight(Gtk::Label& label, const TextStyle& style, double scale) {
   g_object_set_data(G_OBJECT(label.gobj()), "mensalo-own-line-height", GINT_TO_POINTER(1));
-  setLineHeight(label.gobj(), lineHeightOf(style));
+  auto pixels = lineHeightOf(style);
+  if (pixels) *pixels *= scale;
+  setLineHeight(label.gobj(), pixels);
 }
 
 void styleLabel(Gtk::Label& label, const TextStyle& style) {

@@ -15,8 +15,9 @@ struct TextStyle;
 // Pango attribute whenever their style is updated. Idempotent; the theme calls it.
 void followTextLineHeights();
 
-// The line height of `style` on one label (for labels styled directly); none removes it.
-void applyLineHeight(Gtk::Label& label, const TextStyle& style);
+// The line height of `style` on one label (for labels styled directly), scaled with the label's
+// text; a style without one removes it.
+void applyLineHeight(Gtk::Label& label, const TextStyle& style, double scale = 1);
 
 // Gives a label a text style: its CSS declarations and its line height.
 void styleLabel(Gtk::Label& label, const TextStyle& style);
