@@ -1,5 +1,6 @@
 #include "src/widgets/card_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 #include <gtkmm/box.h>
@@ -13,6 +14,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessible_name.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -61,7 +63,21 @@ CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButt
   set_name("card_button");
   set_app_paintable(true);
   set_visible_window(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
+  if (onTap_) {
+    set_can_focus(true);
+    signal_focus_in_event().connect([this](GdkEventFocus*) {
+      queue_draw();
+      return false;
+    });
+    signal_focus_out_event().connect([this](GdkEventFocus*) {
+      queue_draw();
+      return false;
+    });
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
+      atk_object_set_role(accessible, ATK_ROLE_PUSH_BUTTON);
+    }
+  }
   if (child != nullptr) add(*child);
   WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &CardButton::queue_draw));
   show_all();
@@ -103,7 +119,31 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  if (has_focus()) {
+    cr->reset_clip();
+    roundedRectPath(cr, 1, 1, w - 2, h - 2, kRadius - 1);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    cr->set_line_width(2);
+    cr->stroke();
+  }
   return true;
+}
+
+bool CardButton::on_key_press_event(GdkEventKey* event) {
+  if (!onTap_) return Gtk::EventBox::on_key_press_event(event);
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: {
+      auto tap = onTap_;
+      tap();
+      return true;
+    }
+    default:
+      return Gtk::EventBox::on_key_press_event(event);
+  }
 }
 
 bool CardButton::on_button_press_event(GdkEventButton* event) {
@@ -202,7 +242,14 @@ CardButton* CardButton::listTile(CardButtonListTileParams p) {
   }
   // A disabled tile is greyed, but taps still reach the card.
   tile->set_sensitive(p.enabled.value_or(true));
-  return Gtk::make_managed<CardButton>(tile, p.onTap, p.variant, p.color);
+  auto* card = Gtk::make_managed<CardButton>(tile, p.onTap, p.variant, p.color);
+  // Screen readers announce the tile by its texts.
+  std::string name = p.titleText.value_or("");
+  if (p.subtitleText && !p.subtitleText->empty()) {
+    name += (name.empty() ? "" : ", ") + *p.subtitleText;
+  }
+  if (!name.empty()) setAccessibleName(*card, name);
+  return card;
 }
 
 }  // namespace mensalo

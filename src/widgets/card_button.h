@@ -28,8 +28,9 @@ struct CardButtonListTileParams {
   CardButtonVariant variant = CardButtonVariant::none;
 };
 
-// The card-shaped tile of menus, dashboards and actions; tappable when it has a tap action. Its
-// colours come from the theme's card-button style for the variant.
+// The card-shaped tile of menus, dashboards and actions; tappable when it has a tap action, and
+// then a stop of the Tab order announced as a button. Its colours come from the theme's
+// card-button style for the variant.
 class CardButton : public Gtk::EventBox {
  public:
   CardButton(Gtk::Widget* child, std::function<void()> onTap = {},
@@ -46,6 +47,8 @@ class CardButton : public Gtk::EventBox {
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  // Enter and Space tap a focused card, as a click does.
+  bool on_key_press_event(GdkEventKey* event) override;
   void on_realize() override;
 
  private:

@@ -100,8 +100,9 @@ Gtk::Box* ContentScreen::buildContent() {
     title_->set_line_wrap(true);
     content->pack_start(*title_, false, false);
   }
+  // A child that expands (the body of a fixed page) fills the height it is given.
   for (Gtk::Widget* child : params_.children) {
-    if (child != nullptr) content->pack_start(*child, false, false);
+    if (child != nullptr) content->pack_start(*child, false, true);
   }
   return content;
 }

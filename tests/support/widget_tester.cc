@@ -98,10 +98,11 @@ std::string outputFolder() {
 void WidgetTester::initGtk() {
   static bool done = false;
   if (done) return;
-  // A display server busy with many test programs at once may refuse a connection for a moment.
+  // A display server under heavy load now and then refuses a connection for a moment: try
+  // again a few times before giving up.
   bool opened = gtk_init_check(nullptr, nullptr);
-  for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
-    g_usleep(200 * 1000);
+  for (int attempt = 0; !opened && attempt < 30; ++attempt) {
+    g_usleep(100 * 1000);
     opened = gtk_init_check(nullptr, nullptr);
   }
   if (!opened) {
@@ -311,6 +312,10 @@ void WidgetTester::resize(GtkWindow* window, int width, int height) {
 
 std::string WidgetTester::writePng(GtkWidget* widget, const std::string& name) {
   pump();
+  // A layout still pending (a busy machine may not have run the frame yet) cannot be drawn:
+  // allocate now.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (GTK_IS_WINDOW(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
   int width = gtk_widget_get_allocated_width(widget);
   int height = gtk_widget_get_allocated_height(widget);
   if (width <= 1 || height <= 1) return {};

@@ -11,6 +11,7 @@
 #include "calendar_procedures.h"
 #include "dashboard_procedures.h"
 #include "feedback_procedures.h"
+#include "help_procedures.h"
 #include "invoice_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/serializer.h"
@@ -374,6 +375,7 @@ void ServiceSimulator::registerProcedures() {
   registerDashboardProcedures(*this);
   registerInvoiceProcedures(*this);
   registerFeedbackProcedures(*this);
+  registerHelpProcedures(*this);
   registerNewsProcedures(*this);
   registerCalendarProcedures(*this);
 }
