@@ -164,6 +164,11 @@ class AuthenticationService {
     bool completed = false;
     // Its failure has been shown; later reports of the same connection are ignored.
     bool ended = false;
+    // The session has arrived and its bootstrap runs: a loss now ends the bootstrap, which
+    // reports it, instead of being repaired behind its back.
+    bool bootstrapping = false;
+    bool lostDuringBootstrap = false;
+    std::exception_ptr loss = nullptr;
   };
   // Which profile the challenges of one client update.
   struct CraBinding {

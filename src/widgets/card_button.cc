@@ -22,6 +22,8 @@ namespace mensalo {
 namespace {
 
 constexpr double kRadius = 12;
+constexpr double kShadowSide = 1;
+constexpr double kShadowBelow = 2;
 
 const CardButtonVariantThemeData* styleOf(CardButtonVariant variant) {
   const Theme& theme = WidgetTheme::current();
@@ -101,7 +103,16 @@ void CardButton::on_realize() {
 
 bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width(), h = get_allocated_height();
-  roundedRectPath(cr, 0, 0, w, h, kRadius);
+  // An elevated card: a soft shadow below and beside the face, kept inside the card's own
+  // allocation so that no neighbour has to leave room for it.
+  const double side = w > 4 ? kShadowSide : 0, below = h > 4 ? kShadowBelow : 0;
+  roundedRectPath(cr, 0, below / 2, w, h - below / 2, kRadius);
+  cr->set_source_rgba(0, 0, 0, 0.06);
+  cr->fill();
+  roundedRectPath(cr, side / 2, below, w - side, h - below, kRadius);
+  cr->set_source_rgba(0, 0, 0, 0.12);
+  cr->fill();
+  roundedRectPath(cr, side, 0, w - 2 * side, h - below, kRadius);
   // Without any colour the card theme's default (the low surface container) applies.
   setSourceColor(cr, background().value_or(WidgetTheme::current().colorScheme.surfaceContainerLow));
   cr->fill_preserve();

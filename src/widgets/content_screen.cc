@@ -188,17 +188,25 @@ void ContentScreen::setViewInsetsBottom(double inset) {
 }
 
 void ContentScreen::on_size_allocate(Gtk::Allocation& allocation) {
-  updateMetrics();
+  updateMetrics(&allocation);
   Gtk::Overlay::on_size_allocate(allocation);
   if (params_.scrollable) schedulePinnedScrollbarRefresh();
 }
 
-void ContentScreen::updateMetrics() {
+void ContentScreen::updateMetrics(const Gtk::Allocation* incoming) {
+  // The program's view is the window's content: a toplevel's allocation also holds its title bar.
+  // The view is allocated before what it holds, so its size is current here, except when this
+  // screen is the view itself and is being allocated now.
+  double w = incoming ? incoming->get_width() : get_allocated_width();
+  double h = incoming ? incoming->get_height() : get_allocated_height();
   Gtk::Widget* top = get_toplevel();
-  double w = get_allocated_width(), h = get_allocated_height();
   if (top != nullptr && top->get_is_toplevel()) {
-    w = top->get_allocated_width();
-    h = top->get_allocated_height();
+    GtkWidget* view = GTK_IS_BIN(top->gobj()) ? gtk_bin_get_child(GTK_BIN(top->gobj())) : nullptr;
+    if (view == nullptr) view = top->gobj();
+    if (view != GTK_WIDGET(gobj())) {
+      w = gtk_widget_get_allocated_width(view);
+      h = gtk_widget_get_allocated_height(view);
+    }
   }
   if (w <= 1 || h <= 1) return;
   const bool first = !metricsKnown_;

@@ -1,5 +1,7 @@
 #include "src/widgets/dialog_host.h"
 
+#include "src/services/util_service.h"
+
 #include <cairomm/context.h>
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -126,6 +128,11 @@ DialogHost::~DialogHost() {
   for (auto& route : routes_) {
     if (!route->promise.isCompleted()) route->promise.setValue(std::any());
   }
+}
+
+void DialogHost::on_realize() {
+  Gtk::Overlay::on_realize();
+  UtilService::followFrames(*this);
 }
 
 DialogHost* DialogHost::of(const Gtk::Widget& context) {

@@ -46,6 +46,7 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
 
  private:
   struct Route;

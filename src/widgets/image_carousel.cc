@@ -208,7 +208,8 @@ void ImageCarousel::setEntries(std::vector<ImageCarouselEntry> entries) {
   buildPages();
   buildControls();
   queue_resize();
-  startAutoRotation();
+  // Fresh texts over the same pictures (a refresh of the news) keep the turn's rhythm.
+  if (changed) startAutoRotation();
 }
 
 void ImageCarousel::setInterval(std::int64_t intervalMs) {

@@ -24,6 +24,7 @@
 #include "src/widgets/content_screen.h"
 #include "src/widgets/elevated_card.h"
 #include "src/widgets/shimmer_loading.h"
+#include "src/widgets/text_line_height.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -210,7 +211,7 @@ Gtk::Widget* NewsScreen::buildNewsCard(const News& item, bool wide, std::size_t 
   if (!style.fontFamily) style.fontFamily = theme.fontFamily;
   style.color = theme.colorScheme.primary;
   style.fontWeight = 700;
-  setWidgetCss(*title, textStyleCss(style));
+  styleLabel(*title, style);
 
   auto* body = Gtk::make_managed<ui::HtmlView>();
   body->set_name("news_card_body_" + suffix);
@@ -278,7 +279,7 @@ Gtk::Widget* NewsScreen::buildErrorCard(const std::string& message) {
   TextStyle style = theme.textTheme.bodyLarge;
   if (!style.fontFamily) style.fontFamily = theme.fontFamily;
   style.color = theme.colorScheme.onSurface;
-  setWidgetCss(*text, textStyleCss(style));
+  styleLabel(*text, style);
   row->pack_start(*text, true, true);
   auto* c = card(theme, "news_load_error");
   c->setContent(*row);

@@ -363,14 +363,8 @@ void LoginScreen::follow(const std::shared_ptr<User>& user) {
 }
 
 void LoginScreen::openFooterTarget(const std::string& path) {
-  Router* router = Router::of(*this);
-  if (router == nullptr) return;
-  // From the login page itself the target is laid over it, so that going back returns here.
-  if (router->state().fullPath == "/login") {
-    router->push(path);
-  } else {
-    router->go(path);
-  }
+  // The footer replaces the location (the drawer's entries are the ones laid over this page).
+  if (Router* router = Router::of(*this)) router->go(path);
 }
 
 void LoginScreen::openUpdateLink() {

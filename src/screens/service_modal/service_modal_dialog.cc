@@ -23,6 +23,7 @@
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/switch_row.h"
+#include "src/widgets/text_line_height.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -194,11 +195,11 @@ void ServiceModalDialog::restyle() {
   TextStyle title = theme.textTheme.bodyLarge;
   if (!title.fontFamily) title.fontFamily = theme.fontFamily;
   title.color = theme.colorScheme.onSurface;
-  setWidgetCss(*toggleTitle_, textStyleCss(title));
+  styleLabel(*toggleTitle_, title);
   TextStyle subtitle = theme.textTheme.bodyMedium;
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
-  setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
+  styleLabel(*toggleSubtitle_, subtitle);
 
   styleSwitch(*switch_, theme.colorScheme);
 }

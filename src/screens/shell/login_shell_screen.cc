@@ -200,6 +200,8 @@ void LoginShellScreen::build(bool wide) {
   builtForAdministrator_ = administrator();
   builtForHome_ = state_.fullPath == "/";
   const Theme theme = shell::themeAt(*this);
+  // The overlay outlives the body's rebuilds: it takes the colours of the theme shown now.
+  overlay_->setColors(theme.colorScheme.onPrimary, theme.colorScheme.primary);
   const Tenant tenant =
       ServiceProvider::maybeOf(*this) != nullptr ? ServiceProvider::tenantOf(*this) : Tenant::orv;
   auto user = currentUser();
@@ -315,13 +317,14 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
     button->set_name("login_shell_tab");
     shell::makeFlat(*button);
     button->get_style_context()->add_class("tab");
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     auto* indicator = Gtk::make_managed<Gtk::Box>();
     indicator->set_name(selected ? "login_shell_tab_indicator_selected"
                                  : "login_shell_tab_indicator");
     indicator->set_halign(Gtk::ALIGN_CENTER);
-    indicator->set_size_request(56, 28);
-    setWidgetCss(*indicator, "border-radius: 14px; background-color: " +
+    // The design's navigation bar: a 64 x 32 pill behind the 24 icon, labels of 12 at weight 500.
+    indicator->set_size_request(64, 32);
+    setWidgetCss(*indicator, "border-radius: 16px; background-color: " +
                                  (selected ? colors.onPrimary : Color(0)).toCss() + ";");
     auto* glyph = Gtk::make_managed<ui::IconGlyph>(NavigationExtention::icon(tabs[i]), 24);
     glyph->setColor(toRgba(selected ? colors.primary : colors.onPrimary));
@@ -331,7 +334,7 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
     auto* label = Gtk::make_managed<Gtk::Label>(
         Glib::ustring(NavigationExtention::getTabLabel(tabs[i], l10n.get())).uppercase());
     label->set_ellipsize(Pango::ELLIPSIZE_END);
-    setWidgetCss(*label, textCss(theme, 11, colors.onPrimary) + " font-weight: 600;");
+    setWidgetCss(*label, textCss(theme, 12, colors.onPrimary) + " font-weight: 500;");
     column->pack_start(*indicator, false, false);
     column->pack_start(*label, false, false);
     column->set_valign(Gtk::ALIGN_CENTER);

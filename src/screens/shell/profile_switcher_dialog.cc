@@ -37,7 +37,6 @@ DefaultDialogParams paramsFor(std::vector<std::shared_ptr<User>> profiles,
       }
       auto* card = Gtk::make_managed<ProfileCardButton>(profile, isCurrent(profile),
                                                         std::move(onTap), false);
-      card->set_margin_bottom(8);
       cards.push_back(card);
     }
     return cards;

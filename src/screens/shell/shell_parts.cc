@@ -108,23 +108,29 @@ Gtk::Widget* makeAppBar(const AppBarParts& parts, const Theme& theme) {
   }
   bar->pack_start(*leading, false, false);
 
-  auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   if (parts.title != nullptr) {
-    parts.title->set_halign(parts.centerTitle ? Gtk::ALIGN_CENTER : Gtk::ALIGN_START);
     parts.title->set_valign(Gtk::ALIGN_CENTER);
-    middle->pack_start(*parts.title, true, true);
-    if (!parts.centerTitle) parts.title->set_margin_start(0);
+    if (parts.centerTitle) {
+      // Centred on the whole bar, whatever the leading area and the actions take (the box
+      // moves it aside only where it would overlap them).
+      parts.title->set_halign(Gtk::ALIGN_CENTER);
+      bar->set_center_widget(*parts.title);
+    } else {
+      auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+      parts.title->set_halign(Gtk::ALIGN_START);
+      parts.title->set_margin_start(0);
+      middle->pack_start(*parts.title, true, true);
+      bar->pack_start(*middle, true, true);
+    }
   }
-  bar->pack_start(*middle, true, true);
 
-  // The narrow bar keeps the title centred by balancing the leading area.
   auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   if (parts.actions != nullptr) {
     parts.actions->set_valign(Gtk::ALIGN_CENTER);
     trailing->pack_end(*parts.actions, false, false);
   }
   trailing->set_margin_end(8);
-  bar->pack_start(*trailing, false, false);
+  bar->pack_end(*trailing, false, false);
 
   column->pack_start(*bar, false, false);
   auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);

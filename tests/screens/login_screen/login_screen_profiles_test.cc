@@ -152,27 +152,24 @@ TEST_F(LoginScreenProfiles, NewCustomerShowsACardWhileSigningInThatGoesWhenItFai
   }
 }
 
-TEST_F(LoginScreenProfiles, FooterHelpAndContactArePushedOverTheLoginPage) {
+TEST_F(LoginScreenProfiles, FooterHelpAndContactGoToTheirPages) {
   start();
-  LoginScreen* login = screen();
-  ASSERT_NE(login, nullptr);
   struct Case {
     const char* entry;
     const char* page;
+    const char* path;
   };
-  for (const Case& c :
-       {Case{"login_footer_help", "Help"}, Case{"login_footer_contact", "Contact"}}) {
+  for (const Case& c : {Case{"login_footer_help", "Help", "/logout/help"},
+                        Case{"login_footer_contact", "Contact", "/logout/contact"}}) {
     GtkWidget* button = footerButton(c.entry);
     ASSERT_NE(button, nullptr) << c.entry;
     click(button);
     EXPECT_TRUE(textShown(c.page)) << c.entry;
-    ASSERT_TRUE(router->canPop()) << c.entry;
-    router->pop();
+    EXPECT_EQ(router->state().fullPath, c.path) << c.entry;
+    EXPECT_FALSE(router->canPop()) << c.entry;
+    router->go("/login");
     run();
-    // Back on the same login page, which checks nothing again.
-    EXPECT_EQ(screen(), login) << c.entry;
   }
-  EXPECT_EQ(versionCalls.size(), 1u);
 }
 
 TEST_F(LoginScreenProfiles, FooterFromTheSignedOutPageReplacesIt) {

@@ -194,6 +194,25 @@ TEST(ImageCarousel, TurnsByItselfEveryIntervalAndFromTheLastPageBackToTheFirst) 
   EXPECT_TRUE(c.carousel->autoRotate());
 }
 
+TEST(ImageCarousel, NewTextsOverTheSamePicturesKeepTheTurnNewPicturesRestartIt) {
+  Carousel c;
+  // The turn is due at 2000 and lasts 500 ms.
+  c.advance(1500);
+  c.carousel->setEntries(c.entries(3, "Fresh "));
+  c.advance(1100);
+  EXPECT_EQ(c.carousel->currentIndex(), 1) << "fresh texts restarted the turn";
+
+  // The next turn is due at 4000; new pictures at 3600 move it to 5600.
+  auto swapped = c.entries(3);
+  std::swap(swapped[0].image, swapped[2].image);
+  c.advance(1000);
+  c.carousel->setEntries(std::move(swapped));
+  c.advance(1500);
+  EXPECT_EQ(c.carousel->currentIndex(), 1) << "new pictures must restart the turn";
+  c.advance(1100);
+  EXPECT_EQ(c.carousel->currentIndex(), 2);
+}
+
 TEST(ImageCarousel, OneEntryOrNoneHasNoDotsNoArrowsAndNoTurn) {
   for (int entries : {0, 1}) {
     SCOPED_TRACE(entries);

@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
 
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
@@ -108,6 +109,48 @@ TEST(DialogLayer, ADialogThatSwapsOutItsFocusedFieldKeepsTheFocusInsideTheNewCon
   page.host.popTop();
   page.host.popTop();
   WidgetTester::pump();
+}
+
+TEST(DialogLayer, DialogsAskedForWhileAFrameIsDrawnOpenAtItsEndInTheirOrder) {
+  Page page;
+  WidgetTester::pump();
+  std::optional<Future<std::optional<int>>> first, second, third;
+  std::size_t openWhileDrawing = 99;
+  auto drawing = page.page.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (first) return false;
+        first = UtilService::showDialogDefault<int>(page.page, labelDialog("first"), true,
+                                                    std::string("frame_guard"));
+        second = UtilService::showDialogDefault<int>(page.page, labelDialog("second"), true,
+                                                     std::string("frame_guard"));
+        third = UtilService::showDialogDefault<int>(page.page, labelDialog("third"));
+        openWhileDrawing = page.host.openCount();
+        return false;
+      },
+      false);
+  page.page.queue_draw();
+  for (int i = 0; i < 50 && !(second && second->isReady()); ++i) {
+    test::waitForFrame(20);
+    WidgetTester::pump();
+  }
+  drawing.disconnect();
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(openWhileDrawing, 0u) << "opened in the middle of a frame";
+  EXPECT_EQ(page.host.openCount(), 2u);
+  EXPECT_FALSE(first->isReady());
+  ASSERT_TRUE(second->isReady());
+  EXPECT_FALSE(second->value().has_value()) << "the guard lets one dialog of its key open";
+  EXPECT_NE(WidgetTester::findByText(page.root(), "first"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(page.root(), "second"), nullptr);
+  // Opened in the order asked for: the third lies on top.
+  UtilService::closeDialog(*page.host.topDialog(), 3);
+  WidgetTester::pump();
+  ASSERT_TRUE(third->isReady());
+  EXPECT_EQ(third->value(), 3);
+  UtilService::closeDialog(*page.host.topDialog(), 1);
+  WidgetTester::pump();
+  ASSERT_TRUE(first->isReady());
+  EXPECT_EQ(first->value(), 1);
 }
 
 TEST(DialogLayer, DialogsWithoutGuardKeyStack) {
