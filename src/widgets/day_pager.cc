@@ -507,8 +507,10 @@ bool DayPager::on_focus(Gtk::DirectionType direction) {
   auto at = std::find(pages.begin(), pages.end(), inside);
   const int held =
       inside != nullptr && at != pages.end() ? static_cast<int>(at - pages.begin()) : -1;
+  // The focus of the row within its window; has_focus() also asks whether the window is active.
+  const bool rowFocused = is_focus();
   if (direction == Gtk::DIR_TAB_FORWARD) {
-    if (!has_focus() && inside == nullptr) {
+    if (!rowFocused && inside == nullptr) {
       grab_focus();
       return true;
     }
@@ -519,7 +521,7 @@ bool DayPager::on_focus(Gtk::DirectionType direction) {
     return false;
   }
   if (direction == Gtk::DIR_TAB_BACKWARD) {
-    if (has_focus()) return false;
+    if (rowFocused) return false;
     if (held >= 0 && pages[held]->child_focus(direction)) return true;
     for (int i = held >= 0 ? held - 1 : static_cast<int>(pages.size()) - 1; i >= 0; --i) {
       if (pages[i]->child_focus(direction)) return true;
