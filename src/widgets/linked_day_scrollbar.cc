@@ -1,5 +1,6 @@
 #include "src/widgets/linked_day_scrollbar.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
 #include "src/widgets/pinned_scrollbar_overlay.h"
@@ -15,7 +16,7 @@ LinkedDayScrollbar::LinkedDayScrollbar(
   set_name("calendar_linked_scrollbar");
   set_size_request(kWidth, -1);
   set_halign(Gtk::ALIGN_END);
-  epoch_ = linked_.signalEpochChanged().connect([this](int) { refresh(); });
+  epoch_ = linked_.signalEpochChanged().connect([this](int) { scheduleRefresh(); });
   fraction_ = linked_.signalFractionChanged().connect([this](double f) {
     if (overlay_ != nullptr) overlay_->setLinkedFraction(f);
   });
@@ -23,11 +24,24 @@ LinkedDayScrollbar::LinkedDayScrollbar(
 }
 
 LinkedDayScrollbar::~LinkedDayScrollbar() {
+  pendingRefresh_.disconnect();
   epoch_.disconnect();
   fraction_.disconnect();
 }
 
+void LinkedDayScrollbar::scheduleRefresh() {
+  if (pendingRefresh_.connected()) return;
+  // Before the resize and the redraw of this turn of the loop, so no frame shows the old one.
+  pendingRefresh_ = Glib::signal_idle().connect(
+      [this]() {
+        refresh();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
+}
+
 void LinkedDayScrollbar::refresh() {
+  pendingRefresh_.disconnect();
   if (overlay_ != nullptr) {
     remove(*overlay_);
     overlay_ = nullptr;

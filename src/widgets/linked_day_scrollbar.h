@@ -30,6 +30,9 @@ class LinkedDayScrollbar : public Gtk::Box {
 
   // Follows the controller chosen now (after a change of the current day, say).
   void refresh();
+  // The same, once the present event is handled: a change counted while the scrollbar's own
+  // drag or step button runs must not destroy the scrollbar under its handler.
+  void scheduleRefresh();
   // The scrollbar shown; null while no day can scroll.
   PinnedScrollbarOverlay* scrollbar() const { return overlay_; }
 
@@ -40,6 +43,7 @@ class LinkedDayScrollbar : public Gtk::Box {
   PinnedScrollbarOverlay* overlay_ = nullptr;
   sigc::connection epoch_;
   sigc::connection fraction_;
+  sigc::connection pendingRefresh_;
 };
 
 }  // namespace mensalo

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/bin.h>
 
 #include <memory>
 
@@ -119,6 +120,18 @@ TEST(LinkedDayScroll, NoDayCanScrollNoScrollbarIsShown) {
   EXPECT_FALSE(linked.findReferenceScrollController());
   LinkedDayScrollbar bar(linked, [&]() { return linked.findReferenceScrollController(); });
   EXPECT_EQ(bar.scrollbar(), nullptr);
+
+  // A day whose content grows (a group unfolded) can scroll: the scrollbar comes up for it.
+  auto* view = dynamic_cast<Gtk::ScrolledWindow*>(w.pager->builtPage(1));
+  ASSERT_NE(view, nullptr);
+  auto* viewport = dynamic_cast<Gtk::Bin*>(view->get_child());
+  ASSERT_NE(viewport, nullptr);
+  viewport->get_child()->set_size_request(-1, 900);
+  w.nextFrame();
+  EXPECT_TRUE(linked.hasAnyLinkedScrollableContent());
+  ASSERT_NE(bar.scrollbar(), nullptr);
+  EXPECT_EQ(linked.findReferenceScrollController(),
+            linked.getLinkedScrollController(LinkedDayScroll::dayKey(std::nullopt, 1)));
 }
 
 TEST(LinkedDayScroll, AStateOutlivesItsColumnAndIsReleasedOnceItsDayIsNoLongerLoaded) {
