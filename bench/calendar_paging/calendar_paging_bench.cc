@@ -120,6 +120,9 @@ double median(std::vector<double> v) {
 struct Result {
   double turnMedianUs = 0;
   double slowestFrameUs = 0;
+  // Of the pager: the slowest frame of a jump and of an animated turn.
+  double slowestJumpFrameUs = 0;
+  double slowestAnimationFrameUs = 0;
 };
 
 Gtk::Window* openWindow(Gtk::Widget& content) {
@@ -152,7 +155,7 @@ Result measurePager(int turns) {
     const double call = static_cast<double>(g_get_monotonic_time() - start);
     const double frame = t.paintOne(*window);
     costs.push_back(call + frame);
-    r.slowestFrameUs = std::max(r.slowestFrameUs, frame);
+    r.slowestJumpFrameUs = std::max(r.slowestJumpFrameUs, frame);
     // An animated turn back and forth: every frame of it counts for the slowest.
     runIdle();
     bool done = false;
@@ -164,11 +167,12 @@ Result measurePager(int turns) {
     while (!done)
       g_main_context_iteration(nullptr, TRUE);
     for (double f : t.frames)
-      r.slowestFrameUs = std::max(r.slowestFrameUs, f);
+      r.slowestAnimationFrameUs = std::max(r.slowestAnimationFrameUs, f);
     pager->jumpToPage(target);
     t.paintOne(*window);
   }
   r.turnMedianUs = median(costs);
+  r.slowestFrameUs = std::max(r.slowestJumpFrameUs, r.slowestAnimationFrameUs);
   delete window;
   return r;
 }
@@ -215,6 +219,9 @@ int main(int argc, char** argv) {
   std::printf("%-26s %11.0f µs %13.0f µs\n", "Gtk::Stack switch", stack.turnMedianUs,
               stack.slowestFrameUs);
   std::printf("%-26s %11.0f µs %13.0f µs\n", "day pager", pager.turnMedianUs, pager.slowestFrameUs);
+  std::printf("%-26s %14s %13.0f µs\n", "  of which a jump", "", pager.slowestJumpFrameUs);
+  std::printf("%-26s %14s %13.0f µs\n", "  of which an animation", "",
+              pager.slowestAnimationFrameUs);
   std::printf("turn ratio %.2f (target at most 1.50): %s; slowest frame %s the baseline's\n", ratio,
               ratio <= 1.5 ? "met" : "missed",
               pager.slowestFrameUs <= stack.slowestFrameUs ? "within" : "above");

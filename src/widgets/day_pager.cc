@@ -283,13 +283,35 @@ void DayPager::updateBuiltPages() {
   for (int i = first; i <= last; ++i) {
     if (!built_.count(i)) buildPage(i);
   }
-  // Pages beyond two screens are dropped; within that they stay, so turning back is cheap.
-  const int keepFirst = first - 2 * perPage_;
-  const int keepLast = last + 2 * perPage_;
-  for (int index : builtPages()) {
-    if (index < keepFirst || index > keepLast) dropPage(index);
+  // Days coming into view are shown now; hiding and dropping the days that went away waits
+  // until the loop is idle, so a turn pays only for the days it shows.
+  for (auto& [index, page] : built_) {
+    if (page != nullptr && isLaidOut(index) && !page->get_child_visible()) {
+      page->set_child_visible(true);
+    }
   }
   scheduleLookahead();
+}
+
+bool DayPager::isLaidOut(int index) const {
+  // The days on screen and one screen on either side are laid out in each frame, so a turn
+  // finds its days ready; those further away are kept but neither laid out nor mapped.
+  auto [first, last] = visibleRange();
+  return index >= first - perPage_ && index <= last + perPage_;
+}
+
+bool DayPager::isKept(int index) const {
+  // Within two screens the days stay built, so turning back is cheap.
+  auto [first, last] = visibleRange();
+  return index >= first - 2 * perPage_ && index <= last + 2 * perPage_;
+}
+
+void DayPager::moveFocusOutOf(Gtk::Widget& page) {
+  // The focus must not vanish with the day that holds it: the row takes it.
+  auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (top == nullptr) return;
+  Gtk::Widget* focus = top->get_focus();
+  if (focus != nullptr && (focus == &page || focus->is_ancestor(page))) grab_focus();
 }
 
 void DayPager::buildPage(int index) {
@@ -297,6 +319,7 @@ void DayPager::buildPage(int index) {
   built_[index] = page;
   if (page == nullptr) return;
   if (!page->get_visible()) page->show_all();
+  page->set_child_visible(isLaidOut(index));
   page->set_parent(*this);
 }
 
@@ -306,40 +329,44 @@ void DayPager::dropPage(int index) {
   Gtk::Widget* page = it->second;
   built_.erase(it);
   if (page == nullptr) return;
-  // The focus must not vanish with the page that holds it.
-  if (auto* top = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    Gtk::Widget* focus = top->get_focus();
-    if (focus != nullptr && (focus == page || focus->is_ancestor(*page))) grab_focus();
-  }
+  moveFocusOutOf(*page);
   page->unparent();
 }
 
 void DayPager::scheduleLookahead() {
-  if (lookaheadSource_ != 0 || !builder_) return;
-  auto [first, last] = visibleRange();
-  bool missing = false;
-  for (int i = std::max(first - perPage_, 0); i <= std::min(last + perPage_, count_ - 1); ++i)
-    missing = missing || !built_.count(i);
-  if (!missing) return;
-  // Below the frame clock's priority: the neighbours are built between frames, never in one.
+  if (lookaheadSource_ != 0 || !builder_ || !lookaheadStep(false)) return;
+  // Below the frame clock's priority: the work is done between frames, a page at a time.
   lookaheadSource_ = g_idle_add_full(
       G_PRIORITY_LOW,
       [](gpointer data) -> gboolean {
         auto* self = static_cast<DayPager*>(data);
-        if (self->buildOneLookaheadPage()) return G_SOURCE_CONTINUE;
+        if (self->lookaheadStep(true)) return G_SOURCE_CONTINUE;
         self->lookaheadSource_ = 0;
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
 }
 
-bool DayPager::buildOneLookaheadPage() {
+bool DayPager::lookaheadStep(bool act) {
+  for (auto& [index, page] : built_) {
+    if (page == nullptr || isLaidOut(index) || !page->get_child_visible()) continue;
+    if (act) {
+      moveFocusOutOf(*page);
+      page->set_child_visible(false);
+    }
+    return true;
+  }
+  for (auto& [index, page] : built_) {
+    if (isKept(index)) continue;
+    if (act) dropPage(index);
+    return true;
+  }
   auto [first, last] = visibleRange();
   // Nearest first, the days ahead before those behind.
   for (int distance = 1; distance <= perPage_; ++distance) {
     for (int i : {last + distance, first - distance}) {
       if (i < 0 || i >= count_ || built_.count(i)) continue;
-      buildPage(i);
+      if (act) buildPage(i);
       return true;
     }
   }
@@ -372,7 +399,8 @@ void DayPager::on_remove(Gtk::Widget* widget) {
 }
 
 void DayPager::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  // The row takes the width it is given; pages shrink to their share.
+  // The row takes the width it is given; the days per page follow the window's width, so a
+  // minimum here would keep the window from the narrower width that asks for fewer days.
   minimum = 1;
   natural = 1;
 }
@@ -399,13 +427,16 @@ void DayPager::on_size_allocate(Gtk::Allocation& allocation) {
   const double extent = pageExtent();
   const double offset = position_ * extent;
   for (auto& [index, page] : built_) {
-    if (page == nullptr || !page->get_visible()) continue;
+    if (page == nullptr || !page->get_visible() || !page->get_child_visible()) continue;
     const int left = static_cast<int>(std::lround(index * extent - offset));
     const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
     int m = 0, n = 0;
     page->get_preferred_width(m, n);
-    page->get_preferred_height_for_width(std::max(right - left, 1), m, n);
-    Gtk::Allocation child(left, 0, std::max(right - left, 1), std::max(height_, 1));
+    // A share narrower than the day's minimum (a window being laid out) overlaps the next day
+    // for that moment rather than squeezing the day below what it can draw in.
+    const int width = std::max(right - left, std::max(m, 1));
+    page->get_preferred_height_for_width(width, m, n);
+    Gtk::Allocation child(left, 0, width, std::max(height_, 1));
     page->size_allocate(child);
   }
 }

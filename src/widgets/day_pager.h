@@ -121,8 +121,13 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   void updateBuiltPages();
   void buildPage(int index);
   void dropPage(int index);
+  bool isLaidOut(int index) const;
+  bool isKept(int index) const;
+  void moveFocusOutOf(Gtk::Widget& page);
   void scheduleLookahead();
-  bool buildOneLookaheadPage();
+  // One piece of the work between frames (hide a day that went away, drop a far one, build a
+  // neighbour); with act false only whether there is any.
+  bool lookaheadStep(bool act);
   std::pair<int, int> visibleRange() const;
   void stopMotion();
   void finishAnimation();
