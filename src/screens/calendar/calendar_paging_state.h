@@ -39,6 +39,7 @@ class CalendarPagingState {
   // Attempts of one alignment chain are numbered 0 to this.
   static constexpr int kLastAlignmentAttempt = 3;
 
+  // frames must outlive this state (declare it first): the waits it ends on going resume here.
   CalendarPagingState(CalendarService& calendarService,
                       AuthenticationService& authenticationService, FrameWaiter& frames,
                       std::function<bool()> isMounted);
