@@ -17,14 +17,17 @@ Glib::RefPtr<Gdk::Pixbuf> decode(const guint8* data, gsize size, std::optional<i
   try {
     auto loader = Gdk::PixbufLoader::create();
     if (decodeWidth || decodeHeight) {
-      loader->signal_size_prepared().connect([loader, decodeWidth, decodeHeight](int w, int h) {
+      // The handler holds the loader by a plain pointer: a reference to itself in its own signal
+      // would keep the loader, and with it every picture it decoded, alive for ever.
+      Gdk::PixbufLoader* target = loader.get();
+      loader->signal_size_prepared().connect([target, decodeWidth, decodeHeight](int w, int h) {
         if (w <= 0 || h <= 0) return;
         // The smaller scale that still covers the requested size.
         double sx = decodeWidth ? static_cast<double>(*decodeWidth) / w : 0;
         double sy = decodeHeight ? static_cast<double>(*decodeHeight) / h : 0;
         double s = std::max(sx, sy);
         if (s <= 0 || s >= 1) return;
-        loader->set_size(std::max(1, static_cast<int>(std::lround(w * s))),
+        target->set_size(std::max(1, static_cast<int>(std::lround(w * s))),
                          std::max(1, static_cast<int>(std::lround(h * s))));
       });
     }
