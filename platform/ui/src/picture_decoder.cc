@@ -32,14 +32,15 @@ const char* outsideFormat(const std::uint8_t* data, std::size_t size) {
 
 // The pixels a PNG or GIF header states (a GIF's canvas, which the loader allocates before it
 // reports any size); none for other formats, which report their size before they allocate.
-std::optional<std::int64_t> headerPixels(const char* format, const std::uint8_t* data,
-                                         std::size_t size) {
+// Unsigned: two stated sides of up to 2^32 - 1 each still multiply without overflow.
+std::optional<std::uint64_t> headerPixels(const char* format, const std::uint8_t* data,
+                                          std::size_t size) {
   auto bigEndian = [&](std::size_t at) {
-    return static_cast<std::int64_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 |
-           data[at + 3];
+    return std::uint64_t{data[at]} << 24 | std::uint64_t{data[at + 1]} << 16 |
+           std::uint64_t{data[at + 2]} << 8 | std::uint64_t{data[at + 3]};
   };
   auto littleEndian16 = [&](std::size_t at) {
-    return static_cast<std::int64_t>(data[at] | data[at + 1] << 8);
+    return std::uint64_t{data[at]} | std::uint64_t{data[at + 1]} << 8;
   };
   if (std::strcmp(format, "png") == 0 && size >= 24) return bigEndian(16) * bigEndian(20);
   if (std::strcmp(format, "gif") == 0 && size >= 10) return littleEndian16(6) * littleEndian16(8);
@@ -81,7 +82,8 @@ GdkPixbuf* decodePicture(const std::uint8_t* data, std::size_t size, PictureSour
   if (outside) {
     const char* format = outsideFormat(data, size);
     if (format == nullptr || size > kMaxPictureBytes) return nullptr;
-    if (headerPixels(format, data, size).value_or(0) > kMaxPicturePixels) return nullptr;
+    if (headerPixels(format, data, size).value_or(0) > std::uint64_t{kMaxPicturePixels})
+      return nullptr;
     loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
   } else {
     loader = gdk_pixbuf_loader_new();

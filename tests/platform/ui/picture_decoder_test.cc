@@ -91,6 +91,8 @@ TEST(PictureDecoder, OnlyTheBackendsFormatsWithinTheLimitsAreDecodedFromOutside)
       {"xpm", ofText("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n"),
        false, true},
       {"header over the pixel limit", claimingSize(png, 10000, 10000), false, std::nullopt},
+      {"header of the largest sides", claimingSize(png, 0xffffffff, 0xffffffff), false,
+       std::nullopt},
       {"bytes over the limit", oversized, false, std::nullopt},
       {"truncated png", Bytes(png.begin(), png.begin() + 40), false, false},
       {"text", ofText("no picture at all"), false, false},
