@@ -5,6 +5,7 @@
 
 #include "mensalo/async/virtual_clock.h"
 #include "src/models/news.h"
+#include "src/widgets/cover_image.h"
 #include "src/widgets/image_carousel.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/widget_tester.h"
@@ -260,6 +261,31 @@ TEST(ImageCarousel, MissingEmptyOrBrokenImagesShowThePlaceholder) {
   c.settle();
   EXPECT_EQ(WidgetTester::findAllByName(c.root(), "image_carousel_image").size(), 1u);
   EXPECT_EQ(WidgetTester::findAllByName(c.root(), "image_carousel_placeholder").size(), 4u);
+}
+
+// A decoded picture belongs to its page alone: nothing of the decoding (its loader) keeps it, so it
+// goes with the page. Asked at a smaller size it is decoded at that size.
+TEST(ImageCarousel, DecodedPicturesAreHeldByTheirPageAlone) {
+  WidgetTester::initGtk();
+  auto source = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 640, 360);
+  source->fill(0x3080c0ff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  source->save_to_buffer(buffer, size, "png");
+  std::vector<std::uint8_t> png(buffer, buffer + size);
+  g_free(buffer);
+  struct Case {
+    std::optional<int> width, height;
+    int expectedWidth;
+  };
+  for (const Case& c : {Case{320, std::nullopt, 320}, Case{std::nullopt, 180, 320},
+                        Case{std::nullopt, std::nullopt, 640}, Case{1280, std::nullopt, 640}}) {
+    CoverImage picture;
+    ASSERT_TRUE(picture.loadBytes(png, c.width, c.height));
+    EXPECT_EQ(picture.pixbuf()->get_width(), c.expectedWidth);
+    EXPECT_EQ(G_OBJECT(picture.pixbuf()->gobj())->ref_count, 1u)
+        << "width " << c.width.value_or(0) << " height " << c.height.value_or(0);
+  }
 }
 
 TEST(ImageCarousel, ImagesChangeOnlyWithTheirTexts) {
