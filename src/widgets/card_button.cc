@@ -240,7 +240,14 @@ CardButton* CardButton::listTile(CardButtonListTileParams p) {
   }
   // A disabled tile is greyed, but taps still reach the card.
   tile->set_sensitive(p.enabled.value_or(true));
-  return Gtk::make_managed<CardButton>(tile, p.onTap, p.variant, p.color);
+  auto* card = Gtk::make_managed<CardButton>(tile, p.onTap, p.variant, p.color);
+  // Screen readers announce the tile by its texts.
+  std::string name = p.titleText.value_or("");
+  if (p.subtitleText && !p.subtitleText->empty()) {
+    name += (name.empty() ? "" : ", ") + *p.subtitleText;
+  }
+  if (!name.empty()) a11y::setName(*card, name);
+  return card;
 }
 
 }  // namespace mensalo

@@ -184,9 +184,16 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   // the start): the pictures behind the dialogs follow it instead of keeping the first one.
   if (!pageLayoutConnection_.connected()) {
     if (Gtk::Widget* page = get_child()) {
-      pageLayoutConnection_ = page->signal_size_allocate().connect([this](Gtk::Allocation&) {
-        if (!routes_.empty()) refreshBackdrops();
-      });
+      // Only a change of the page's size counts: a page that is merely laid out again each frame
+      // (an animation beneath) must not cost a new blur per frame.
+      pageLayoutConnection_ =
+          page->signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+            const bool changed =
+                allocation.get_width() != pageWidth_ || allocation.get_height() != pageHeight_;
+            pageWidth_ = allocation.get_width();
+            pageHeight_ = allocation.get_height();
+            if (changed && !routes_.empty()) refreshBackdrops();
+          });
     }
   }
 

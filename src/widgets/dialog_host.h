@@ -66,6 +66,8 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   bool refocusQueued_ = false;
   int lastWidth_ = -1;
   int lastHeight_ = -1;
+  int pageWidth_ = -1;
+  int pageHeight_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

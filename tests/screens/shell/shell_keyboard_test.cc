@@ -39,11 +39,11 @@ TEST_F(ShellFixture, SignedInWideFrameGoesFromTheAppBarThroughTheSidePanel) {
   resize(1280, 720);
   go("/login/calendar");
   ASSERT_NE(signedInFrame(), nullptr);
-  EXPECT_TRUE(
-      WidgetTester::hasTabStops(window.gobj(), joined({{{"push button", "zurück"},
-                                                        {"push button", "Angemeldet als 4711"},
-                                                        {"push button", "Keine Artikel"}},
-                                                       kCustomerDrawer})));
+  EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(),
+                                        joined({{{"push button", "zurück"},
+                                                 {"push button", "Angemeldet als 4711"},
+                                                 {"push button", "Keine Artikel im Warenkorb"}},
+                                                kCustomerDrawer})));
   // The page shown is the side panel's current entry.
   AppDrawer* panel = drawer();
   ASSERT_NE(panel, nullptr);
