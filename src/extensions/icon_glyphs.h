@@ -8,15 +8,18 @@
 namespace mensalo::icons {
 
 inline constexpr char32_t kAccessibilityNew = 0xE92C;
+inline constexpr char32_t kAppRegistration = 0xEF40;
 inline constexpr char32_t kArrowBack = 0xE5C4;
 inline constexpr char32_t kBadge = 0xEA67;
 inline constexpr char32_t kBalance = 0xEAF6;
 inline constexpr char32_t kCall = 0xF0D4;
 inline constexpr char32_t kCancel = 0xE888;
 inline constexpr char32_t kCheck = 0xE668;
+inline constexpr char32_t kCheckCircle = 0xE86C;
 inline constexpr char32_t kChevronLeft = 0xE5CB;
 inline constexpr char32_t kChevronRight = 0xE5CC;
 inline constexpr char32_t kClose = 0xE5CD;
+inline constexpr char32_t kDelete = 0xE872;
 inline constexpr char32_t kError = 0xF8B6;
 inline constexpr char32_t kExpandMore = 0xE5CF;
 inline constexpr char32_t kFeedback = 0xE87F;
@@ -26,11 +29,14 @@ inline constexpr char32_t kGroupAdd = 0xE7F0;
 inline constexpr char32_t kHelp = 0xE8FD;
 inline constexpr char32_t kHome = 0xE9B2;
 inline constexpr char32_t kInfo = 0xE88E;
+inline constexpr char32_t kLock = 0xE897;
+inline constexpr char32_t kLockReset = 0xEADE;
 inline constexpr char32_t kLogin = 0xEA77;
 inline constexpr char32_t kLogout = 0xE9BA;
 inline constexpr char32_t kMail = 0xE159;
 inline constexpr char32_t kMenu = 0xE5D2;
 inline constexpr char32_t kNewspaper = 0xEB81;
+inline constexpr char32_t kNotifications = 0xE7F4;
 inline constexpr char32_t kOpenInNew = 0xE89E;
 inline constexpr char32_t kPassword = 0xF042;
 inline constexpr char32_t kPayments = 0xEF63;
@@ -41,8 +47,10 @@ inline constexpr char32_t kQuestionMark = 0xEB8B;
 inline constexpr char32_t kReceiptLong = 0xEF6E;
 inline constexpr char32_t kRefresh = 0xE5D5;
 inline constexpr char32_t kRestaurant = 0xE56C;
+inline constexpr char32_t kSchool = 0xE80C;
 inline constexpr char32_t kSettings = 0xE8B8;
 inline constexpr char32_t kShoppingCart = 0xE8CC;
+inline constexpr char32_t kSupportAgent = 0xF0E2;
 inline constexpr char32_t kVisibility = 0xE8F4;
 inline constexpr char32_t kVisibilityOff = 0xE8F5;
 
