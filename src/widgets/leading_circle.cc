@@ -72,14 +72,16 @@ void LeadingCircle::showProgress(std::optional<double> fraction) {
 void LeadingCircle::startTurning() {
   if (tickId_ != 0) return;
   turnStartUs_ = -1;
+  // On the circle itself, not on its drawing area: the area is destroyed before the circle's
+  // destructor runs, so the circle could not reach it there to take the callback off.
   tickId_ = gtk_widget_add_tick_callback(
-      GTK_WIDGET(area_->gobj()),
-      [](GtkWidget* widget, GdkFrameClock* clock, gpointer data) -> gboolean {
+      GTK_WIDGET(gobj()),
+      [](GtkWidget*, GdkFrameClock* clock, gpointer data) -> gboolean {
         auto* self = static_cast<LeadingCircle*>(data);
         const std::int64_t now = gdk_frame_clock_get_frame_time(clock);
         if (self->turnStartUs_ < 0) self->turnStartUs_ = now;
         self->turn_ = std::fmod(static_cast<double>(now - self->turnStartUs_), kTurnUs) / kTurnUs;
-        gtk_widget_queue_draw(widget);
+        self->area_->queue_draw();
         return G_SOURCE_CONTINUE;
       },
       this, nullptr);
@@ -87,9 +89,8 @@ void LeadingCircle::startTurning() {
 
 void LeadingCircle::stopTurning() {
   // A widget that GTK has destroyed already took its tick callback with it.
-  if (tickId_ != 0 && area_ != nullptr && area_->gobj() != nullptr) {
-    gtk_widget_remove_tick_callback(GTK_WIDGET(area_->gobj()), tickId_);
-  }
+  if (tickId_ != 0 && gobj() != nullptr)
+    gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
   tickId_ = 0;
 }
 
