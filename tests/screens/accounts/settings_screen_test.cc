@@ -252,5 +252,17 @@ TEST_F(SettingsScreenTest, DeletingEverythingKeepsTheInstallationAndSignsEveryon
   EXPECT_TRUE(Json::parse(savedText())["users"].empty());
 }
 
+TEST_F(SettingsScreenTest, AFailedDeletionIsReportedAndStillSignsEveryoneOut) {
+  customerWithMails();
+  place(new SettingsScreen(true));
+  storage.failWrites = true;
+  press("settings_delete");
+  click("settings_delete_dialog_delete");
+  run(2000);
+  EXPECT_EQ(alertMessage(), "Die Einstellungen konnten nicht gelöscht werden.");
+  EXPECT_EQ(router->sessionCount(), 0u);
+  EXPECT_FALSE(service.currentUser);
+}
+
 }  // namespace
 }  // namespace mensalo
