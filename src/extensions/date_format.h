@@ -1,5 +1,7 @@
 #pragma once
 
+#include <date/date.h>
+
 #include <cstdint>
 #include <string>
 
@@ -14,5 +16,9 @@ namespace mensalo {
 // language the system does not know.
 std::string formatDateSkeleton(std::int64_t ms, const date::time_zone* zone,
                                const std::string& skeleton, const std::string& languageCode);
+
+// A calendar date, whatever the zone, for the date skeleton in the language.
+std::string formatDaySkeleton(const date::year_month_day& day, const std::string& skeleton,
+                              const std::string& languageCode);
 
 }  // namespace mensalo

@@ -4,10 +4,18 @@
 
 namespace mensalo {
 
-// The amount in the currency (ISO 4217 code such as "EUR") as the language writes money ("25,00 €"
-// in German, with its no-break space); a plain number with the code for a language or currency
-// the system does not know.
-std::string formatCurrency(double amount, const std::string& currency,
-                           const std::string& languageCode);
+// Numbers as a language writes them (ICU locale data), for the figures the program shows. An
+// unknown language falls back to the root locale's forms.
+
+// The decimal pattern with grouping: "12.345,5" in German.
+std::string formatDecimal(double value, const std::string& languageCode);
+// The currency pattern with the symbol "€" and exactly `decimals` fraction digits.
+std::string formatEuro(double value, int decimals, const std::string& languageCode);
+// The percent pattern (the value times 100) with exactly one fraction digit: "3,4 %".
+std::string formatPercent(double value, const std::string& languageCode);
+// The short compact form: "1,2 Mio." in German.
+std::string formatCompactNumber(double value, const std::string& languageCode);
+// The short compact currency form with "€" and one fraction digit: "1,2 Mio. €".
+std::string formatCompactEuro(double value, const std::string& languageCode);
 
 }  // namespace mensalo

@@ -3,6 +3,8 @@
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
+#include <string>
+
 #include "mensalo/ui/fonts.h"
 
 namespace mensalo::ui {
@@ -27,6 +29,11 @@ void IconGlyph::setColor(const Gdk::RGBA& color) {
   queue_draw();
 }
 
+void IconGlyph::setFill(double fill) {
+  fill_ = fill;
+  queue_draw();
+}
+
 void IconGlyph::unsetColor() {
   hasColor_ = false;
   queue_draw();
@@ -40,6 +47,13 @@ bool IconGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, kIconFontFamily);
   pango_font_description_set_absolute_size(font, size_ * PANGO_SCALE);
+  if (fill_ > 0) {
+    // Written without the locale's decimal comma.
+    char number[G_ASCII_DTOSTR_BUF_SIZE];
+    const std::string variations =
+        std::string("FILL=") + g_ascii_dtostr(number, sizeof number, fill_);
+    pango_font_description_set_variations(font, variations.c_str());
+  }
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, text, -1);

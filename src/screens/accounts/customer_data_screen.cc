@@ -118,7 +118,7 @@ std::optional<std::string> CustomerDataScreen::shopLimitLine(const Client& clien
     return text(l10n, &AL::screen_customer_data_no_shop_limit, "Kein Shop-Limit");
   }
   return text(l10n, &AL::screen_customer_data_sub_title_shop_limit, "Shop-Limit") + ": " +
-         formatCurrency(*client.cashControlLimit, "EUR", languageCode);
+         formatEuro(*client.cashControlLimit, 2, languageCode);
 }
 
 std::vector<std::string> CustomerDataScreen::clientLines(const User& user, Tenant tenant,

@@ -17,6 +17,9 @@ class IconGlyph : public Gtk::DrawingArea {
   // Without a colour the glyph takes the widget's style colour.
   void setColor(const Gdk::RGBA& color);
   void unsetColor();
+  // The font's fill axis: 0 draws the outlined glyph, 1 the filled one.
+  void setFill(double fill);
+  double fill() const { return fill_; }
   char32_t codepoint() const { return codepoint_; }
   int size() const { return size_; }
 
@@ -28,6 +31,7 @@ class IconGlyph : public Gtk::DrawingArea {
  private:
   char32_t codepoint_;
   int size_;
+  double fill_ = 0;
   bool hasColor_ = false;
   Gdk::RGBA color_;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace mensalo {
+
+// What the toolkit's own controls say (cancel, close, the date-range picker's labels), in the
+// program's languages, as a UI toolkit brings them beside the application's catalogue. Another
+// language gets the English texts.
+struct ToolkitTexts {
+  std::string cancel;
+  std::string close;
+  std::string ok;
+  std::string selectRange;
+  std::string startDate;
+  std::string endDate;
+  std::string previousMonth;
+  std::string nextMonth;
+};
+
+const ToolkitTexts& toolkitTexts(const std::string& languageCode);
+
+}  // namespace mensalo

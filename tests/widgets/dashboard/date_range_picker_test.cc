@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "src/widgets/date_range_calendar.h"
+#include "src/widgets/date_range_picker_dialog.h"
+#include "src/widgets/dialog_host.h"
+#include "src/widgets/wrap_box.h"
+#include "tests/support/widget_tester.h"
+#include "tests/widgets/support/component_test_support.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+
+date::year_month_day ymd(int y, unsigned m, unsigned d) {
+  return date::year{y} / date::month{m} / date::day{d};
+}
+
+const date::year_month_day kFirst = ymd(2020, 1, 1);
+const date::year_month_day kLast = ymd(2035, 1, 1);
+
+TEST(DateRangePicker, TheInitialRangeIsClampedIntoTheBounds) {
+  EXPECT_EQ(clampedRange(std::nullopt, kFirst, kLast), std::nullopt);
+  EXPECT_EQ(clampedRange(PickedDateRange{ymd(2019, 5, 1), ymd(2019, 6, 1)}, kFirst, kLast),
+            (PickedDateRange{kFirst, kFirst}));
+  EXPECT_EQ(clampedRange(PickedDateRange{ymd(2019, 5, 1), ymd(2020, 3, 1)}, kFirst, kLast),
+            (PickedDateRange{kFirst, ymd(2020, 3, 1)}));
+  EXPECT_EQ(clampedRange(PickedDateRange{ymd(2034, 12, 1), ymd(2036, 1, 1)}, kFirst, kLast),
+            (PickedDateRange{ymd(2034, 12, 1), kLast}));
+  EXPECT_EQ(clampedRange(PickedDateRange{ymd(2040, 1, 1), ymd(2041, 1, 1)}, kFirst, kLast),
+            (PickedDateRange{kLast, kLast}));
+  // An end before the start becomes the start.
+  EXPECT_EQ(clampedRange(PickedDateRange{ymd(2026, 3, 9), ymd(2026, 3, 2)}, kFirst, kLast),
+            (PickedDateRange{ymd(2026, 3, 9), ymd(2026, 3, 9)}));
+}
+
+class DateRangeCalendarTest : public ::testing::Test, public test::ComponentTestInit {
+ public:
+  DateRangeCalendar calendar{kFirst, kLast, "de"};
+};
+
+TEST_F(DateRangeCalendarTest, PicksAStartThenAnEndAndAnEarlierDayStartsAgain) {
+  calendar.setRange(std::nullopt, std::nullopt);
+  calendar.pick(ymd(2026, 3, 10));
+  EXPECT_EQ(calendar.start(), ymd(2026, 3, 10));
+  EXPECT_EQ(calendar.end(), std::nullopt);
+  calendar.pick(ymd(2026, 3, 20));
+  EXPECT_EQ(calendar.end(), ymd(2026, 3, 20));
+  calendar.pick(ymd(2026, 3, 15));  // a range is complete: a new start
+  EXPECT_EQ(calendar.start(), ymd(2026, 3, 15));
+  EXPECT_EQ(calendar.end(), std::nullopt);
+  calendar.pick(ymd(2026, 3, 1));  // earlier than the start: the new start
+  EXPECT_EQ(calendar.start(), ymd(2026, 3, 1));
+  EXPECT_EQ(calendar.end(), std::nullopt);
+  calendar.pick(ymd(2026, 3, 1));  // the same day ends a one-day range
+  EXPECT_EQ(calendar.end(), ymd(2026, 3, 1));
+  calendar.pick(ymd(2019, 12, 31));  // outside the bounds: ignored
+  EXPECT_EQ(calendar.start(), ymd(2026, 3, 1));
+}
+
+TEST_F(DateRangeCalendarTest, MonthsStayWithinTheBounds) {
+  calendar.setRange(ymd(2020, 1, 20), std::nullopt);
+  EXPECT_FALSE(calendar.canShowPrevious());
+  calendar.showMonth(date::year{2019} / date::month{12});
+  EXPECT_EQ(calendar.shownMonth(), date::year{2020} / date::month{1});
+  calendar.showMonth(date::year{2040} / date::month{5});
+  EXPECT_EQ(calendar.shownMonth(), date::year{2035} / date::month{1});
+  EXPECT_FALSE(calendar.canShowNext());
+  EXPECT_TRUE(calendar.selectable(kLast));
+  EXPECT_FALSE(calendar.selectable(ymd(2035, 1, 2)));
+}
+
+TEST_F(DateRangeCalendarTest, TheKeyboardMovesTheFocusedDayAndPicks) {
+  auto* frame = Gtk::make_managed<Gtk::Box>();
+  calendar.setRange(ymd(2026, 3, 31), std::nullopt);
+  frame->pack_start(calendar, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(*frame, 400, 400);
+  WidgetTester::activate(window);
+  calendar.grab_focus();
+  WidgetTester::pressKey(window, GDK_KEY_Right);
+  EXPECT_EQ(calendar.focusedDay(), ymd(2026, 4, 1));
+  EXPECT_EQ(calendar.shownMonth(), date::year{2026} / date::month{4});
+  WidgetTester::pressKey(window, GDK_KEY_Down);
+  WidgetTester::pressKey(window, GDK_KEY_Return);
+  EXPECT_EQ(calendar.end(), ymd(2026, 4, 8));
+  WidgetTester::pressKey(window, GDK_KEY_Page_Up);
+  EXPECT_EQ(calendar.focusedDay(), ymd(2026, 3, 8));
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(calendar.gobj()));
+  EXPECT_STREQ(atk_object_get_name(accessible), "Sonntag, 8. März 2026");
+  // A click on a day picks it.
+  auto day =
+      calendar.dayAt(DateRangeCalendar::kCell * 0.5 + 1 +
+                         (calendar.get_allocated_width() - 7 * DateRangeCalendar::kCell) / 2.0,
+                     DateRangeCalendar::kHeaderHeight + DateRangeCalendar::kCell * 1.5);
+  ASSERT_TRUE(day);
+  EXPECT_EQ(*day, ymd(2026, 3, 2));  // the Monday of the second row
+  frame->remove(calendar);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+class DateRangePickerDialogTest : public ::testing::Test, public test::ComponentTestInit {
+ public:
+  DateRangePickerDialogTest() {
+    host.add(page);
+    window.add(host);
+    window.set_default_size(900, 700);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 900, 700);
+  }
+  ~DateRangePickerDialogTest() override {
+    while (host.openCount() > 0)
+      host.popTop();
+    WidgetTester::pump();
+  }
+  GtkWidget* find(const std::string& name) {
+    return WidgetTester::findByName(GTK_WIDGET(window.gobj()), name);
+  }
+  std::string label(const std::string& name) { return gtk_label_get_text(GTK_LABEL(find(name))); }
+
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Label page{"Seite"};
+};
+
+TEST_F(DateRangePickerDialogTest, OpensOnTheClampedRangeAndConfirmsAPick) {
+  DateRangePickerRequest request{kFirst, kLast, PickedDateRange{ymd(2019, 12, 20), ymd(2020, 1, 5)},
+                                 "de"};
+  auto picked = showDateRangePicker(page, request);
+  WidgetTester::pump();
+  ASSERT_NE(find("date_range_picker_dialog"), nullptr);
+  EXPECT_EQ(label("date_range_picker_heading"), "1. Jan. 2020 – 5. Jan. 2020");
+  EXPECT_EQ(label("date_range_picker_month"), "Januar 2020");
+  EXPECT_EQ(label("date_range_picker_title"), "Zeitraum auswählen");
+  EXPECT_FALSE(gtk_widget_get_sensitive(find("date_range_picker_previous")));
+  // A second request while it is open shows nothing more.
+  auto again = showDateRangePicker(page, request);
+  WidgetTester::pump();
+  EXPECT_EQ(host.openCount(), 1u);
+  ASSERT_TRUE(again.isReady());
+  EXPECT_EQ(again.value(), std::nullopt);
+
+  auto* dialog = dynamic_cast<DateRangePickerDialog*>(Glib::wrap(find("date_range_picker_dialog")));
+  ASSERT_TRUE(dialog);
+  dialog->calendar().pick(ymd(2020, 1, 13));
+  WidgetTester::pump();
+  EXPECT_EQ(label("date_range_picker_heading"), "13. Jan. 2020 – Enddatum");
+  test::writeCheckedPng(GTK_WIDGET(window.gobj()), "date_range_picker_start_only");
+  // With only a start the period is that one day.
+  WidgetTester::click(find("date_range_picker_ok"));
+  WidgetTester::pump();
+  ASSERT_TRUE(picked.isReady());
+  EXPECT_EQ(picked.value(), (PickedDateRange{ymd(2020, 1, 13), ymd(2020, 1, 13)}));
+}
+
+TEST_F(DateRangePickerDialogTest, CancelAndEscapeGiveNothing) {
+  DateRangePickerRequest request{kFirst, kLast, PickedDateRange{ymd(2026, 3, 2), ymd(2026, 3, 8)},
+                                 "en"};
+  auto picked = showDateRangePicker(page, request);
+  WidgetTester::pump();
+  EXPECT_EQ(label("date_range_picker_heading"), "Mar 2, 2026 – Mar 8, 2026");
+  test::writeCheckedPng(GTK_WIDGET(window.gobj()), "date_range_picker_week");
+  WidgetTester::click(find("date_range_picker_cancel"));
+  WidgetTester::pump();
+  ASSERT_TRUE(picked.isReady());
+  EXPECT_EQ(picked.value(), std::nullopt);
+
+  auto escaped = showDateRangePicker(page, request);
+  WidgetTester::pump();
+  WidgetTester::activate(window.gobj());
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Escape);
+  WidgetTester::pump();
+  ASSERT_TRUE(escaped.isReady());
+  EXPECT_EQ(escaped.value(), std::nullopt);
+}
+
+TEST(WrapBox, WrapsWhereTheNextChildDoesNotFit) {
+  test::initComponentTests();
+  WrapBox box(10, 4);
+  std::vector<Gtk::Widget*> parts;
+  for (int i = 0; i < 3; ++i) {
+    auto* part = Gtk::make_managed<Gtk::Box>();
+    part->set_size_request(100, 20);
+    box.append(*part);
+    parts.push_back(part);
+  }
+  box.show_all();
+  int min = 0, nat = 0;
+  box.get_preferred_width(min, nat);
+  EXPECT_EQ(min, 100);
+  EXPECT_EQ(nat, 320);
+  box.get_preferred_height_for_width(320, min, nat);
+  EXPECT_EQ(nat, 20);
+  box.get_preferred_height_for_width(250, min, nat);
+  EXPECT_EQ(nat, 44);
+  Gtk::Allocation a(0, 0, 250, 44);
+  box.size_allocate(a);
+  EXPECT_EQ(parts[1]->get_allocation().get_x(), 110);
+  EXPECT_EQ(parts[2]->get_allocation().get_x(), 0);
+  EXPECT_EQ(parts[2]->get_allocation().get_y(), 24);
+  box.get_preferred_height_for_width(100, min, nat);
+  EXPECT_EQ(nat, 68);
+}
+
+}  // namespace
+}  // namespace mensalo
