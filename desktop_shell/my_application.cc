@@ -7,6 +7,7 @@
 #include "desktop_shell/generated_plugin_registrant.h"
 #include "mensalo/embedding/app_project.h"
 #include "mensalo/embedding/app_view.h"
+#include "mensalo/embedding/startup_phases.h"
 
 struct _MyApplication {
   GtkApplication parent_instance;
@@ -47,6 +48,7 @@ static void my_application_activate(GApplication* application) {
 
   gtk_window_set_default_size(window, 1280, 720);
   gtk_widget_show(GTK_WIDGET(window));
+  mensalo_report_startup_phase("window shown");
 
   g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
   mensalo_app_project_set_entrypoint_arguments(project, self->entrypoint_arguments);
@@ -56,6 +58,7 @@ static void my_application_activate(GApplication* application) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   fl_register_plugins(mensalo_app_view_get_registry(view));
+  mensalo_report_startup_phase("plug-ins registered");
 
   gtk_widget_grab_focus(GTK_WIDGET(view));
 }
@@ -69,7 +72,10 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   self->entrypoint_arguments = g_strdupv(after_program_name);
 
   g_autoptr(GError) error = nullptr;
-  if (!g_application_register(application, nullptr, &error)) {
+  mensalo_report_startup_phase("arguments kept");
+  const gboolean registered = g_application_register(application, nullptr, &error);
+  mensalo_report_startup_phase("application registered");
+  if (!registered) {
     g_log(nullptr, G_LOG_LEVEL_WARNING, "Failed to register: %s", error->message);
     *exit_status = 1;
     return TRUE;

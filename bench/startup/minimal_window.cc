@@ -6,6 +6,12 @@
 
 namespace {
 
+// The same phase lines as the program's, so that both can be read side by side.
+void reportPhase(const char* name) {
+  std::fprintf(stdout, "minimal: phase %s %" G_GINT64_FORMAT "\n", name, g_get_monotonic_time());
+  std::fflush(stdout);
+}
+
 gboolean reportFirstFrame(GtkWidget*, cairo_t*, gpointer data) {
   auto* reported = static_cast<bool*>(data);
   if (!*reported) {
@@ -19,7 +25,9 @@ gboolean reportFirstFrame(GtkWidget*, cairo_t*, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reportPhase("main");
   gtk_init(&argc, &argv);
+  reportPhase("gtk initialised");
   bool reported = false;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Minimal");
@@ -29,6 +37,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), box);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
+  reportPhase("window shown");
   gtk_main();
   return 0;
 }

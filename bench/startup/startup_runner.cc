@@ -1,5 +1,7 @@
 // Measures how long the program takes from exec to its first drawn frame, side by side with the
-// minimal GTK window, under the current DISPLAY; prints the medians and their ratio.
+// minimal GTK window, under the current DISPLAY; prints the medians, their ratio and the phases
+// the program reports on its way to the first frame (median time since exec and since the phase
+// before).
 //   startup_runner [--runs N] [--program PATH] [--baseline PATH]
 #include <gio/gio.h>
 
@@ -8,14 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Microseconds from spawning the program to its "first frame" line; negative when it ended or
-// failed before drawing.
-double measureOnce(const std::string& program) {
+struct Run {
+  // Microseconds from spawning the program to its "first frame" line; negative when it ended or
+  // failed before drawing.
+  double firstFrame = -1;
+  // The phases it reported before, in order: name and microseconds since the spawn.
+  std::vector<std::pair<std::string, double>> phases;
+};
+
+Run measureOnce(const std::string& program) {
   g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
       G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   g_subprocess_launcher_setenv(launcher, "MENSALO_REPORT_FIRST_FRAME", "1", TRUE);
@@ -23,24 +33,32 @@ double measureOnce(const std::string& program) {
   gint64 start = g_get_monotonic_time();
   g_autoptr(GSubprocess) process =
       g_subprocess_launcher_spawn(launcher, &error, program.c_str(), nullptr);
+  Run run;
   if (process == nullptr) {
     std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), error->message);
-    return -1;
+    return run;
   }
   g_autoptr(GDataInputStream) lines =
       g_data_input_stream_new(g_subprocess_get_stdout_pipe(process));
-  double elapsed = -1;
   while (true) {
     g_autofree char* line = g_data_input_stream_read_line(lines, nullptr, nullptr, nullptr);
     if (line == nullptr) break;
     if (std::strstr(line, "first frame") != nullptr) {
-      elapsed = static_cast<double>(g_get_monotonic_time() - start);
+      run.firstFrame = static_cast<double>(g_get_monotonic_time() - start);
       break;
+    }
+    // "mensalo: phase <name> <monotonic microseconds>", the same clock as ours.
+    const char* phase = std::strstr(line, ": phase ");
+    const char* last = std::strrchr(line, ' ');
+    if (phase != nullptr && last != nullptr && last > phase + 8) {
+      std::string name(phase + 8, last);
+      double at = std::strtod(last + 1, nullptr);
+      run.phases.emplace_back(name, at - static_cast<double>(start));
     }
   }
   g_subprocess_send_signal(process, SIGTERM);
   g_subprocess_wait(process, nullptr, nullptr);
-  return elapsed;
+  return run;
 }
 
 double median(std::vector<double> values) {
@@ -74,20 +92,44 @@ int main(int argc, char** argv) {
   measureOnce(program);
   measureOnce(baseline);
   std::vector<double> programTimes, baselineTimes;
+  struct Phases {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> at, step;
+    void add(Run run) {
+      run.phases.emplace_back("first frame", run.firstFrame);
+      double previous = 0;
+      for (const auto& [name, time] : run.phases) {
+        if (at.find(name) == at.end()) order.push_back(name);
+        at[name].push_back(time / 1000.0);
+        step[name].push_back((time - previous) / 1000.0);
+        previous = time;
+      }
+    }
+  } programPhases, baselinePhases;
   for (int i = 0; i < runs; ++i) {
-    double p = measureOnce(program);
-    double b = measureOnce(baseline);
-    if (p < 0 || b < 0) {
+    Run p = measureOnce(program);
+    Run b = measureOnce(baseline);
+    if (p.firstFrame < 0 || b.firstFrame < 0) {
       std::fprintf(stderr, "run %d: a program ended before drawing\n", i + 1);
       return 1;
     }
-    programTimes.push_back(p / 1000.0);
-    baselineTimes.push_back(b / 1000.0);
+    programTimes.push_back(p.firstFrame / 1000.0);
+    baselineTimes.push_back(b.firstFrame / 1000.0);
+    programPhases.add(std::move(p));
+    baselinePhases.add(std::move(b));
   }
   double mp = median(programTimes), mb = median(baselineTimes);
   std::printf("exec to first frame, median of %d runs\n", runs);
   std::printf("  mensalo          %8.1f ms\n", mp);
   std::printf("  minimal GTK 3    %8.1f ms\n", mb);
   std::printf("  ratio            %8.2f\n", mp / mb);
+  for (auto [title, phases] :
+       {std::pair{"mensalo", &programPhases}, std::pair{"minimal GTK 3", &baselinePhases}}) {
+    std::printf("%s: phases (median ms since exec, since the phase before)\n", title);
+    for (const std::string& name : phases->order) {
+      std::printf("  %-30s %8.1f %8.1f\n", name.c_str(), median(phases->at[name]),
+                  median(phases->step[name]));
+    }
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "mensalo/embedding/app_host.h"
 #include "mensalo/embedding/main_loop_messenger.h"
+#include "mensalo/embedding/startup_phases.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct ViewCore {
   std::string startError;
   bool started = false;
   bool firstFrameReported = false;
+  bool focusPending = false;
 };
 
 }  // namespace
@@ -107,16 +109,18 @@ void showStartError(MensaloAppView* self, const std::string& reason) {
 }
 
 void startApplication(MensaloAppView* self) {
+  mensalo_report_startup_phase("view created");
   g_autofree char* path = mensalo_app_project_dup_library_path(self->project);
   // The library stays loaded for the life of the process: its widgets and callbacks may outlive
-  // any one view.
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // any one view. Its functions are bound when first called, not all before the first frame.
+  void* library = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     showStartError(self, std::string("The application could not be loaded: ") +
                              (reason != nullptr ? reason : path));
     return;
   }
+  mensalo_report_startup_phase("application library loaded");
   auto start = reinterpret_cast<mensalo::embedding::AppStartFunction>(
       dlsym(library, mensalo::embedding::kAppStartSymbol));
   if (start == nullptr) {
@@ -147,6 +151,53 @@ void startApplication(MensaloAppView* self) {
     return;
   }
   self->core->started = true;
+  mensalo_report_startup_phase("application started");
+}
+
+}  // namespace
+
+namespace {
+
+bool focusInside(GtkWidget* widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+  return focus != nullptr && gtk_widget_is_ancestor(focus, widget);
+}
+
+void focusFirstControl(GtkWidget* widget) {
+  if (!focusInside(widget)) gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+}
+
+void focusAfterLayout(GtkWidget* widget, GdkRectangle*, gpointer) {
+  auto* self = MENSALO_APP_VIEW(widget);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(focusAfterLayout),
+                                       nullptr);
+  if (self->core == nullptr || !self->core->focusPending) return;
+  // Reading order needs the allocations: the focus moves once this layout is done.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* view = MENSALO_APP_VIEW(data);
+        if (view->core != nullptr && view->core->focusPending) {
+          view->core->focusPending = false;
+          focusFirstControl(GTK_WIDGET(view));
+        }
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(self), g_object_unref);
+}
+
+// The view is the application's container, not a control of its own: giving it the focus gives
+// the focus to its first control, so that Tab goes on from there in reading order.
+void mensaloAppViewGrabFocus(GtkWidget* widget) {
+  auto* self = MENSALO_APP_VIEW(widget);
+  if (gtk_widget_get_allocated_width(widget) > 1 && gtk_widget_is_drawable(widget)) {
+    focusFirstControl(widget);
+    return;
+  }
+  if (self->core == nullptr || self->core->focusPending) return;
+  self->core->focusPending = true;
+  g_signal_connect(widget, "size-allocate", G_CALLBACK(focusAfterLayout), nullptr);
 }
 
 }  // namespace
@@ -154,12 +205,13 @@ void startApplication(MensaloAppView* self) {
 static void mensalo_app_view_class_init(MensaloAppViewClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = mensaloAppViewDispose;
   G_OBJECT_CLASS(klass)->finalize = mensaloAppViewFinalize;
+  GTK_WIDGET_CLASS(klass)->grab_focus = mensaloAppViewGrabFocus;
 }
 
 static void mensalo_app_view_init(MensaloAppView* self) {
   self->core = new ViewCore(GTK_WIDGET(self));
   gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
-  gtk_widget_set_can_focus(GTK_WIDGET(self), TRUE);
+  gtk_widget_set_can_focus(GTK_WIDGET(self), FALSE);
   gtk_widget_set_hexpand(GTK_WIDGET(self), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(self), TRUE);
   const char* report = std::getenv("MENSALO_REPORT_FIRST_FRAME");

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "mensalo/async/scheduler.h"
+#include "mensalo/embedding/startup_phases.h"
 #include "mensalo/router/router.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -32,6 +33,7 @@
 #include "src/services/router_service.h"
 #include "src/services/service_modal_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/startup_deferral.h"
 #include "src/services/util_service.h"
 #include "src/themes/tenant_themes.h"
 #include "src/widgets/animated_value.h"
@@ -543,15 +545,28 @@ void App::dispose() {
 }
 
 App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services) {
-  try {
-    // Loads the time-zone data once, before any Berlin date is computed.
-    (void)UtilService::berlin();
-  } catch (const std::exception&) {
-    // Without the zone data the dates fall back as their owners decide; the start goes on.
-  }
+  // The root's start is watched: work that can wait for the first frame does.
+  StartupDeferral::watch();
+  // The time-zone data are loaded once, after the first frame; a Berlin date asked for before
+  // loads them then.
+  StartupDeferral::afterFirstFrame([] {
+    try {
+      (void)UtilService::berlin();
+    } catch (const std::exception&) {
+      // Without the zone data the dates fall back as their owners decide; the start goes on.
+    }
+  });
   auto* app = Gtk::make_managed<App>(tenant, std::move(services));
   app->show();
+  // The first frame of the root ends the wait of the deferred work.
+  app->signal_draw().connect(
+      [](const Cairo::RefPtr<Cairo::Context>&) {
+        if (StartupDeferral::waiting()) StartupDeferral::firstFrameDrawn();
+        return false;
+      },
+      true);
   host.add(*app);
+  mensalo_report_startup_phase("root built");
   return *app;
 }
 

@@ -14,6 +14,7 @@
 #include "mensalo/async/future.h"
 #include "src/app/app_root_duties.h"
 #include "src/config/tenant.h"
+#include "src/enums/app_lifecycle_state.h"
 #include "src/extensions/platform_locales.h"
 #include "src/models/authentication_status.h"
 #include "src/themes/theme_controller.h"
@@ -40,7 +41,6 @@ class SettingsService;
 class Settings;
 
 // Where the window stands, as the root hears of it.
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // The services the root works with. Every empty one is the process-wide instance; tests hand
 // their own.

@@ -15,6 +15,7 @@
 #include "src/services/push_service.h"
 #include "src/services/service_modal_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/startup_deferral.h"
 
 namespace mensalo {
 
@@ -55,7 +56,10 @@ void fillDefaults(AppRootDutiesHooks& hooks) {
   if (!hooks.showServiceModal) hooks.showServiceModal = &ServiceModalDialog::show;
   if (!hooks.afterNextFrame) {
     hooks.afterNextFrame = [](std::function<void()> work) {
-      Scheduler::current().after(kFrameMs, std::move(work));
+      // At the start that is after the window's first frame, not before it.
+      StartupDeferral::afterFirstFrame([work = std::move(work)]() mutable {
+        Scheduler::current().after(kFrameMs, std::move(work));
+      });
     };
   }
 }

@@ -57,4 +57,9 @@ std::string formatDaySkeleton(const date::year_month_day& day, const std::string
   return formatDateSkeleton(ms, nullptr, skeleton, languageCode);
 }
 
+std::string formatDateSkeleton(const date::year_month_day& day, const std::string& skeleton,
+                               const std::string& languageCode) {
+  return formatDaySkeleton(day, skeleton, languageCode);
+}
+
 }  // namespace mensalo

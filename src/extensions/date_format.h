@@ -16,6 +16,9 @@ namespace mensalo {
 // language the system does not know.
 std::string formatDateSkeleton(std::int64_t ms, const date::time_zone* zone,
                                const std::string& skeleton, const std::string& languageCode);
+// A calendar day, not an instant: the same day in every zone.
+std::string formatDateSkeleton(const date::year_month_day& day, const std::string& skeleton,
+                               const std::string& languageCode);
 
 // A calendar date, whatever the zone, for the date skeleton in the language.
 std::string formatDaySkeleton(const date::year_month_day& day, const std::string& skeleton,

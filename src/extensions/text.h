@@ -13,5 +13,8 @@ bool isBlank(std::string_view text);
 // Unicode white space (a byte-order mark included) removed at both ends of valid UTF-8, for the
 // hand-written texts of the maintenance notices.
 std::string trimmedUnicode(std::string_view text);
+// The text with "&", "<", ">", '"' and "'" written as character references, so that it stays
+// text inside HTML.
+std::string escapedHtml(std::string_view text);
 
 }  // namespace mensalo

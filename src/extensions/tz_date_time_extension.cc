@@ -2,9 +2,16 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
+
 namespace mensalo {
 
 TZDateTime TZDateTime::fromMillisecondsSinceEpoch(std::int64_t ms, const date::time_zone* zone) {
+  // Times come from the backend's records: far out of range they would overflow the microsecond
+  // count and the calendar arithmetic.
+  constexpr std::int64_t kFirst = -62135596800000;  // 0001-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253402300799999;   // 9999-12-31T23:59:59.999Z
+  ms = std::clamp(ms, kFirst, kLast);
   return TZDateTime{std::chrono::sys_time<Duration>(std::chrono::milliseconds(ms)), zone};
 }
 

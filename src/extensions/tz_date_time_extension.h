@@ -19,6 +19,7 @@ struct TZDateTime {
   // Never null.
   const date::time_zone* zone = nullptr;
 
+  // A time before the year 1 or after 9999 (no real record's) is held at that end of the range.
   static TZDateTime fromMillisecondsSinceEpoch(std::int64_t ms, const date::time_zone* zone);
   std::int64_t millisecondsSinceEpoch() const;
   // The wall-clock reading in the own zone.

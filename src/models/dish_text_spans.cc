@@ -3,6 +3,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -53,7 +56,7 @@ struct Renderer {
 
   void renderIcon(const TextSection& section, std::vector<DishSpan>& out) const {
     double size = letterHeight * (section.superscript.value_or(false) ? 0.6 : 1.0);
-    auto bytes = base64Decode(section.iconData());
+    auto bytes = inlineImageBytes(section.iconData());
     if (!bytes) return;
     auto image =
         decodeInlineIcon(*bytes, std::max(1, static_cast<int>(std::ceil(size * devicePixelRatio))));
@@ -94,20 +97,110 @@ std::string accessibleText(const DishDescription& description, const DishTextCon
   return description.accessibleText(dishTextLanguage(context));
 }
 
-std::shared_ptr<GdkPixbuf> decodeInlineIcon(const std::vector<std::uint8_t>& bytes, int side) {
+namespace {
+
+// Header fields of up to four bytes; a value beyond int range reads as the largest int.
+int bigEndian(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i)
+    v = (v << 8) | b[at + i];
+  return static_cast<int>(std::min<std::uint64_t>(v, INT_MAX));
+}
+
+int littleEndian(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i)
+    v = (v << 8) | b[at + i];
+  return static_cast<int>(std::min<std::uint64_t>(v, INT_MAX));
+}
+
+std::optional<std::pair<int, int>> jpegSize(const std::vector<std::uint8_t>& b) {
+  std::size_t at = 2;
+  while (at + 9 < b.size()) {
+    if (b[at] != 0xFF) return std::nullopt;
+    std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    // Start-of-frame markers carry the size; C4, C8 and CC share their range but do not.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      return std::pair{bigEndian(b, at + 7, 2), bigEndian(b, at + 5, 2)};
+    }
+    at += 2 + static_cast<std::size_t>(bigEndian(b, at + 2, 2));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> webpSize(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 30) return std::nullopt;
+  auto chunk = [&](const char* tag) { return std::memcmp(b.data() + 12, tag, 4) == 0; };
+  if (chunk("VP8X")) return std::pair{littleEndian(b, 24, 3) + 1, littleEndian(b, 27, 3) + 1};
+  if (chunk("VP8L")) {
+    const std::uint32_t bits = b[21] | (b[22] << 8) | (b[23] << 16) | (std::uint32_t{b[24]} << 24);
+    return std::pair{static_cast<int>(bits & 0x3FFF) + 1,
+                     static_cast<int>((bits >> 14) & 0x3FFF) + 1};
+  }
+  if (chunk("VP8 "))
+    return std::pair{littleEndian(b, 26, 2) & 0x3FFF, littleEndian(b, 28, 2) & 0x3FFF};
+  return std::nullopt;
+}
+
+std::shared_ptr<GdkPixbuf> decodeScaled(const std::vector<std::uint8_t>& bytes, int height,
+                                        bool square) {
+  if (height <= 0 || bytes.size() > kMaxInlineImageBytes) return nullptr;
   const char* type = imageType(bytes);
-  if (type == nullptr) return nullptr;
+  auto size = inlineImageSize(bytes);
+  if (type == nullptr || !size) return nullptr;
+  const auto [w, h] = *size;
+  if (w <= 0 || h <= 0 || w > kMaxInlineImageSide || h > kMaxInlineImageSide) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
   if (loader == nullptr) return nullptr;
   bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
   ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
   GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  GdkPixbuf* scaled = decoded != nullptr
-                          ? gdk_pixbuf_scale_simple(decoded, side, side, GDK_INTERP_BILINEAR)
-                          : nullptr;
+  GdkPixbuf* scaled = nullptr;
+  if (decoded != nullptr) {
+    const int dw = gdk_pixbuf_get_width(decoded), dh = gdk_pixbuf_get_height(decoded);
+    const int width =
+        square ? height : std::max(1, static_cast<int>(std::lround(1.0 * height * dw / dh)));
+    scaled = gdk_pixbuf_scale_simple(decoded, width, height, GDK_INTERP_BILINEAR);
+  }
   g_object_unref(loader);
   if (scaled == nullptr) return nullptr;
   return std::shared_ptr<GdkPixbuf>(scaled, [](GdkPixbuf* p) { g_object_unref(p); });
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> inlineImageSize(const std::vector<std::uint8_t>& b) {
+  const char* type = imageType(b);
+  if (type == nullptr) return std::nullopt;
+  const std::string kind = type;
+  if (kind == "png") {
+    if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    return std::pair{bigEndian(b, 16, 4), bigEndian(b, 20, 4)};
+  }
+  if (kind == "gif") {
+    if (b.size() < 10) return std::nullopt;
+    return std::pair{littleEndian(b, 6, 2), littleEndian(b, 8, 2)};
+  }
+  if (kind == "jpeg") return jpegSize(b);
+  return webpSize(b);
+}
+
+std::optional<std::vector<std::uint8_t>> inlineImageBytes(const std::string& base64) {
+  // Four Base64 characters carry three bytes.
+  if (base64.size() / 4 * 3 > kMaxInlineImageBytes) return std::nullopt;
+  return base64Decode(base64);
+}
+
+std::shared_ptr<GdkPixbuf> decodeInlineIcon(const std::vector<std::uint8_t>& bytes, int side) {
+  return decodeScaled(bytes, side, true);
+}
+
+std::shared_ptr<GdkPixbuf> decodeInlineImage(const std::vector<std::uint8_t>& bytes, int height) {
+  return decodeScaled(bytes, height, false);
 }
 
 double measureLetterHeight(const DishTextStyle& style) {
@@ -206,7 +299,8 @@ PangoDishText toPangoText(const std::vector<DishSpan>& spans) {
     if (span.kind == DishSpanKind::icon) {
       result.text += "\xEF\xBF\xBC";  // U+FFFC, the object replacement character
       int side = static_cast<int>(std::lround(span.size * PANGO_SCALE));
-      PangoRectangle rect{0, -side, side, side};
+      int across = span.width > 0 ? static_cast<int>(std::lround(span.width * PANGO_SCALE)) : side;
+      PangoRectangle rect{0, -side, across, side};
       add(pango_attr_shape_new(&rect, &rect), start, result.text.size());
       add(pango_attr_rise_new(static_cast<int>(std::lround(span.lift * PANGO_SCALE))), start,
           result.text.size());

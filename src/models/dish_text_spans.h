@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/extensions/color_contrast.h"
@@ -52,8 +53,9 @@ struct DishSpan {
   std::string text;
   DishTextStyle style;
   std::shared_ptr<GdkPixbuf> image;
-  // Side of a square icon, in logical pixels.
+  // Height of an icon, in logical pixels; its width too unless `width` is set.
   double size = 0;
+  double width = 0;
   // How far the element is moved up, in logical pixels.
   double lift = 0;
   std::string tooltip;
@@ -79,9 +81,21 @@ std::vector<DishSpan> toSpanList(const DishDescription& description, const DishT
 // Height of the letter "N" laid out in the style.
 double measureLetterHeight(const DishTextStyle& style);
 
+// Inline pictures come with the backend's texts: a mark is a few hundred bytes, so anything far
+// larger, or whose header claims a huge canvas, is refused before it is decoded.
+inline constexpr std::size_t kMaxInlineImageBytes = 256 * 1024;
+inline constexpr int kMaxInlineImageSide = 2048;
+
+// Width and height from the header of a PNG, JPEG, GIF or WebP image; nothing for other data.
+std::optional<std::pair<int, int>> inlineImageSize(const std::vector<std::uint8_t>& bytes);
+
 // Decodes a PNG, JPEG, GIF or WebP image (told by its first bytes) to a square of side pixels;
-// nothing for any other data or a failed decode.
+// nothing for any other data, data beyond the limits above or a failed decode.
 std::shared_ptr<GdkPixbuf> decodeInlineIcon(const std::vector<std::uint8_t>& bytes, int side);
+// The same, keeping the picture's aspect ratio: height pixels high.
+std::shared_ptr<GdkPixbuf> decodeInlineImage(const std::vector<std::uint8_t>& bytes, int height);
+// The Base64 text of a data URL (see TextSection::iconData) decoded under the same limits.
+std::optional<std::vector<std::uint8_t>> inlineImageBytes(const std::string& base64);
 
 // The spans as one text with Pango attributes: icons stand as U+FFFC with a shape attribute,
 // tooltips as byte ranges.

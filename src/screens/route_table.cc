@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "src/config/tenant_config.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/company_data.h"
 #include "src/models/invoice.h"
@@ -166,7 +167,7 @@ std::unique_ptr<Gtk::Widget> accessibilityPage() {
           title = texts->navigation_drawer_label_accessibility();
           emptyMessage = texts->screen_accessibility_empty_message();
         }
-        return std::make_unique<LegalScreen>(html, title, emptyMessage);
+        return std::make_unique<LegalScreen>(html, title, emptyMessage, "screen_accessibility");
       });
 }
 
@@ -197,7 +198,13 @@ std::vector<Route> signedOutPages() {
             {}},
       Route{"/logout/contact",
             "screen_contact",
-            [](const LocationState&) { return std::make_unique<ContactScreen>(true); },
+            [](const LocationState&) {
+              return std::make_unique<ProvidedPage>(
+                  "screen_contact", [](ServiceProvider& provider, Gtk::Widget&) {
+                    return ContactScreen::fromCompanyData(std::nullopt,
+                                                          TenantConfig::of(provider.tenant));
+                  });
+            },
             {}},
       Route{"/logout/help", "screen_help", page<HelpScreen>(), {}},
       Route{"/logout/imprint",
@@ -315,8 +322,10 @@ RouterConfig appRouterConfig(RouterService& service) {
       Route{"/login/privacy",
             "screen_privacy",
             [&service](const LocationState&) {
+              // A company without its own privacy text shows the tenant's.
               std::optional<std::string> html;
-              if (auto companyData = currentCompanyData(service))
+              if (auto companyData = currentCompanyData(service);
+                  companyData && !isBlank(companyData->privacyAppHtml))
                 html = companyData->privacyAppHtml;
               return std::make_unique<LegalScreen>(html);
             },

@@ -73,6 +73,14 @@ bool AuthenticationService::hasConnectedSession(const User& user) {
   return user.session && user.session->isConnected();
 }
 
+std::shared_ptr<User> AuthenticationService::signInProfile(
+    const std::shared_ptr<Settings>& settings, const std::shared_ptr<User>& user) {
+  if (!settings || !user) return user;
+  auto it = std::find_if(settings->users.begin(), settings->users.end(),
+                         [&](const auto& u) { return u && u->username == user->username; });
+  return it != settings->users.end() ? *it : user;
+}
+
 AuthenticationService& AuthenticationService::instance() {
   static auto* service = new AuthenticationService(SettingsService::instance());
   return *service;
@@ -298,14 +306,12 @@ Future<void> AuthenticationService::reuseConnection(std::shared_ptr<User> user) 
 
 Future<void> AuthenticationService::connect(std::shared_ptr<User> given, bool requireBiometrics,
                                             bool silent) {
-  std::shared_ptr<User> user = given;
+  std::shared_ptr<User> user = signInProfile(settings, given);
   if (settings) {
-    auto it = std::find_if(settings->users.begin(), settings->users.end(),
-                           [&](const auto& u) { return u->username == given->username; });
-    if (it == settings->users.end()) {
+    if (user == given &&
+        std::find(settings->users.begin(), settings->users.end(), given) == settings->users.end()) {
       settings->users.push_back(given);
-    } else if (*it != given) {
-      user = *it;
+    } else if (user != given) {
       user->updateFromUser(*given);
       // The challenge of the given profile's client now updates the stored profile.
       auto binding = authentications_.find(given.get());
@@ -317,7 +323,7 @@ Future<void> AuthenticationService::connect(std::shared_ptr<User> given, bool re
   }
   currentUser = user;
   if (!silent && !isChangingEnvironment) onChange_.add(user);
-  Attempt visibility{0, user, silent, false, false};
+  Attempt visibility{.number = 0, .user = user, .silent = silent};
   setStatus(*user, &visibility, AuthenticationStatus(LoginState::progress, nullptr, 0));
   if (requireBiometrics) {
     bool recognised = co_await checkBiometrics(settings);
@@ -327,8 +333,8 @@ Future<void> AuthenticationService::connect(std::shared_ptr<User> given, bool re
     }
   }
   user->connectSubscription.cancel();
-  auto attempt =
-      std::make_shared<Attempt>(Attempt{++connectAttemptCounter, user, silent, false, false});
+  auto attempt = std::make_shared<Attempt>(
+      Attempt{.number = ++connectAttemptCounter, .user = user, .silent = silent});
   activeConnectAttempt = attempt->number;
   wamp::ConnectOptions options;
   if (mode_ != AppMode::unitTest) options.pingIntervalMs = 5000;
@@ -373,6 +379,7 @@ Future<void> AuthenticationService::bootstrap(std::shared_ptr<Attempt> attempt,
   auto user = attempt->user;
   std::exception_ptr failure;
   bool superseded = false;
+  attempt->bootstrapping = true;
   try {
     user->role = resolvedAuthenticatedRole(session->authRole(), user->role);
     setStatus(*user, attempt.get(), AuthenticationStatus(LoginState::progress, nullptr, 0.2));
@@ -422,29 +429,30 @@ Future<void> AuthenticationService::bootstrap(std::shared_ptr<Attempt> attempt,
     } catch (...) {
       // The record stays in memory and is written with the next save; the sign-in stands.
     }
-    if (isActive(*attempt)) {
+    if (attempt->lostDuringBootstrap) {
+      failure =
+          attempt->loss ? attempt->loss : std::make_exception_ptr(wamp::ConnectionClosedError());
+    } else if (isActive(*attempt)) {
+      attempt->bootstrapping = false;
       user->session = session;
       attempt->completed = true;
       setStatus(*user, attempt.get(), AuthenticationStatus(LoginState::loggedIn));
       if (!isChangingEnvironment) onAuthenticatedUser_.add(user);
       co_return;
+    } else {
+      superseded = true;
     }
-    superseded = true;
   }
+  attempt->bootstrapping = false;
   if (superseded || !isActive(*attempt)) {
     co_await closeQuietly(session, 1000);
     co_return;
   }
-  bool lost = false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const wamp::ConnectionClosedError&) {
-    lost = true;
-  } catch (...) {
-  }
-  // A silent sign-in whose connection broke is repaired by the loss handling that follows.
-  if (lost && attempt->silent) co_return;
+  // Every failure of the bootstrap, a lost connection included, ends the sign-in with its error,
+  // also for a silent one: a repair that signs in again would hide why the data are missing.
   attempt->ended = true;
+  // A visible sign-in ends at its first failure, so that its dialog can show why.
+  if (attempt->lostDuringBootstrap && !attempt->silent) shouldStayConnected = false;
   dispose();
   user->session.reset();
   user->addAuthenticationStatus(AuthenticationStatus(LoginState::loggedOut, failure));

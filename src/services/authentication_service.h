@@ -151,6 +151,10 @@ class AuthenticationService {
   static bool isAuthenticationFailure(const std::exception_ptr& error);
   // The user has a session and it is connected (screens ask without the protocol's types).
   static bool hasConnectedSession(const User& user);
+  // The profile a sign-in of `user` goes on with: the stored profile of the same customer number
+  // when the record holds one, else `user` itself. Its statuses tell how the sign-in ends.
+  static std::shared_ptr<User> signInProfile(const std::shared_ptr<Settings>& settings,
+                                             const std::shared_ptr<User>& user);
   // A failure to open the connection or the loss of an established one.
   static bool isTransient(const std::exception_ptr& error);
 
@@ -169,6 +173,11 @@ class AuthenticationService {
     bool completed = false;
     // Its failure has been shown; later reports of the same connection are ignored.
     bool ended = false;
+    // The session has arrived and its bootstrap runs: a loss now ends the bootstrap, which
+    // reports it, instead of being repaired behind its back.
+    bool bootstrapping = false;
+    bool lostDuringBootstrap = false;
+    std::exception_ptr loss = nullptr;
   };
   // Which profile the challenges of one client update.
   struct CraBinding {

@@ -80,6 +80,12 @@ void AuthenticationService::onAttemptEnd(const std::shared_ptr<Attempt>& attempt
 
 void AuthenticationService::handleLoss(const std::shared_ptr<Attempt>& attempt,
                                        std::exception_ptr error) {
+  if (attempt->bootstrapping) {
+    // The bootstrap's waiting call fails with this loss, and the bootstrap ends the sign-in.
+    attempt->lostDuringBootstrap = true;
+    if (!attempt->loss) attempt->loss = error;
+    return;
+  }
   auto user = attempt->user;
   user->session.reset();
   if (isTearingDown) return;

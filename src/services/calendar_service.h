@@ -61,7 +61,8 @@ class MissingIdentifierError : public std::runtime_error {
 // - Operations started from a screen take the screen's widget; after a wait they reach the screen
 //   only through a CalendarScreenContext, which knows whether it is still shown. Each has an
 //   overload that takes the context directly.
-// - `orderCallerCart` answers whether the cart was ordered.
+// - `orderCallerCart` answers whether the cart was ordered, `removeCallerCartEntry` whether the
+//   backend took the removal, so that a screen can show a swiped entry again when it did not.
 class CalendarService {
  public:
   using FoodDayList = std::vector<std::shared_ptr<FoodDay>>;
@@ -167,8 +168,9 @@ class CalendarService {
   Future<bool> orderCallerCart(std::shared_ptr<CalendarScreenContext> context);
   Future<void> clearCallerCart(Gtk::Widget& context);
   Future<void> clearCallerCart(std::shared_ptr<CalendarScreenContext> context);
-  Future<void> removeCallerCartEntry(Gtk::Widget& context, std::string dishId);
-  Future<void> removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
+  // True when the backend took the removal (its effect arrives with the next cart event).
+  Future<bool> removeCallerCartEntry(Gtk::Widget& context, std::string dishId);
+  Future<bool> removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
                                      std::string dishId);
   // Loads allergens, additives, nutrition and CO2 values into the dish; one load per dish at a
   // time. The reply never changes the dish's order state.

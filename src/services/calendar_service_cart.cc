@@ -105,11 +105,11 @@ Future<void> CalendarService::clearCallerCart(std::shared_ptr<CalendarScreenCont
   context->showWampErrorOrFallback(failure, clearCartFailedText(l10n));
 }
 
-Future<void> CalendarService::removeCallerCartEntry(Gtk::Widget& context, std::string dishId) {
+Future<bool> CalendarService::removeCallerCartEntry(Gtk::Widget& context, std::string dishId) {
   return removeCallerCartEntry(contextOf(context), std::move(dishId));
 }
 
-Future<void> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
+Future<bool> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
                                                     std::string dishId) {
   std::exception_ptr failure;
   try {
@@ -120,9 +120,10 @@ Future<void> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScre
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return;
+  if (!failure) co_return true;
   Texts l10n = context->localizations();
   context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+  co_return false;
 }
 
 // ---- food properties ----

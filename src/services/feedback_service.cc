@@ -328,21 +328,22 @@ Future<std::shared_ptr<Feedback>> FeedbackService::addCallerFeedback(
   co_return nullptr;
 }
 
-Future<void> FeedbackService::addCallerFeedbackMessage(Gtk::Widget* context, std::string threadId,
+Future<bool> FeedbackService::addCallerFeedbackMessage(Gtk::Widget* context, std::string threadId,
                                                        std::string message) {
   std::weak_ptr<bool> alive = alive_;
   auto watch = watchOf(context);
   try {
     std::shared_ptr<wamp::Session> session = currentSession();
-    if (session) {
-      Json kwargs = {{"id", threadId}, {"message", message}};
-      co_await session->call(procedureAddCallerFeedbackMessage(), nullptr, kwargs);
-    }
+    if (!session) co_return false;
+    Json kwargs = {{"id", threadId}, {"message", message}};
+    co_await session->call(procedureAddCallerFeedbackMessage(), nullptr, kwargs);
+    co_return true;
   } catch (...) {
-    if (alive.expired()) co_return;
+    if (alive.expired()) co_return false;
     showFailure(watch, std::current_exception(),
                 &AppLocalizations::service_feedback_error_message_add_feedback);
   }
+  co_return false;
 }
 
 Future<void> FeedbackService::merge(std::shared_ptr<User> user, Json map) {

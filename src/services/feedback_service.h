@@ -66,8 +66,9 @@ class FeedbackService {
   // Stores a thread of the list with the backend; the stored thread, or none (the failure shown).
   Future<std::shared_ptr<Feedback>> addCallerFeedback(Gtk::Widget* context,
                                                       std::shared_ptr<Feedback> thread);
-  // The message comes back through the pushed messages.
-  Future<void> addCallerFeedbackMessage(Gtk::Widget* context, std::string threadId,
+  // The message comes back through the pushed messages. True once the backend took it; false
+  // when it was not sent (no session, or a failure, which is shown at the context).
+  Future<bool> addCallerFeedbackMessage(Gtk::Widget* context, std::string threadId,
                                         std::string message);
   // The thread with the key, else a new blank one that is not in the list; never null.
   std::shared_ptr<Feedback> getFeedback(const std::string& key) const;

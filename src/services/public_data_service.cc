@@ -32,7 +32,9 @@ std::optional<Json> decodeBody(const std::string& body) {
   return value;
 }
 
-Json resultMap(const http::Response& response) {
+}  // namespace
+
+Json PublicDataService::resultOf(const http::Response& response) {
   Json result = Json::object();
   result["success"] = false;
   if (response.kind == http::Response::Kind::socketError) {
@@ -54,8 +56,6 @@ Json resultMap(const http::Response& response) {
   }
   return result;
 }
-
-}  // namespace
 
 PublicDataService::PublicDataService(const Environment& environment, TechnicalIdentifiers technical,
                                      std::string token)
@@ -109,7 +109,8 @@ std::string PublicDataService::getLink(const std::string& token,
   for (char& c : path) {
     if (c == '.') c = '/';
   }
-  std::string url = httpUrl_ + "/" + path + "?token=" + token + "&realm=" + percentEncode(realm_);
+  std::string url =
+      httpUrl_ + "/" + path + "?token=" + percentEncode(token) + "&realm=" + percentEncode(realm_);
   if (fileName) {
     auto dot = fileName->rfind('.');
     if (dot != std::string::npos) {
@@ -129,7 +130,7 @@ std::string PublicDataService::getLink(const std::string& token,
 Future<Json> PublicDataService::get(const std::string& procedure, const Json& kwargs) {
   std::string url = getLink(token_, std::nullopt, false, procedure, kwargs);
   http::Response response = co_await http::get(url, kRequestTimeoutMs);
-  co_return resultMap(response);
+  co_return resultOf(response);
 }
 
 const char* PublicDataService::socketErrorMessageKey(int code) {

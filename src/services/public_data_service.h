@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mensalo/async/future.h"
+#include "mensalo/http/http_get.h"
 #include "mensalo/wamp/json.h"
 #include "src/config/environment.h"
 #include "src/config/technical_identifiers.h"
@@ -36,6 +37,9 @@ class PublicDataService {
 
   // The result map of one request; never fails.
   Future<Json> get(const std::string& procedure, const Json& kwargs);
+  // The result map of one HTTP answer: success with the JSON "data", or the JSON "body" of a
+  // refusal, or the socket's "error-code".
+  static Json resultOf(const http::Response& response);
   // The URL of a procedure; a file name adds its content type and, when asked, its stem.
   std::string getLink(const std::string& token, const std::optional<std::string>& fileName,
                       bool addFileName, const std::string& procedure, const Json& kwargs) const;

@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <regex>
+#include <vector>
 
 #include "mensalo/ui/asset_path.h"
 #include "src/extensions/icon_glyphs.h"
@@ -48,9 +50,92 @@ Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
 
 }  // namespace
 
+namespace {
+
+// Whether a window's frame clock is building a frame, and what waits for that frame's end.
+struct FrameWatch {
+  bool inFrame = false;
+  std::vector<std::function<void()>> atEnd;
+};
+
+FrameWatch* frameWatchOf(GdkFrameClock* clock, bool install) {
+  static const GQuark key = g_quark_from_static_string("mensalo-frame-watch");
+  auto* watch = static_cast<FrameWatch*>(g_object_get_qdata(G_OBJECT(clock), key));
+  if (watch != nullptr || !install) return watch;
+  watch = new FrameWatch;
+  g_object_set_qdata_full(G_OBJECT(clock), key, watch,
+                          [](gpointer data) { delete static_cast<FrameWatch*>(data); });
+  g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                     static_cast<FrameWatch*>(data)->inFrame = true;
+                   }),
+                   watch);
+  g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                     auto* w = static_cast<FrameWatch*>(data);
+                     w->inFrame = false;
+                     // In the order they were asked for; one may ask for more.
+                     auto due = std::move(w->atEnd);
+                     w->atEnd.clear();
+                     for (auto& run : due)
+                       run();
+                   }),
+                   watch);
+  return watch;
+}
+
+FrameWatch* frameWatchOf(const Gtk::Widget& context, bool install) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(const_cast<GtkWidget*>(context.gobj()));
+  return clock == nullptr ? nullptr : frameWatchOf(clock, install);
+}
+
+}  // namespace
+
+void UtilService::followFrames(const Gtk::Widget& window) {
+  frameWatchOf(window, true);
+}
+
 Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> dialog,
                                          bool barrierDismissible,
                                          std::optional<std::string> guardKey) {
+  FrameWatch* watch = frameWatchOf(context, true);
+  if (watch == nullptr || !watch->inFrame) {
+    return openNow(context, std::move(dialog), barrierDismissible, std::move(guardKey));
+  }
+  // Nothing may be laid over a window while it builds a frame: the dialog opens at its end,
+  // when its screen is still shown then.
+  struct Deferred {
+    GWeakRef context;
+    std::unique_ptr<Gtk::Widget> dialog;
+    Promise<std::any> opened;
+    explicit Deferred(GObject* object) { g_weak_ref_init(&context, object); }
+    ~Deferred() { g_weak_ref_clear(&context); }
+  };
+  auto deferred = std::make_shared<Deferred>(G_OBJECT(context.gobj()));
+  deferred->dialog = std::move(dialog);
+  Future<std::any> result = deferred->opened.future();
+  watch->atEnd.push_back([deferred, barrierDismissible, guardKey = std::move(guardKey)]() {
+    GObject* object = static_cast<GObject*>(g_weak_ref_get(&deferred->context));
+    if (object == nullptr) {
+      deferred->opened.setValue(std::any());
+      return;
+    }
+    Gtk::Widget* widget = Glib::wrap(GTK_WIDGET(object));
+    Future<std::any> outcome =
+        openNow(*widget, std::move(deferred->dialog), barrierDismissible, guardKey);
+    g_object_unref(object);
+    outcome.then([deferred](const Future<std::any>& done) {
+      if (done.hasError()) {
+        deferred->opened.setError(done.error());
+      } else {
+        deferred->opened.setValue(done.value());
+      }
+    });
+  });
+  return result;
+}
+
+Future<std::any> UtilService::openNow(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> dialog,
+                                      bool barrierDismissible,
+                                      std::optional<std::string> guardKey) {
   DialogPresenter* host = attachedHost(context);
   if (host == nullptr) return Future<std::any>::ready(std::any());
   if (guardKey) {

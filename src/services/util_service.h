@@ -55,6 +55,10 @@ class UtilService {
                                      bool barrierDismissible = true,
                                      std::optional<std::string> guardKey = {});
 
+  // Lets dialogs asked for while the window builds a frame open at that frame's end; the dialog
+  // layer calls it once its window is realized (later windows are followed on first use).
+  static void followFrames(const Gtk::Widget& window);
+
   // Closes the dialog that holds `from` (else the top dialog of its window) with a value.
   static bool closeDialog(const Gtk::Widget& from, std::any value = {});
   // Closes the top dialog of the context's window, as the title's close button does.
@@ -91,6 +95,10 @@ class UtilService {
 
   // Guard keys of the dialogs open at the moment.
   static const std::set<std::string>& openGuards();
+
+ private:
+  static Future<std::any> openNow(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> dialog,
+                                  bool barrierDismissible, std::optional<std::string> guardKey);
 };
 
 }  // namespace mensalo

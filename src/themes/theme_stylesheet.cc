@@ -84,6 +84,78 @@ std::string buildThemeStylesheet(const Theme& theme) {
   css += rule("button.outlined:hover", "background-color:" + s.primary.withAlpha(20).toCss() + ";");
   css += rule("button.error",
               "background-color:" + s.error.toCss() + ";color:" + s.onError.toCss() + ";");
+  // The one secondary button: raised on the low surface container, in the primary colour.
+  css += rule("button.raised", "background-color:" + s.surfaceContainerLow.toCss() +
+                                   ";color:" + s.primary.toCss() + ";box-shadow:0 1px 3px " +
+                                   s.shadow.withAlpha(77).toCss() + ";");
+  css +=
+      rule("button.raised:hover",
+           "background-color:" + lerpColor(s.surfaceContainerLow, s.primary, 0.08).toCss() + ";");
+  css += rule("button.raised:disabled", "background-color:" + s.onSurface.withAlpha(31).toCss() +
+                                            ";color:" + s.onSurface.withAlpha(97).toCss() +
+                                            ";box-shadow:none;");
+  // Round buttons that show one glyph (close, back, menu, show password).
+  css += rule("button.icon",
+              "background-color:transparent;color:inherit;border-radius:9999px;padding:4px;"
+              "min-height:0;min-width:0;box-shadow:none;");
+  css += rule("button.icon:hover", "background-color:" + s.onSurface.withAlpha(20).toCss() + ";");
+  css += rule("button.icon:checked", "background-color:" + s.primary.withAlpha(31).toCss() + ";");
+  // The circles of the login screen's footer.
+  css += rule("button.footer-circle", "background-color:" + s.surfaceContainerLow.toCss() +
+                                          ";border-radius:26px;min-width:52px;min-height:52px;"
+                                          "padding:0;box-shadow:0 1px 3px rgba(0,0,0,0.35);");
+  // Destinations of the drawer (pills) and its legal links; the current one filled.
+  css += rule("button.drawer-destination",
+              "background-color:transparent;color:" + s.onSurfaceVariant.toCss() +
+                  ";border-radius:28px;padding:0 0 0 16px;min-height:56px;box-shadow:none;");
+  css += rule("button.drawer-destination:hover",
+              "background-color:" + s.onSurface.withAlpha(20).toCss() + ";");
+  css +=
+      rule("button.drawer-link",
+           "background-color:transparent;color:" + s.onSurfaceVariant.toCss() +
+               ";border-radius:4px;padding:2px 4px;min-height:0;font-size:12px;box-shadow:none;");
+  css += rule("button.drawer-destination.current, button.drawer-link.current",
+              "background-color:" + s.primary.toCss() + ";color:" + s.onPrimary.toCss() + ";");
+  // The account switcher of the app bar and the tabs of the bottom bar.
+  css += rule("button.account-switcher",
+              "background-color:transparent;border-radius:6px;padding:2px 6px;box-shadow:none;");
+  css +=
+      rule("button.account-switcher:hover",
+           "background-color:" + (bar.foregroundColor.value_or(s.onSurface)).withAlpha(20).toCss() +
+               ";");
+  css += rule("button.tab",
+              "background-color:transparent;border-radius:16px;padding:2px;box-shadow:none;");
+
+  // The focus ring: GTK draws it only while the keyboard moves the focus. It lies just outside
+  // each control and follows its corners, round for round controls.
+  css += rule("*", "outline-style:solid;outline-width:2px;outline-offset:2px;outline-color:" +
+                       s.primary.toCss() + ";-gtk-outline-radius:6px;");
+  css += rule("button", "-gtk-outline-radius:22px;");
+  css += rule("button.icon", "-gtk-outline-radius:9999px;");
+  css += rule("button.footer-circle", "-gtk-outline-radius:28px;");
+  css += rule("button.drawer-destination", "-gtk-outline-radius:30px;");
+  css += rule("button.account-switcher, button.drawer-link", "-gtk-outline-radius:8px;");
+  css += rule("button.tab", "-gtk-outline-radius:18px;");
+  css += rule("switch", "-gtk-outline-radius:18px;");
+  // Entries show the focus by their border.
+  css += rule("entry", "outline-width:0;");
+
+  // The one switch: outlined while off, filled with the primary colour while on.
+  css +=
+      rule("switch", "background-image:none;background-color:" + s.surfaceContainerHighest.toCss() +
+                         ";border:2px solid " + s.outline.toCss() +
+                         ";border-radius:16px;box-shadow:none;min-height:24px;");
+  css += rule("switch:checked",
+              "background-color:" + s.primary.toCss() + ";border-color:" + s.primary.toCss() + ";");
+  css += rule("switch slider",
+              "background-image:none;background-color:" + s.outline.toCss() +
+                  ";border:none;border-radius:50%;box-shadow:none;min-width:20px;min-height:20px;"
+                  "margin:2px;");
+  css += rule("switch:checked slider", "background-color:" + s.onPrimary.toCss() + ";");
+  // Scrollbars never carry arrow steppers.
+  css += rule("scrollbar button",
+              "min-width:0;min-height:0;padding:0;border:none;"
+              "background:none;-gtk-icon-source:none;");
 
   css += rule("entry",
               "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +

@@ -8,6 +8,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -35,6 +36,7 @@ AlertPanel::AlertPanel(char32_t icon, bool iconInPrimary, const std::string& tit
   titleLabel->set_line_wrap(true);
   titleLabel->set_justify(Gtk::JUSTIFY_CENTER);
   titleLabel->get_style_context()->add_class("text-headlineSmall");
+  a11y::markDialogTitle(*titleLabel);
   inner->pack_start(*titleLabel, false, false);
 
   auto* messageLabel = Gtk::make_managed<Gtk::Label>(message);

@@ -75,7 +75,7 @@ void blurImageSurface(const Cairo::RefPtr<Cairo::ImageSurface>& surface, double 
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> blurredBackdropFromTarget(
-    const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+    const Cairo::RefPtr<Cairo::Context>& cr, int width, int height, double sigma) {
   if (width <= 1 || height <= 1) return {};
   cairo_surface_t* target = cairo_get_group_target(cr->cobj());
   double sx = 1, sy = 1;
@@ -90,7 +90,7 @@ Cairo::RefPtr<Cairo::ImageSurface> blurredBackdropFromTarget(
   cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
   cairo_paint(copy);
   cairo_destroy(copy);
-  blurImageSurface(image, 5.0 * sx);
+  blurImageSurface(image, sigma * sx);
   return image;
 }
 

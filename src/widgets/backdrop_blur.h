@@ -11,9 +11,9 @@ namespace mensalo {
 // (three box passes per direction, which stays within a few percent of the true kernel).
 void blurImageSurface(const Cairo::RefPtr<Cairo::ImageSurface>& surface, double sigma);
 
-// A blurred copy (sigma 5 logical pixels) of what the context's target holds below the box
+// A blurred copy (sigma in logical pixels) of what the context's target holds below the box
 // (0, 0, width, height) in user space: the "backdrop" a layer drawn over it blurs.
 Cairo::RefPtr<Cairo::ImageSurface> blurredBackdropFromTarget(
-    const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+    const Cairo::RefPtr<Cairo::Context>& cr, int width, int height, double sigma = 5.0);
 
 }  // namespace mensalo

@@ -1,5 +1,6 @@
 #include "src/widgets/card_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 #include <gtkmm/box.h>
@@ -13,6 +14,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -20,6 +22,8 @@ namespace mensalo {
 namespace {
 
 constexpr double kRadius = 12;
+constexpr double kShadowSide = 1;
+constexpr double kShadowBelow = 2;
 
 const CardButtonVariantThemeData* styleOf(CardButtonVariant variant) {
   const Theme& theme = WidgetTheme::current();
@@ -51,17 +55,34 @@ Gtk::Label* oneLine(const std::string& text, const char* name) {
   return label;
 }
 
+void cardClassInit(void* widgetClass, void*) {
+  a11y::useButtonLikeAccessible(widgetClass);
+}
+
 }  // namespace
 
 CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButtonVariant variant,
                        std::optional<Color> color)
-    : onTap_(std::move(onTap)), variant_(variant), color_(color) {
+    : Glib::ObjectBase("MensaloCardButton"),
+      Glib::ExtraClassInit(&cardClassInit),
+      onTap_(std::move(onTap)),
+      variant_(variant),
+      color_(color) {
   set_name("card_button");
   set_app_paintable(true);
   set_visible_window(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   if (child != nullptr) add(*child);
-  WidgetTheme::signalChanged().connect(sigc::mem_fun(*this, &CardButton::queue_draw));
+  set_can_focus(static_cast<bool>(onTap_));
+  if (onTap_) {
+    a11y::setActivate(*this, onTap_);
+  } else {
+    // An inert card is a panel, not a button.
+    a11y::setRole(*this, ATK_ROLE_PANEL);
+  }
+  // Bound to the widget base: the card's first base is the class set-up, not the widget.
+  WidgetTheme::signalChanged().connect(
+      sigc::mem_fun(static_cast<Gtk::Widget&>(*this), &Gtk::Widget::queue_draw));
   show_all();
 }
 
@@ -82,7 +103,16 @@ void CardButton::on_realize() {
 
 bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width(), h = get_allocated_height();
-  roundedRectPath(cr, 0, 0, w, h, kRadius);
+  // An elevated card: a soft shadow below and beside the face, kept inside the card's own
+  // allocation so that no neighbour has to leave room for it.
+  const double side = w > 4 ? kShadowSide : 0, below = h > 4 ? kShadowBelow : 0;
+  roundedRectPath(cr, 0, below / 2, w, h - below / 2, kRadius);
+  cr->set_source_rgba(0, 0, 0, 0.06);
+  cr->fill();
+  roundedRectPath(cr, side / 2, below, w - side, h - below, kRadius);
+  cr->set_source_rgba(0, 0, 0, 0.12);
+  cr->fill();
+  roundedRectPath(cr, side, 0, w - 2 * side, h - below, kRadius);
   // Without any colour the card theme's default (the low surface container) applies.
   setSourceColor(cr, background().value_or(WidgetTheme::current().colorScheme.surfaceContainerLow));
   cr->fill_preserve();
@@ -92,7 +122,26 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  if (has_visible_focus()) {
+    // The focus ring follows the card's rounded outline, inside its bounds.
+    cr->reset_clip();
+    roundedRectPath(cr, 1.5, 1.5, w - 3, h - 3, kRadius - 1.5);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    cr->set_line_width(3);
+    cr->stroke();
+  }
   return true;
+}
+
+bool CardButton::on_key_press_event(GdkEventKey* event) {
+  if (onTap_ && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                 event->keyval == GDK_KEY_ISO_Enter || event->keyval == GDK_KEY_space ||
+                 event->keyval == GDK_KEY_KP_Space)) {
+    auto tap = onTap_;
+    tap();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
 }
 
 bool CardButton::on_button_press_event(GdkEventButton* event) {

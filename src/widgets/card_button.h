@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/eventbox.h>
 
 #include <functional>
@@ -29,8 +30,9 @@ struct CardButtonListTileParams {
 };
 
 // The card-shaped tile of menus, dashboards and actions; tappable when it has a tap action. Its
-// colours come from the theme's card-button style for the variant.
-class CardButton : public Gtk::EventBox {
+// colours come from the theme's card-button style for the variant. A tappable card is a button to
+// the keyboard (it takes the focus, Enter and Space tap it) and to assistive technology.
+class CardButton : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
   CardButton(Gtk::Widget* child, std::function<void()> onTap = {},
              CardButtonVariant variant = CardButtonVariant::none, std::optional<Color> color = {});
@@ -45,6 +47,7 @@ class CardButton : public Gtk::EventBox {
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_realize() override;
 

@@ -100,8 +100,9 @@ Gtk::Box* ContentScreen::buildContent() {
     title_->set_line_wrap(true);
     content->pack_start(*title_, false, false);
   }
+  // A child that expands (the body of a fixed page) fills the height it is given.
   for (Gtk::Widget* child : params_.children) {
-    if (child != nullptr) content->pack_start(*child, false, false);
+    if (child != nullptr) content->pack_start(*child, false, true);
   }
   return content;
 }
@@ -187,17 +188,25 @@ void ContentScreen::setViewInsetsBottom(double inset) {
 }
 
 void ContentScreen::on_size_allocate(Gtk::Allocation& allocation) {
-  updateMetrics();
+  updateMetrics(&allocation);
   Gtk::Overlay::on_size_allocate(allocation);
   if (params_.scrollable) schedulePinnedScrollbarRefresh();
 }
 
-void ContentScreen::updateMetrics() {
+void ContentScreen::updateMetrics(const Gtk::Allocation* incoming) {
+  // The program's view is the window's content: a toplevel's allocation also holds its title bar.
+  // The view is allocated before what it holds, so its size is current here, except when this
+  // screen is the view itself and is being allocated now.
+  double w = incoming ? incoming->get_width() : get_allocated_width();
+  double h = incoming ? incoming->get_height() : get_allocated_height();
   Gtk::Widget* top = get_toplevel();
-  double w = get_allocated_width(), h = get_allocated_height();
   if (top != nullptr && top->get_is_toplevel()) {
-    w = top->get_allocated_width();
-    h = top->get_allocated_height();
+    GtkWidget* view = GTK_IS_BIN(top->gobj()) ? gtk_bin_get_child(GTK_BIN(top->gobj())) : nullptr;
+    if (view == nullptr) view = top->gobj();
+    if (view != GTK_WIDGET(gobj())) {
+      w = gtk_widget_get_allocated_width(view);
+      h = gtk_widget_get_allocated_height(view);
+    }
   }
   if (w <= 1 || h <= 1) return;
   const bool first = !metricsKnown_;
@@ -248,8 +257,12 @@ void ContentScreen::loadHeaderImage(int width, int height) {
   loadedPath_ = headerPath_;
   decodedWidth_ = dw;
   decodedHeight_ = dh;
-  // A path that names no asset shows no picture; the layout keeps its sizes.
-  headerImage_.loadAsset(*headerPath_, dw, dh);
+  // A desktop variant the assets lack falls back to the plain picture; a path that names no
+  // asset at all shows none, and the layout keeps its sizes.
+  if (!headerImage_.loadAsset(*headerPath_, dw, dh) && params_.headerImage &&
+      *params_.headerImage != *headerPath_) {
+    headerImage_.loadAsset(*params_.headerImage, dw, dh);
+  }
   if (header_ != nullptr) header_->queue_draw();
   if (fixedHeader_ != nullptr) fixedHeader_->queue_draw();
 }

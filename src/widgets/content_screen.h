@@ -74,7 +74,7 @@ class ContentScreen : public Gtk::Overlay {
   void buildFixed();
   Gtk::Box* buildContent();
   void restyle();
-  void updateMetrics();
+  void updateMetrics(const Gtk::Allocation* incoming = nullptr);
   void applyAnimatedValues();
   void loadHeaderImage(int width, int height);
   void paintHeader(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;

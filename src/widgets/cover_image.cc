@@ -2,38 +2,20 @@
 
 #include <cairomm/context.h>
 #include <gdkmm/general.h>
-#include <gdkmm/pixbufloader.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "mensalo/ui/asset_path.h"
+#include "mensalo/ui/picture_decoder.h"
 
 namespace mensalo {
 namespace {
 
-Glib::RefPtr<Gdk::Pixbuf> decode(const guint8* data, gsize size, std::optional<int> decodeWidth,
-                                 std::optional<int> decodeHeight) {
-  try {
-    auto loader = Gdk::PixbufLoader::create();
-    if (decodeWidth || decodeHeight) {
-      loader->signal_size_prepared().connect([loader, decodeWidth, decodeHeight](int w, int h) {
-        if (w <= 0 || h <= 0) return;
-        // The smaller scale that still covers the requested size.
-        double sx = decodeWidth ? static_cast<double>(*decodeWidth) / w : 0;
-        double sy = decodeHeight ? static_cast<double>(*decodeHeight) / h : 0;
-        double s = std::max(sx, sy);
-        if (s <= 0 || s >= 1) return;
-        loader->set_size(std::max(1, static_cast<int>(std::lround(w * s))),
-                         std::max(1, static_cast<int>(std::lround(h * s))));
-      });
-    }
-    loader->write(data, size);
-    loader->close();
-    return loader->get_pixbuf();
-  } catch (const Glib::Error&) {
-    return {};
-  }
+Glib::RefPtr<Gdk::Pixbuf> decode(const guint8* data, gsize size, ui::PictureSource source,
+                                 std::optional<int> decodeWidth, std::optional<int> decodeHeight) {
+  GdkPixbuf* picture = ui::decodePicture(data, size, source, decodeWidth, decodeHeight);
+  return picture != nullptr ? Glib::wrap(picture) : Glib::RefPtr<Gdk::Pixbuf>();
 }
 
 }  // namespace
@@ -46,7 +28,8 @@ bool CoverImage::loadAsset(const std::string& path, std::optional<int> decodeWid
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr)) return false;
-  pixbuf_ = decode(reinterpret_cast<const guint8*>(contents), length, decodeWidth, decodeHeight);
+  pixbuf_ = decode(reinterpret_cast<const guint8*>(contents), length, ui::PictureSource::asset,
+                   decodeWidth, decodeHeight);
   g_free(contents);
   return loaded();
 }
@@ -55,7 +38,8 @@ bool CoverImage::loadBytes(const std::vector<std::uint8_t>& bytes, std::optional
                            std::optional<int> decodeHeight) {
   pixbuf_.reset();
   if (bytes.empty()) return false;
-  pixbuf_ = decode(bytes.data(), bytes.size(), decodeWidth, decodeHeight);
+  pixbuf_ =
+      decode(bytes.data(), bytes.size(), ui::PictureSource::outside, decodeWidth, decodeHeight);
   return loaded();
 }
 

@@ -20,6 +20,8 @@ class CoverImage {
   // width or height the picture is decoded at that size (keeping its aspect ratio).
   bool loadAsset(const std::string& path, std::optional<int> decodeWidth = {},
                  std::optional<int> decodeHeight = {});
+  // Loads a picture from outside; false for anything but a PNG, JPEG, GIF, WebP or SVG picture
+  // within the size limits of ui::decodePicture.
   bool loadBytes(const std::vector<std::uint8_t>& bytes, std::optional<int> decodeWidth = {},
                  std::optional<int> decodeHeight = {});
   void clear() { pixbuf_.reset(); }

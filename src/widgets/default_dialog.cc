@@ -11,6 +11,7 @@
 #include "src/services/util_service.h"
 #include "src/widgets/dialog_title.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
+#include "src/widgets/wrap_box.h"
 
 namespace mensalo {
 namespace {
@@ -56,6 +57,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   adjustment_ = scroller_->get_vadjustment();
   scrollbar_ = Gtk::make_managed<PinnedScrollbarOverlay>(adjustment_, 14);
   scrollbar_->set_halign(Gtk::ALIGN_END);
+  scrollbar_->setShowArrows(false);
   bodyStack->add_overlay(*scrollbar_);
   column->pack_start(*bodyStack, true, true);
 
@@ -64,17 +66,17 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
       column->pack_start(*item, false, false);
   }
   if (params_.showSubmit || !params_.actions.empty()) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 15);
+    // Several actions wrap onto further lines in a narrow window instead of overflowing it.
+    auto* row = Gtk::make_managed<WrapBox>(15, 15, true);
     row->set_name("default_dialog_buttons");
-    row->set_halign(Gtk::ALIGN_END);
     for (Gtk::Widget* action : params_.actions)
-      row->pack_start(*action, false, false);
+      row->append(*action);
     if (params_.showSubmit) {
       Gtk::Widget* submitButton = makeFilledIconButton(params_.submitIcon.value_or(icons::kCheck),
                                                        params_.submitLabel.value_or(""));
       submitButton->set_name("default_dialog_submit");
       static_cast<Gtk::Button*>(submitButton)->signal_clicked().connect([this]() { submit(); });
-      row->pack_start(*submitButton, false, false);
+      row->append(*submitButton);
     }
     column->pack_start(*row, false, false);
   }

@@ -1,5 +1,7 @@
 #include "src/widgets/dialog_host.h"
 
+#include "src/services/util_service.h"
+
 #include <cairomm/context.h>
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -9,8 +11,10 @@
 
 #include <algorithm>
 
+#include "src/widgets/accessibility.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
+#include "src/widgets/focus_chain.h"
 
 namespace mensalo {
 
@@ -67,15 +71,43 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   bool pressed_ = false;
 };
 
+// The box a dialog lies in: the modal dialog that assistive technology sees.
+class DialogHost::Layer : public Glib::ExtraClassInit, public Gtk::Box {
+ public:
+  Layer()
+      : Glib::ObjectBase("MensaloDialogLayer"),
+        Glib::ExtraClassInit(&classInit),
+        Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+    a11y::markModalLayer(*this);
+  }
+
+ private:
+  static void classInit(void* widgetClass, void*) { a11y::useDialogLayerAccessible(widgetClass); }
+};
+
 struct DialogHost::Route {
+  Route() { g_weak_ref_init(&opener, nullptr); }
+  ~Route() { g_weak_ref_clear(&opener); }
+  Route(const Route&) = delete;
+  Route& operator=(const Route&) = delete;
+
   Barrier* barrier = nullptr;
   Gtk::Box* slot = nullptr;
   Gtk::Widget* dialog = nullptr;
   bool dismissible = true;
+  // The control that had the focus when the dialog opened.
+  GWeakRef opener;
   Promise<std::any> promise;
 };
 
-DialogHost::DialogHost() {
+namespace {
+void hostClassInit(void* widgetClass, void*) {
+  a11y::useLayeredOverlayAccessible(widgetClass);
+}
+}  // namespace
+
+DialogHost::DialogHost()
+    : Glib::ObjectBase("MensaloDialogHost"), Glib::ExtraClassInit(&hostClassInit) {
   set_name("dialog_host");
   DialogPresenter::installLookup(
       [](const Gtk::Widget& context) -> DialogPresenter* { return DialogHost::of(context); });
@@ -92,9 +124,15 @@ DialogHost::~DialogHost() {
   *alive_ = false;
   keyConnection_.disconnect();
   focusConnection_.disconnect();
+  pageLayoutConnection_.disconnect();
   for (auto& route : routes_) {
     if (!route->promise.isCompleted()) route->promise.setValue(std::any());
   }
+}
+
+void DialogHost::on_realize() {
+  Gtk::Overlay::on_realize();
+  UtilService::followFrames(*this);
 }
 
 DialogHost* DialogHost::of(const Gtk::Widget& context) {
@@ -124,13 +162,16 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   });
   route->barrier->set_halign(Gtk::ALIGN_FILL);
   route->barrier->set_valign(Gtk::ALIGN_FILL);
-  route->slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  route->slot = Gtk::make_managed<Layer>();
   route->slot->set_name("dialog_slot");
   route->slot->set_halign(Gtk::ALIGN_CENTER);
   route->slot->set_valign(Gtk::ALIGN_CENTER);
   route->slot->property_margin() = 15;
   route->dialog = Gtk::manage(dialog.release());
   route->slot->pack_start(*route->dialog, true, true);
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    if (Gtk::Widget* focus = window->get_focus()) g_weak_ref_set(&route->opener, focus->gobj());
+  }
   add_overlay(*route->barrier);
   add_overlay(*route->slot);
   route->barrier->show();
@@ -138,6 +179,16 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   Future<std::any> result = route->promise.future();
   routes_.push_back(std::move(route));
   updateSensitivity();
+  a11y::childrenChanged(*this);
+  // The page beneath may still change its layout (a frame that learns the window's width after
+  // the start): the pictures behind the dialogs follow it instead of keeping the first one.
+  if (!pageLayoutConnection_.connected()) {
+    if (Gtk::Widget* page = get_child()) {
+      pageLayoutConnection_ = page->signal_size_allocate().connect([this](Gtk::Allocation&) {
+        if (!routes_.empty()) refreshBackdrops();
+      });
+    }
+  }
 
   if (!keyConnection_.connected()) {
     if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
@@ -186,9 +237,15 @@ bool DialogHost::dismissTop() {
 
 void DialogHost::close(std::size_t index, std::any result) {
   std::unique_ptr<Route> route = std::move(routes_[index]);
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  // A dialog closed by its own button may have let go of the focus just before.
+  const bool hadFocus =
+      focus::holdsFocus(*route->slot) || (window != nullptr && window->get_focus() == nullptr);
   routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(index));
   route->barrier->hide();
   route->slot->hide();
+  if (hadFocus && index == routes_.size()) restoreFocus(*route);
+  a11y::childrenChanged(*this);
   // The widgets go once the handler that closed them (a button of the dialog) has returned.
   Gtk::Widget* barrier = route->barrier;
   Gtk::Widget* slot = route->slot;
@@ -201,8 +258,28 @@ void DialogHost::close(std::size_t index, std::any result) {
   if (routes_.empty()) {
     keyConnection_.disconnect();
     focusConnection_.disconnect();
+    pageLayoutConnection_.disconnect();
   }
   route->promise.setValue(std::move(result));
+}
+
+void DialogHost::restoreFocus(Route& closed) {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (window == nullptr) return;
+  Gtk::Widget* below = routes_.empty() ? get_child() : routes_.back()->slot;
+  auto* opener = static_cast<GtkWidget*>(g_weak_ref_get(&closed.opener));
+  bool restored = false;
+  if (opener != nullptr) {
+    // Back to the control that opened the dialog, while it is still there to take it.
+    if (below != nullptr && gtk_widget_is_ancestor(opener, below->gobj()) &&
+        gtk_widget_is_drawable(opener) && gtk_widget_is_sensitive(opener) &&
+        gtk_widget_get_can_focus(opener)) {
+      gtk_widget_grab_focus(opener);
+      restored = gtk_widget_has_focus(opener);
+    }
+    g_object_unref(opener);
+  }
+  if (!restored && below != nullptr) focus::focusFirst(*below, !routes_.empty());
 }
 
 void DialogHost::updateSensitivity() {
@@ -217,7 +294,7 @@ void DialogHost::updateSensitivity() {
   }
   Gtk::Widget* focus = window->get_focus();
   if (focus == nullptr || !focus->is_ancestor(*slot)) {
-    if (!slot->child_focus(Gtk::DIR_TAB_FORWARD) && focus != nullptr) window->unset_focus();
+    if (!focus::focusFirst(*slot) && focus != nullptr) window->unset_focus();
   }
   refocusing_ = false;
 }
@@ -226,6 +303,19 @@ bool DialogHost::onKeyPress(GdkEventKey* event) {
   if (routes_.empty()) return false;
   if (event->keyval == GDK_KEY_Escape) {
     dismissTop();
+    return true;
+  }
+  bool backward = false;
+  if (focus::isTab(event, backward)) {
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    Gtk::Widget* focused = window != nullptr ? window->get_focus() : nullptr;
+    // A text view that takes Tab as text keeps it.
+    if (focused != nullptr && GTK_IS_TEXT_VIEW(focused->gobj()) &&
+        gtk_text_view_get_accepts_tab(GTK_TEXT_VIEW(focused->gobj())) &&
+        focused->is_ancestor(*routes_.back()->slot)) {
+      return false;
+    }
+    focus::moveWithin(*routes_.back()->slot, backward);
     return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/overlay.h>
 
 #include <any>
@@ -13,8 +14,10 @@ namespace mensalo {
 
 // The window's dialog layer: it holds the page as its main child and lays each open dialog over
 // a blurred, dimmed picture of what lies beneath. Barrier taps and Escape close the top dialog
-// when it is dismissible. It is what UtilService's dialogs are laid on.
-class DialogHost : public Gtk::Overlay, public DialogPresenter {
+// when it is dismissible. It is what UtilService's dialogs are laid on. An open dialog keeps the
+// keyboard: Tab and Shift+Tab go round its controls, and closing it gives the focus back to the
+// control that had it before. Assistive technology sees the top dialog alone, as a modal dialog.
+class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public DialogPresenter {
  public:
   DialogHost();
   ~DialogHost() override;
@@ -43,11 +46,14 @@ class DialogHost : public Gtk::Overlay, public DialogPresenter {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
 
  private:
   struct Route;
   class Barrier;
+  class Layer;
   void close(std::size_t index, std::any result);
+  void restoreFocus(Route& closed);
   void refreshBackdrops();
   void updateSensitivity();
   bool onKeyPress(GdkEventKey* event);
@@ -55,6 +61,7 @@ class DialogHost : public Gtk::Overlay, public DialogPresenter {
   std::vector<std::unique_ptr<Route>> routes_;
   sigc::connection keyConnection_;
   sigc::connection focusConnection_;
+  sigc::connection pageLayoutConnection_;
   bool refocusing_ = false;
   bool refocusQueued_ = false;
   int lastWidth_ = -1;

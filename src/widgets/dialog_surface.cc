@@ -48,4 +48,10 @@ Gtk::Widget* makeFilledIconButton(char32_t codepoint, const std::string& label) 
   return button;
 }
 
+Gtk::Widget* makeRaisedIconButton(char32_t codepoint, const std::string& label) {
+  Gtk::Widget* button = makeFilledIconButton(codepoint, label);
+  button->get_style_context()->add_class("raised");
+  return button;
+}
+
 }  // namespace mensalo

@@ -15,6 +15,8 @@ class DialogSurface : public Gtk::Box {
 
 // A filled button with a leading icon-font glyph and the label in upper case.
 Gtk::Widget* makeFilledIconButton(char32_t codepoint, const std::string& label);
+// The same in the theme's one secondary look (raised), for cancel and other second choices.
+Gtk::Widget* makeRaisedIconButton(char32_t codepoint, const std::string& label);
 
 // The label as the buttons show it.
 std::string upperCaseLabel(const std::string& text);

@@ -104,6 +104,10 @@ bool ImageCarousel::imagesChanged(const std::vector<ImageCarouselEntry>& before,
   return false;
 }
 
+int ImageCarousel::indicatorRoom() const {
+  return count() > 1 && !params_.indicatorTop ? kIndicatorRoom : 0;
+}
+
 void ImageCarousel::placeControls() {
   if (params_.indicatorTop) {
     dots_->set_valign(Gtk::ALIGN_START);
@@ -204,7 +208,8 @@ void ImageCarousel::setEntries(std::vector<ImageCarouselEntry> entries) {
   buildPages();
   buildControls();
   queue_resize();
-  startAutoRotation();
+  // Fresh texts over the same pictures (a refresh of the news) keep the turn's rhythm.
+  if (changed) startAutoRotation();
 }
 
 void ImageCarousel::setInterval(std::int64_t intervalMs) {

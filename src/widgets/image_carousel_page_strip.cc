@@ -65,6 +65,8 @@ void ImageCarousel::PageStrip::get_preferred_height_for_width_vfunc(int width, i
     minimum = std::max(minimum, m);
     natural = std::max(natural, n);
   }
+  minimum += owner_.indicatorRoom();
+  natural += owner_.indicatorRoom();
 }
 
 void ImageCarousel::PageStrip::get_preferred_height_vfunc(int& minimum, int& natural) const {
@@ -75,6 +77,8 @@ void ImageCarousel::PageStrip::get_preferred_height_vfunc(int& minimum, int& nat
     minimum = std::max(minimum, m);
     natural = std::max(natural, n);
   }
+  minimum += owner_.indicatorRoom();
+  natural += owner_.indicatorRoom();
 }
 
 void ImageCarousel::PageStrip::on_size_allocate(Gtk::Allocation& allocation) {
@@ -82,15 +86,21 @@ void ImageCarousel::PageStrip::on_size_allocate(Gtk::Allocation& allocation) {
   const double w = allocation.get_width();
   const double pageWidth = w * owner_.viewportFraction_;
   const double position = owner_.page_.value();
+  const int height = std::max(1, allocation.get_height() - owner_.indicatorRoom());
+  // The first page shown: the current one in the middle, but the strip never shows room
+  // beyond its first or last page.
+  const int perPage = std::max(1, static_cast<int>(std::lround(1 / owner_.viewportFraction_)));
+  const double last = std::max(0.0, static_cast<double>(pages_.size()) - perPage);
+  const double first = std::clamp(position - (perPage - 1) / 2.0, 0.0, last);
   for (std::size_t i = 0; i < pages_.size(); ++i) {
-    const double x = (static_cast<double>(i) - position) * pageWidth + (w - pageWidth) / 2;
+    const double x = (static_cast<double>(i) - first) * pageWidth;
     const int left = static_cast<int>(std::lround(x));
     const int right = static_cast<int>(std::lround(x + pageWidth));
     int m = 0, n = 0;
     pages_[i]->get_preferred_width(m, n);
     pages_[i]->get_preferred_height_for_width(std::max(1, right - left), m, n);
     Gtk::Allocation child(allocation.get_x() + left, allocation.get_y(), std::max(1, right - left),
-                          allocation.get_height());
+                          height);
     pages_[i]->size_allocate(child);
   }
 }

@@ -22,6 +22,8 @@ constexpr double kArrowShadowRoom = 2;
 constexpr int kArrowGlyph = 18;
 constexpr int kEdgeGap = 8;
 constexpr int kIndicatorBottom = 6;
+// Room below the pages for the dots, so that they never lie over a page's caption.
+constexpr int kIndicatorRoom = static_cast<int>(kDotCurrent) + 2 * kIndicatorBottom;
 
 inline void setPointerCursor(Gtk::Widget& widget) {
   if (auto window = widget.get_window())

@@ -43,6 +43,12 @@ LoadingOverlay::~LoadingOverlay() {
     gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
 }
 
+void LoadingOverlay::setColors(Color indicatorColor, Color boxColor) {
+  indicatorColor_ = indicatorColor;
+  boxColor_ = boxColor;
+  queue_draw();
+}
+
 void LoadingOverlay::setShown(bool visible) {
   backdrop_.clear();
   set_visible(visible);

@@ -16,6 +16,10 @@ class LoadingOverlay : public Gtk::EventBox {
   ~LoadingOverlay() override;
 
   void setShown(bool visible);
+  // The indicator's and the box's colours, for a change of theme.
+  void setColors(Color indicatorColor, Color boxColor);
+  Color boxColor() const { return boxColor_; }
+  Color indicatorColor() const { return indicatorColor_; }
   // Above 0 the indicator is determinate; none, 0 or below spins.
   void setProgressFraction(std::optional<double> fraction);
   bool determinate() const { return fraction_ && *fraction_ > 0; }

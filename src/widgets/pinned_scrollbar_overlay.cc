@@ -244,6 +244,14 @@ void PinnedScrollbarOverlay::setLinkedFraction(std::optional<double> fraction) {
   update();
 }
 
+void PinnedScrollbarOverlay::setShowArrows(bool show) {
+  showArrows_ = show;
+  // The track keeps its place between the ends where the buttons were.
+  track_->property_margin_top() = show ? 0 : static_cast<int>(kPart);
+  track_->property_margin_bottom() = show ? 0 : static_cast<int>(kPart);
+  update();
+}
+
 void PinnedScrollbarOverlay::setLinkedMaxScrollExtent(double extent) {
   linkedMaxScrollExtent_ = extent;
   update();
@@ -259,8 +267,8 @@ PinnedScrollbarGeometry PinnedScrollbarOverlay::geometry() const {
 void PinnedScrollbarOverlay::update() {
   bool visible = controller_ && geometry().visible;
   // Nothing at all while there is nothing to scroll, not even the buttons.
-  upButton_->set_visible(visible);
-  downButton_->set_visible(visible);
+  upButton_->set_visible(visible && showArrows_);
+  downButton_->set_visible(visible && showArrows_);
   track_->set_visible(visible);
   if (!visible) {
     upButton_->stopRepeating();

@@ -80,6 +80,8 @@ class PinnedScrollbarOverlay : public Gtk::Box {
 
   // In linked mode the thumb follows this fraction instead of the scroll position.
   void setLinkedFraction(std::optional<double> fraction);
+  // Dialogs and side panels show the track alone, without the arrow buttons at its ends.
+  void setShowArrows(bool show);
   void setLinkedMaxScrollExtent(double extent);
 
   PinnedScrollbarGeometry geometry() const;
@@ -96,6 +98,7 @@ class PinnedScrollbarOverlay : public Gtk::Box {
   std::function<void(double)> onLinkedFraction_;
   double linkedMaxScrollExtent_;
   std::optional<double> linkedFraction_;
+  bool showArrows_ = true;
   PinnedRepeatingScrollButton* upButton_ = nullptr;
   PinnedRepeatingScrollButton* downButton_ = nullptr;
   Track* track_ = nullptr;

@@ -54,7 +54,7 @@ ShimmerLoading::~ShimmerLoading() {
 
 ShimmerLoading* ShimmerLoading::withBodyText(Color color, int count) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  column->set_valign(Gtk::ALIGN_CENTER);
+  column->set_valign(Gtk::ALIGN_FILL);
   for (int i = 0; i < count; ++i)
     column->pack_start(*bar(color, 8), false, false);
   return Gtk::make_managed<ShimmerLoading>(column);

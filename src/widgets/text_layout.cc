@@ -1,5 +1,7 @@
 #include "src/widgets/text_layout.h"
 
+#include "src/widgets/text_line_height.h"
+
 #include <gtkmm/label.h>
 
 #include <algorithm>
@@ -56,6 +58,7 @@ void applyTextStyle(Gtk::Label& label, const TextStyle& style, const Theme& them
     }
   }
   label.set_attributes(attributes);
+  applyLineHeight(label, style, textScaleFactor(label));
 }
 
 Gtk::Label* makeStyledLabel(const std::string& text, const TextStyle& style, const Theme& theme,

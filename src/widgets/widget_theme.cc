@@ -11,6 +11,7 @@
 
 #include "src/config/tenant.h"
 #include "src/themes/tenant_themes.h"
+#include "src/widgets/text_line_height.h"
 
 namespace mensalo {
 namespace {
@@ -25,12 +26,14 @@ constexpr const char* kProviderKey = "mensalo-widget-css";
 }  // namespace
 
 const Theme& WidgetTheme::current() {
+  followTextLineHeights();
   auto& theme = storedTheme();
   if (!theme) theme = TenantThemes::lightTheme(buildTenant());
   return *theme;
 }
 
 void WidgetTheme::setCurrent(Theme theme) {
+  followTextLineHeights();
   storedTheme() = std::move(theme);
   signalChanged().emit();
 }

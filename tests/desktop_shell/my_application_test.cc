@@ -94,7 +94,7 @@ TEST_F(MyApplicationTest, KeepsTheArgumentsAfterTheProgramName) {
   }
 }
 
-TEST_F(MyApplicationTest, OpensOneWindowWithTheViewFocusedAt1280By720) {
+TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheView) {
   app_ = my_application_new();
   int status = runApplication(app_, {"mensalo"}, [&](GtkWindow* window) {
     int width = 0, height = 0;
@@ -111,8 +111,13 @@ TEST_F(MyApplicationTest, OpensOneWindowWithTheViewFocusedAt1280By720) {
 
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
     ASSERT_TRUE(MENSALO_IS_APP_VIEW(view));
-    EXPECT_EQ(gtk_window_get_focus(window), view);
-    EXPECT_TRUE(gtk_widget_is_focus(view));
+    // The view is a container: given the focus, it hands it to its first control, so that the
+    // keyboard works from the start and Tab goes on from there.
+    EXPECT_FALSE(gtk_widget_get_can_focus(view));
+    GtkWidget* focus = gtk_window_get_focus(window);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(focus, view));
+    EXPECT_FALSE(GTK_IS_BOX(focus)) << G_OBJECT_TYPE_NAME(focus);
     EXPECT_EQ(mensalo_app_view_get_start_error(MENSALO_APP_VIEW(view)), nullptr);
     EXPECT_NE(WidgetTester::findByName(view, "app_root"), nullptr);
     WidgetTester::writePng(GTK_WIDGET(window), "shell_window");

@@ -43,6 +43,29 @@ TEST(TZDateTimeTest, MillisecondsRoundTrip) {
   EXPECT_EQ(toIso8601String(t.inZone(utcZone())), "2026-03-02T09:00:00.123Z");
 }
 
+// Record times far out of range are held at the ends of the years 1 to 9999, where the calendar
+// still works, instead of overflowing.
+TEST(TZDateTimeTest, TimesBeyondTheCalendarAreHeldAtItsEnds) {
+  using namespace date::literals;
+  struct Case {
+    std::int64_t ms;
+    std::int64_t held;
+    date::year_month_day berlinDate;
+  };
+  const Case cases[] = {
+      {1772431772352000000, 253402300799999, 10000_y / 1 / 1},
+      {INT64_MAX, 253402300799999, 10000_y / 1 / 1},
+      {253402300799999, 253402300799999, 10000_y / 1 / 1},
+      {INT64_MIN, -62135596800000, 1_y / 1 / 1},
+      {-62135596800001, -62135596800000, 1_y / 1 / 1},
+  };
+  for (const Case& c : cases) {
+    auto t = TZDateTime::fromMillisecondsSinceEpoch(c.ms, berlinZone());
+    EXPECT_EQ(t.millisecondsSinceEpoch(), c.held) << c.ms;
+    EXPECT_EQ(t.calendarDate(), c.berlinDate) << c.ms;
+  }
+}
+
 struct IsoCase {
   const char* text;
   const char* written;  // nullptr: does not parse

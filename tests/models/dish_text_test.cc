@@ -166,5 +166,46 @@ TEST(DishTextSpansTest, IconsDecodeOnlyKnownImageFormats) {
   EXPECT_FALSE(decodeInlineIcon({}, 8));
 }
 
+// An image saved by GdkPixbuf in a format, width x height.
+std::vector<std::uint8_t> encoded(const char* format, int width, int height) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  gdk_pixbuf_fill(pixbuf, 0x336699ff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, format, nullptr, nullptr);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
+  return bytes;
+}
+
+TEST(DishTextSpansTest, PicturesAreMeasuredBeforeTheyAreDecoded) {
+  for (const char* format : {"png", "jpeg"}) {
+    SCOPED_TRACE(format);
+    auto bytes = encoded(format, 30, 12);
+    EXPECT_EQ(inlineImageSize(bytes), (std::pair{30, 12}));
+    // The aspect ratio is kept for legend pictures, squares for inline icons.
+    auto wide = decodeInlineImage(bytes, 16);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(gdk_pixbuf_get_width(wide.get()), 40);
+    EXPECT_EQ(gdk_pixbuf_get_height(wide.get()), 16);
+    auto square = decodeInlineIcon(bytes, 16);
+    ASSERT_TRUE(square);
+    EXPECT_EQ(gdk_pixbuf_get_width(square.get()), 16);
+  }
+  // A header that claims a huge canvas is refused without decoding the rest.
+  auto huge = encoded("png", 2, 2);
+  huge[16] = 0x00;
+  huge[17] = 0x01;  // 65538 pixels wide
+  EXPECT_EQ(inlineImageSize(huge)->first, 65538);
+  EXPECT_FALSE(decodeInlineIcon(huge, 16));
+  EXPECT_FALSE(decodeInlineImage(encoded("png", kMaxInlineImageSide + 1, 1), 16));
+  EXPECT_TRUE(decodeInlineImage(encoded("png", kMaxInlineImageSide, 1), 16));
+  // Far more data than a mark needs is not even decoded from Base64.
+  EXPECT_FALSE(inlineImageBytes(std::string(kMaxInlineImageBytes / 3 * 4 + 8, 'A')));
+  EXPECT_TRUE(inlineImageBytes("iVBORw0KGgo="));
+  EXPECT_FALSE(inlineImageSize({'G', 'I', 'F', '8'}));
+}
+
 }  // namespace
 }  // namespace mensalo

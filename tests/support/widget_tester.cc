@@ -1,13 +1,17 @@
 #include "tests/support/widget_tester.h"
 
 #include <cairo.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "mensalo/async/virtual_clock.h"
@@ -98,7 +102,14 @@ std::string outputFolder() {
 void WidgetTester::initGtk() {
   static bool done = false;
   if (done) return;
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // A display server under heavy load now and then refuses a connection for a moment: try
+  // again a few times before giving up.
+  bool opened = gtk_init_check(nullptr, nullptr);
+  for (int attempt = 0; !opened && attempt < 30; ++attempt) {
+    g_usleep(100 * 1000);
+    opened = gtk_init_check(nullptr, nullptr);
+  }
+  if (!opened) {
     std::fprintf(stderr, "widget tests need a display (run them under xvfb-run)\n");
     std::abort();
   }
@@ -242,9 +253,30 @@ void WidgetTester::typeText(GtkWidget* widget, const std::string& text, bool rep
   pump();
 }
 
-void WidgetTester::pressKey(GtkWindow* window, guint keyval, guint state) {
+void PrintTo(const TabStop& stop, std::ostream* os) {
+  *os << "{" << stop.role << ", \"" << stop.name << "\"}";
+}
+
+void WidgetTester::activate(GtkWindow* window) {
+  if (gtk_window_is_active(window)) return;
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
+  if (target == nullptr) return;
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(target));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  pump();
+}
+
+void WidgetTester::pressKey(GtkWindow* window, guint keyval, guint modifiers) {
   GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
   if (target == nullptr) throw std::logic_error("pressKey: the window is not realized");
+  // Typing goes to the window the user works in: the active one.
+  activate(window);
   GdkDevice* keyboard =
       gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default()));
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -253,7 +285,7 @@ void WidgetTester::pressKey(GtkWindow* window, guint keyval, guint state) {
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
-    event->key.state = state;
+    event->key.state = modifiers;
     GdkKeymapKey* keys = nullptr;
     int count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
@@ -269,16 +301,122 @@ void WidgetTester::pressKey(GtkWindow* window, guint keyval, guint state) {
   pump();
 }
 
-void WidgetTester::activate(GtkWindow* window) {
-  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
-  event->focus_change.send_event = TRUE;
-  event->focus_change.in = TRUE;
-  gdk_event_set_device(
-      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-  pump();
+void WidgetTester::pressTab(GtkWindow* window, bool backward) {
+  if (backward) {
+    pressKey(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  } else {
+    pressKey(window, GDK_KEY_Tab);
+  }
+}
+
+TabStop WidgetTester::focusedStop(GtkWindow* window) {
+  GtkWidget* focus = gtk_window_get_focus(window);
+  if (focus == nullptr) return {};
+  AtkObject* accessible = gtk_widget_get_accessible(focus);
+  if (accessible == nullptr) return {};
+  const char* name = atk_object_get_name(accessible);
+  return {atk_role_get_name(atk_object_get_role(accessible)), name != nullptr ? name : ""};
+}
+
+std::vector<TabStop> WidgetTester::walkTab(GtkWindow* window, bool backward, int maxStops) {
+  std::vector<TabStop> stops;
+  std::vector<GtkWidget*> seen;
+  GtkWidget* previous = gtk_window_get_focus(window);
+  for (int i = 0; i < maxStops; ++i) {
+    pressTab(window, backward);
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (focus == nullptr || focus == previous) {
+      if (focus == nullptr) stops.push_back({"<nothing>", ""});
+      break;
+    }
+    if (std::find(seen.begin(), seen.end(), focus) != seen.end()) break;
+    seen.push_back(focus);
+    stops.push_back(focusedStop(window));
+    previous = focus;
+  }
+  return stops;
+}
+
+namespace {
+
+std::string describe(const std::vector<TabStop>& stops) {
+  std::ostringstream out;
+  for (const TabStop& stop : stops) {
+    PrintTo(stop, &out);
+    out << "\n";
+  }
+  return out.str();
+}
+
+// The cycle turned so that it starts with `first`; empty when `first` is not in it.
+std::vector<TabStop> startingWith(const std::vector<TabStop>& cycle, const TabStop& first) {
+  auto at = std::find(cycle.begin(), cycle.end(), first);
+  if (at == cycle.end()) return {};
+  std::vector<TabStop> turned(at, cycle.end());
+  turned.insert(turned.end(), cycle.begin(), at);
+  return turned;
+}
+
+}  // namespace
+
+::testing::AssertionResult WidgetTester::hasTabStops(GtkWindow* window,
+                                                     const std::vector<TabStop>& expected) {
+  if (expected.empty()) return ::testing::AssertionFailure() << "no stops expected";
+  GtkWidget* start = gtk_window_get_focus(window);
+  if (start != nullptr) g_object_ref(start);
+  std::vector<TabStop> forward = walkTab(window);
+  std::vector<TabStop> backward = walkTab(window, true);
+  // Back to where the walk began, as far as the focus can go there.
+  if (start != nullptr) {
+    if (gtk_widget_get_toplevel(start) == GTK_WIDGET(window) && gtk_widget_is_drawable(start))
+      gtk_widget_grab_focus(start);
+    g_object_unref(start);
+    pump();
+  }
+  for (const TabStop& stop : forward) {
+    if (stop.name.empty()) {
+      return ::testing::AssertionFailure() << "a stop without a name (" << stop.role << ") in:\n"
+                                           << describe(forward);
+    }
+  }
+  if (startingWith(forward, expected.front()) != expected) {
+    return ::testing::AssertionFailure() << "Tab goes round\n"
+                                         << describe(forward) << "instead of\n"
+                                         << describe(expected);
+  }
+  std::vector<TabStop> reversed(expected.rbegin(), expected.rend());
+  if (startingWith(backward, reversed.front()) != reversed) {
+    return ::testing::AssertionFailure() << "Shift+Tab goes round\n"
+                                         << describe(backward) << "instead of\n"
+                                         << describe(reversed);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+void collectShown(AtkObject* object, std::vector<std::string>& names, int depth) {
+  if (object == nullptr || depth > 200) return;
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool showing = states != nullptr && atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+  if (states != nullptr) g_object_unref(states);
+  if (!showing) return;
+  const char* name = atk_object_get_name(object);
+  if (name != nullptr && *name != '\0') names.emplace_back(name);
+  const int count = atk_object_get_n_accessible_children(object);
+  for (int i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(object, i);
+    collectShown(child, names, depth + 1);
+    if (child != nullptr) g_object_unref(child);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> WidgetTester::shownAccessibleNames(GtkWidget* root) {
+  std::vector<std::string> names;
+  collectShown(gtk_widget_get_accessible(root), names, 0);
+  return names;
 }
 
 void WidgetTester::resize(GtkWindow* window, int width, int height) {
@@ -305,6 +443,10 @@ void WidgetTester::resize(GtkWindow* window, int width, int height) {
 
 std::string WidgetTester::writePng(GtkWidget* widget, const std::string& name) {
   pump();
+  // A layout still pending (a busy machine may not have run the frame yet) cannot be drawn:
+  // allocate now.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (GTK_IS_WINDOW(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
   int width = gtk_widget_get_allocated_width(widget);
   int height = gtk_widget_get_allocated_height(widget);
   if (width <= 1 || height <= 1) return {};

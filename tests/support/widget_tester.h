@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -16,6 +17,16 @@ class VirtualClock;
 }
 
 namespace mensalo::test {
+
+// One stop of a walk with the keyboard: the focused control as assistive technology sees it.
+struct TabStop {
+  // The ATK role's name ("push button", "text", "password text", "toggle button", ...).
+  std::string role;
+  // The accessible name.
+  std::string name;
+  bool operator==(const TabStop& other) const { return role == other.role && name == other.name; }
+};
+void PrintTo(const TabStop& stop, std::ostream* os);
 
 // Drives real GTK widgets in a test: the main loop, lookups by widget name or shown text, input,
 // window size and pictures of windows. Every function runs on the GTK main thread.
@@ -58,12 +69,31 @@ class WidgetTester {
   // what it held when replace is true. Pumps afterwards.
   static void typeText(GtkWidget* widget, const std::string& text, bool replace = true);
 
-  // Sends a key press and release (a GDK key value such as GDK_KEY_Escape, with modifiers such
-  // as GDK_CONTROL_MASK) to the focused widget of the window.
-  static void pressKey(GtkWindow* window, guint keyval, guint state = 0);
-  // Tells the window it has the keyboard, as a window manager would on activation (Xvfb has
-  // none), so that focus moves between its widgets as on a desktop.
+  // Makes the window the active one, as the desktop does for the window the user types into
+  // (without a window manager, as under Xvfb, no window is).
   static void activate(GtkWindow* window);
+  // Sends a key press and release (a GDK key value such as GDK_KEY_Escape) to the focused widget
+  // of the active window, with the modifiers held.
+  static void pressKey(GtkWindow* window, guint keyval, guint modifiers = 0);
+  // Tab (Shift+Tab when backward) as the keyboard sends it.
+  static void pressTab(GtkWindow* window, bool backward = false);
+
+  // The focused control of the window as a stop (empty role and name when nothing has the focus).
+  static TabStop focusedStop(GtkWindow* window);
+  // Presses Tab (Shift+Tab) until the focus comes back to a control it has been on, and answers
+  // the controls in the order they took the focus, starting from the one after the present
+  // focus. A focus that does not move ends the walk.
+  static std::vector<TabStop> walkTab(GtkWindow* window, bool backward = false, int maxStops = 80);
+  // The check of every screen's keyboard test, in one line:
+  //   EXPECT_TRUE(WidgetTester::hasTabStops(window, {{"push button", "Login"}, ...}));
+  // Tab goes round exactly these controls in this order (as a cycle: the walk may start at any of
+  // them), Shift+Tab goes round them in reverse, and each of them has a name. It leaves the focus
+  // where it found it.
+  static ::testing::AssertionResult hasTabStops(GtkWindow* window,
+                                                const std::vector<TabStop>& expected);
+  // The names of everything assistive technology finds shown below the widget (its accessible
+  // tree, objects in the showing state), depth first.
+  static std::vector<std::string> shownAccessibleNames(GtkWidget* root);
 
   // Resizes the window and pumps until its allocation has followed.
   static void resize(GtkWindow* window, int width, int height);

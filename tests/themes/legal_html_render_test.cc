@@ -48,13 +48,9 @@ TEST_F(LegalHtmlRenderTest, LegalTextsRenderAndTheirLinksWork) {
         view.tapAt(x, y);
     }
     EXPECT_EQ(urls, std::vector<std::string>{config.company.contactUrl}) << config.key;
-    if (tenant == Tenant::vik)
-      WidgetTester::writePng(GTK_WIDGET(window), "legal_accessibility_vik");
 
     view.setHtml(fill(config.legal.privacyHtml, config));
     EXPECT_GT(view.heightForWidth(700), 100) << config.key;
-    if (tenant == Tenant::plattora)
-      WidgetTester::writePng(GTK_WIDGET(window), "legal_privacy_plattora");
     gtk_widget_destroy(GTK_WIDGET(window));
   }
 }

@@ -105,7 +105,10 @@ class CalendarBackend {
   bool orderable(const CustomerState& state, const DishRef& ref) const {
     return ref.day > today() && state.soldOut.count(dishId(ref.day, ref.group, ref.meal)) == 0;
   }
-  Json descriptionMap(const Json& dish) const;
+  // The dish text; a group's mark (a picture with its explanation) follows its dishes' texts.
+  Json descriptionMap(const Json& dish, const Json& group) const;
+  // The data gives portion weights in grams; the records carry kilograms.
+  static Json weightKilograms(const Json& dish) { return dish.value("weight", 0.0) / 1000; }
   Json dishMap(const CustomerState& state, const DishRef& ref) const;
   Json dayMap(const CustomerState& state, Day day) const;
   Json cartMap(const CustomerState& state) const;
@@ -196,10 +199,11 @@ CustomerState& CalendarBackend::stateOf(const std::string& customer) {
   return state;
 }
 
-Json CalendarBackend::descriptionMap(const Json& dish) const {
+Json CalendarBackend::descriptionMap(const Json& dish, const Json& group) const {
   Json sections = Json::array();
+  // Sections are shown one after the other as they are: each later part brings its own blank.
   for (const auto& part : dish.value("text", Json::array()))
-    sections.push_back({{"text", part}});
+    sections.push_back({{"text", (sections.empty() ? "" : " ") + part.get<std::string>()}});
   Json allergens = dish.value("allergens", Json::array());
   Json additives = dish.value("additives", Json::array());
   std::string marks;
@@ -213,6 +217,12 @@ Json CalendarBackend::descriptionMap(const Json& dish) const {
     std::string tooltip = joined(allergens, ", ");
     if (!additives.empty()) tooltip += (tooltip.empty() ? "" : "; ") + joined(additives, ", ");
     sections.push_back({{"text", marks}, {"superscript", true}, {"tooltip", tooltip}});
+  }
+  if (const Json mark = group.value("mark", Json()); mark.is_object()) {
+    sections.push_back({{"text", mark.value("text", "")},
+                        {"superscript", true},
+                        {"iconDataUrl", mark.value("icon", "")},
+                        {"tooltip", mark.value("tooltip", "")}});
   }
   return {{"textSections", sections},
           {"allergens", namedList(allergens)},
@@ -233,7 +243,7 @@ Json CalendarBackend::dishMap(const CustomerState& state, const DishRef& ref) co
           {"mealId", groupKeys_[ref.group] + "-meal-" + std::to_string(ref.meal)},
           {"mealGroupId", group(ref.group)["mealGroupId"]},
           {"name", dish["name"]},
-          {"dishDescription", descriptionMap(dish)},
+          {"dishDescription", descriptionMap(dish, group(ref.group))},
           {"isArticleBased", false},
           {"ordered", ordered},
           {"canceled", state.canceled.count(id) > 0},
@@ -249,7 +259,7 @@ Json CalendarBackend::dishMap(const CustomerState& state, const DishRef& ref) co
           {"additives", namedList(dish.value("additives", Json::array()))},
           {"caloriesPer100g", dish["calories"]},
           {"co2Per100g", dish["co2"]},
-          {"dishWeight", dish["weight"]}};
+          {"dishWeight", weightKilograms(dish)}};
 }
 
 Json CalendarBackend::dayMap(const CustomerState& state, Day day) const {
@@ -289,7 +299,7 @@ Json CalendarBackend::cartMap(const CustomerState& state) const {
     entries.push_back({{"dishId", line.dishId},
                        {"deliveryDate", epochMs(ref->day)},
                        {"amount", line.amount},
-                       {"dishDescription", descriptionMap(dish)},
+                       {"dishDescription", descriptionMap(dish, group(ref->group))},
                        {"meal", dish["name"]},
                        {"mealGroup", group(ref->group)["name"]},
                        {"selectedArticles", Json::array()},
@@ -331,7 +341,7 @@ Json CalendarBackend::foodProperties(const DishRef& ref) const {
           {"carbsValues", carbs},
           {"caloriesPer100g", dish["calories"]},
           {"co2Per100g", dish["co2"]},
-          {"dishWeight", dish["weight"]}};
+          {"dishWeight", weightKilograms(dish)}};
 }
 
 void CalendarBackend::tell(const std::string& customer, const CustomerState& state,

@@ -168,7 +168,7 @@ void registerFeedbackProcedures(ServiceSimulator& simulator) {
       return invalid(reply, "Das Feedback fehlt.");
     }
     std::int64_t rating = model->value("rating", 1LL);
-    if (rating < 1 || rating > 5) return invalid(reply, "Bitte vergeben Sie 1 bis 5 Sterne.");
+    if (rating < 1 || rating > 6) return invalid(reply, "Bitte vergeben Sie 1 bis 6 Sterne.");
     const std::int64_t now = Scheduler::current().now();
     std::string id = "feedback/" + std::to_string(feedback->nextId++);
     Json thread = {{"id", id},

@@ -11,12 +11,14 @@
 #include "calendar_procedures.h"
 #include "dashboard_procedures.h"
 #include "feedback_procedures.h"
+#include "help_procedures.h"
 #include "invoice_procedures.h"
 #include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/serializer.h"
 #include "mensalo/wamp/wampcra.h"
 #include "mensalo/wamp/websocket_router_link.h"
 #include "news_procedures.h"
+#include "registration_procedures.h"
 #include "src/config/endpoints.h"
 
 namespace mensalo::simulator {
@@ -374,7 +376,9 @@ void ServiceSimulator::registerProcedures() {
   registerDashboardProcedures(*this);
   registerInvoiceProcedures(*this);
   registerFeedbackProcedures(*this);
+  registerHelpProcedures(*this);
   registerNewsProcedures(*this);
+  registerRegistrationProcedures(router_);
   registerCalendarProcedures(*this);
 }
 

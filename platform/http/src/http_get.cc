@@ -26,8 +26,34 @@ struct Request {
   }
 };
 
-int errnoOf(const GError* error) {
-  switch (error->code) {
+Response fromError(const GError* error) {
+  Response r;
+  r.error = error->message;
+  if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR) {
+    r.kind = Response::Kind::socketError;
+    r.socketErrorCode = socketErrorCodeOf(error->domain, error->code);
+  } else {
+    r.kind = Response::Kind::failed;
+  }
+  return r;
+}
+
+}  // namespace
+
+int socketErrorCodeOf(GQuark domain, int code) {
+  if (domain == G_RESOLVER_ERROR) {
+    // The user reads which of the four situations it is rather than "unknown".
+    switch (code) {
+      case G_RESOLVER_ERROR_NOT_FOUND:
+        return 113;
+      case G_RESOLVER_ERROR_TEMPORARY_FAILURE:
+        return 101;
+      default:
+        return -1;
+    }
+  }
+  if (domain != G_IO_ERROR) return -1;
+  switch (code) {
     case G_IO_ERROR_CONNECTION_REFUSED:
       return 111;
     case G_IO_ERROR_HOST_UNREACHABLE:
@@ -41,20 +67,7 @@ int errnoOf(const GError* error) {
   }
 }
 
-Response fromError(const GError* error) {
-  Response r;
-  r.error = error->message;
-  if (error->domain == G_IO_ERROR) {
-    r.kind = Response::Kind::socketError;
-    r.socketErrorCode = errnoOf(error);
-  } else if (error->domain == G_RESOLVER_ERROR) {
-    r.kind = Response::Kind::socketError;
-    r.socketErrorCode = -1;
-  } else {
-    r.kind = Response::Kind::failed;
-  }
-  return r;
-}
+namespace {
 
 void done(GObject* source, GAsyncResult* result, gpointer data) {
   // The box owns the request; it is released here whatever happened.

@@ -79,6 +79,13 @@ struct Router::Entry {
   LocationState state;
   int shell = -1;
   std::unique_ptr<Gtk::Widget> page;
+  // Set for a page pushed for a result; completed when the entry leaves the stack.
+  std::shared_ptr<Promise<std::any>> result;
+  std::any resultValue;
+
+  ~Entry() {
+    if (result && !result->isCompleted()) result->setValue(std::move(resultValue));
+  }
 };
 
 struct Router::Frame {
@@ -119,19 +126,27 @@ Router::~Router() {
 }
 
 void Router::go(const std::string& location, std::any extra) {
-  schedule({Op::go, location, std::move(extra)});
+  schedule({Op::go, location, std::move(extra), {}});
 }
 void Router::push(const std::string& location, std::any extra) {
-  schedule({Op::push, location, std::move(extra)});
+  schedule({Op::push, location, std::move(extra), {}});
 }
 void Router::replace(const std::string& location, std::any extra) {
-  schedule({Op::replace, location, std::move(extra)});
+  schedule({Op::replace, location, std::move(extra), {}});
+}
+Future<std::any> Router::pushForResult(const std::string& location, std::any extra) {
+  auto result = std::make_shared<Promise<std::any>>();
+  schedule({Op::push, location, std::move(extra), result});
+  return result->future();
 }
 void Router::pop() {
-  schedule({Op::pop, {}, {}});
+  schedule({Op::pop, {}, {}, {}});
+}
+void Router::pop(std::any result) {
+  schedule({Op::pop, {}, std::move(result), {}});
 }
 void Router::refresh() {
-  schedule({Op::refresh, {}, {}});
+  schedule({Op::refresh, {}, {}, {}});
 }
 
 bool Router::canPop() const {
@@ -298,6 +313,7 @@ void Router::apply(Pending pending) {
     }
     case Op::push: {
       stack_.push_back(build(resolve(pending.location, std::move(pending.extra))));
+      stack_.back()->result = std::move(pending.result);
       break;
     }
     case Op::replace: {
@@ -311,6 +327,7 @@ void Router::apply(Pending pending) {
     }
     case Op::pop: {
       if (stack_.size() < 2) return;
+      stack_.back()->resultValue = std::move(pending.extra);
       retired.push_back(std::move(stack_.back()));
       stack_.pop_back();
       break;

@@ -7,6 +7,7 @@
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/fonts.h"
+#include "mensalo/ui/picture_decoder.h"
 
 namespace mensalo::ui {
 
@@ -88,20 +89,8 @@ bool hasScheme(const std::string& src) {
 }
 
 GdkPixbuf* pixbufFromBytes(const std::string& bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GError* error = nullptr;
-  GdkPixbuf* result = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                              &error) &&
-      gdk_pixbuf_loader_close(loader, &error)) {
-    result = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (result != nullptr) g_object_ref(result);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  if (error != nullptr) g_error_free(error);
-  g_object_unref(loader);
-  return result;
+  return decodePicture(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                       PictureSource::outside);
 }
 
 }  // namespace

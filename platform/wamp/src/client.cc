@@ -215,11 +215,15 @@ void Connection::onResult(const Json& m) {
 void Connection::onError(const Json& m) {
   auto requestType = m[1].get<std::int64_t>();
   auto request = m[2].get<std::uint64_t>();
-  Json args = Json::array();
-  Json kwargs = Json::object();
-  if (m.size() > 5 && m[5].is_array()) args = m[5];
-  if (m.size() > 6 && m[6].is_object()) kwargs = m[6];
-  auto error = std::make_exception_ptr(WampError(m[4].get<std::string>(), args, kwargs, m[3]));
+  struct {
+    Json args = Json::array();
+    Json kwargs = Json::object();
+    std::optional<Bytes> payload;
+  } parts;
+  readArguments(m, 5, parts);
+  WampError failure(m[4].get<std::string>(), std::move(parts.args), std::move(parts.kwargs), m[3]);
+  if (parts.payload) failure.setPayload(std::move(*parts.payload));
+  auto error = std::make_exception_ptr(std::move(failure));
   if (requestType == kCall) {
     auto it = calls_.find(request);
     if (it == calls_.end()) return;

@@ -105,6 +105,10 @@ void LocalRouter::Reply::error(const std::string& uri, Json args, Json kwargs) {
   send(std::move(m), true);
 }
 
+void LocalRouter::Reply::errorPayload(const std::string& uri, const Bytes& payload) {
+  send(Json::array({kError, kCall, request_, Json::object(), uri, binaryValue(payload)}), true);
+}
+
 LocalRouter::LocalRouter(std::string realm) : realm_(std::move(realm)) {}
 
 void LocalRouter::addPrincipal(Principal principal) {

@@ -1,6 +1,7 @@
 #include "mensalo/printing/pdf_document.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <poppler.h>
 
 #include <algorithm>
@@ -9,6 +10,42 @@
 
 namespace mensalo::plugins {
 namespace {
+
+// The PDF library is loaded the first time a document is opened, so that the program starts
+// without it (with its own dependencies it is a good part of what a start would load).
+struct Poppler {
+  decltype(&poppler_document_new_from_bytes) documentNewFromBytes = nullptr;
+  decltype(&poppler_document_get_n_pages) documentGetNPages = nullptr;
+  decltype(&poppler_document_get_page) documentGetPage = nullptr;
+  decltype(&poppler_page_get_size) pageGetSize = nullptr;
+  decltype(&poppler_page_render) pageRender = nullptr;
+  decltype(&poppler_page_render_for_printing) pageRenderForPrinting = nullptr;
+
+  static const Poppler& get() {
+    static const Poppler loaded = load();
+    if (loaded.documentNewFromBytes == nullptr) throw PdfError("The PDF library cannot be loaded");
+    return loaded;
+  }
+
+ private:
+  static Poppler load() {
+    Poppler p;
+    void* library = dlopen(MENSALO_POPPLER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return p;
+    auto symbol = [library](auto& target, const char* name) {
+      target = reinterpret_cast<std::remove_reference_t<decltype(target)>>(dlsym(library, name));
+      return target != nullptr;
+    };
+    const bool complete = symbol(p.documentGetNPages, "poppler_document_get_n_pages") &&
+                          symbol(p.documentGetPage, "poppler_document_get_page") &&
+                          symbol(p.pageGetSize, "poppler_page_get_size") &&
+                          symbol(p.pageRender, "poppler_page_render") &&
+                          symbol(p.pageRenderForPrinting, "poppler_page_render_for_printing") &&
+                          symbol(p.documentNewFromBytes, "poppler_document_new_from_bytes");
+    if (!complete) p.documentNewFromBytes = nullptr;
+    return p;
+  }
+};
 
 // The largest edge cairo's image surfaces take.
 constexpr double kMaxPixels = 32767;
@@ -25,7 +62,7 @@ PdfDocument::PdfDocument(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) throw PdfError("The PDF is empty");
   GBytes* data = g_bytes_new(bytes.data(), bytes.size());
   GError* error = nullptr;
-  document_ = poppler_document_new_from_bytes(data, nullptr, &error);
+  document_ = Poppler::get().documentNewFromBytes(data, nullptr, &error);
   g_bytes_unref(data);
   if (document_ == nullptr) {
     std::string message = error != nullptr ? error->message : "The PDF cannot be read";
@@ -39,12 +76,12 @@ PdfDocument::~PdfDocument() {
 }
 
 int PdfDocument::pageCount() const {
-  return poppler_document_get_n_pages(document_);
+  return Poppler::get().documentGetNPages(document_);
 }
 
 PopplerPage* PdfDocument::page(int index) const {
   if (index < 0 || index >= pageCount()) return nullptr;
-  PopplerPage* page = poppler_document_get_page(document_, index);
+  PopplerPage* page = Poppler::get().documentGetPage(document_, index);
   if (page == nullptr) return nullptr;
   // The document keeps its pages cached, so the caller need not release this reference.
   g_object_set_data_full(G_OBJECT(document_), ("page-" + std::to_string(index)).c_str(), page,
@@ -57,7 +94,7 @@ RasterPage PdfDocument::raster(int index, double scale) const {
   if (pdfPage == nullptr) throw PdfError("The PDF has no page " + std::to_string(index));
   double widthPoints = 0;
   double heightPoints = 0;
-  poppler_page_get_size(pdfPage, &widthPoints, &heightPoints);
+  Poppler::get().pageGetSize(pdfPage, &widthPoints, &heightPoints);
   const double widthPixels = std::ceil(widthPoints * scale);
   const double heightPixels = std::ceil(heightPoints * scale);
   if (!(widthPixels <= kMaxPixels && heightPixels <= kMaxPixels)) {
@@ -74,7 +111,7 @@ RasterPage PdfDocument::raster(int index, double scale) const {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, scale, scale);
-  poppler_page_render(pdfPage, cr);
+  Poppler::get().pageRender(pdfPage, cr);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS) {
@@ -88,7 +125,7 @@ RasterPage PdfDocument::raster(int index, double scale) const {
 void drawPageFitted(PopplerPage* page, cairo_t* cr, double width, double height) {
   double pageWidth = 0;
   double pageHeight = 0;
-  poppler_page_get_size(page, &pageWidth, &pageHeight);
+  Poppler::get().pageGetSize(page, &pageWidth, &pageHeight);
   if (pageWidth <= 0 || pageHeight <= 0 || width <= 0 || height <= 0) return;
   const double scale = std::min(width / pageWidth, height / pageHeight);
   cairo_save(cr);
@@ -97,7 +134,7 @@ void drawPageFitted(PopplerPage* page, cairo_t* cr, double width, double height)
   cairo_rectangle(cr, 0, 0, pageWidth, pageHeight);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill(cr);
-  poppler_page_render_for_printing(page, cr);
+  Poppler::get().pageRenderForPrinting(page, cr);
   cairo_restore(cr);
 }
 

@@ -1,13 +1,24 @@
 #include "src/screens/accounts/registration_client_group_search_screen.h"
 
-#include "src/generated/i18n/app_localizations.h"
-#include "src/screens/placeholder_title.h"
+#include "src/screens/accounts/registration_search_card.h"
+#include "src/services/registration_service.h"
 
 namespace mensalo {
 
 RegistrationClientGroupSearchScreen::RegistrationClientGroupSearchScreen(std::string schoolId)
-    : Screen("screen_client_group_search"), schoolId(std::move(schoolId)) {
-  showPlaceholderTitle(*this, &AppLocalizations::navigation_drawer_label_registration);
-}
+    : GenericSearchScreen<ClientGroup>(Params{
+          .key = "screen_client_group_search",
+          .search =
+              [schoolId](Gtk::Widget& context, const std::string& text) {
+                return registrationServiceOf(context).getClientGroups(context, text, schoolId);
+              },
+          .itemBuilder =
+              [](const ClientGroup& group) {
+                return searchCardText(group.name ? *group.name : group.description.value_or(""));
+              },
+          .onSelected = [this](const ClientGroup& group) { closeSearchWith(*this, group); },
+          .searchOnOpen = true,
+      }),
+      schoolId(std::move(schoolId)) {}
 
 }  // namespace mensalo

@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "src/screens/screen.h"
+#include "src/models/client_group.h"
+#include "src/screens/accounts/generic_search_screen.h"
 
 namespace mensalo {
 
-// The client groups of one school, for the registration.
-class RegistrationClientGroupSearchScreen : public Screen {
+// The client groups of one school, all of them at once and then by search; a tapped group
+// closes the page with it.
+class RegistrationClientGroupSearchScreen : public GenericSearchScreen<ClientGroup> {
  public:
   explicit RegistrationClientGroupSearchScreen(std::string schoolId);
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "src/screens/screen.h"
+#include "src/models/school.h"
+#include "src/screens/accounts/generic_search_screen.h"
 
 namespace mensalo {
 
-// The school search of the registration.
-class RegistrationSchoolSearchScreen : public Screen {
+// The school search of the registration; a tapped school closes the page with it.
+class RegistrationSchoolSearchScreen : public GenericSearchScreen<School> {
  public:
   RegistrationSchoolSearchScreen();
 };

@@ -1,12 +1,217 @@
 #include "src/screens/cart/cart_screen.h"
 
+#include <atk/atk.h>
+#include <glibmm/markup.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/screens/placeholder_title.h"
+#include "src/models/settings.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/cart/cart_entry_card.h"
+#include "src/services/calendar_service.h"
+#include "src/themes/theme_stylesheet.h"
+#include "src/widgets/content_screen.h"
+#include "src/widgets/dialog_surface.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
-CartScreen::CartScreen() : Screen("screen_cart") {
-  showPlaceholderTitle(*this, &AppLocalizations::screen_cart_title);
+namespace {
+
+using AL = AppLocalizations;
+
+std::string text(const std::shared_ptr<const AppLocalizations>& l10n,
+                 std::string (AppLocalizations::*get)() const, const char* fallback) {
+  return l10n ? (l10n.get()->*get)() : std::string(fallback);
+}
+
+}  // namespace
+
+CartScreen::CartScreen() : Screen("screen_cart") {}
+
+CartScreen::~CartScreen() {
+  themeChanged_.disconnect();
+}
+
+void CartScreen::onAttached(ServiceProvider& provider) {
+  service_ = provider.calendarService ? provider.calendarService : &CalendarService::instance();
+  auto l10n = AppLocalizations::of(*this);
+
+  empty_ =
+      Gtk::make_managed<Gtk::Label>(text(l10n, &AL::screen_cart_empty, "Ihr Warenkorb ist leer."));
+  empty_->set_name("cart_empty");
+  empty_->set_halign(Gtk::ALIGN_CENTER);
+  empty_->set_valign(Gtk::ALIGN_CENTER);
+  empty_->set_line_wrap(true);
+  empty_->set_justify(Gtk::JUSTIFY_CENTER);
+  empty_->set_vexpand(true);
+  empty_->set_no_show_all(true);
+  pack_start(*empty_, true, true);
+
+  // The list scrolls; the bar below it stays.
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  hint_ = Gtk::make_managed<Gtk::Label>();
+  hint_->set_name("cart_finish_order_hint");
+  hint_->set_xalign(0);
+  hint_->set_line_wrap(true);
+  // The hint names the order button as it reads: in capitals, in quotation marks, in bold.
+  hint_->set_markup(
+      Glib::Markup::escape_text(text(l10n, &AL::screen_cart_finish_order_hint_1,
+                                     "Überprüfen Sie bitte Ihre Bestellung und schließen Sie den "
+                                     "Vorgang durch")) +
+      " <b>„" +
+      Glib::Markup::escape_text(upperCaseLabel(
+          text(l10n, &AL::screen_cart_button_label_order_cart, "Bestellung abschließen"))) +
+      "“</b> " +
+      Glib::Markup::escape_text(text(l10n, &AL::screen_cart_finish_order_hint_2, "ab.")));
+  column->pack_start(*hint_, false, false);
+  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  list_->set_name("cart_entries");
+  column->pack_start(*list_, false, false);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_name("cart_scroll_view");
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_vexpand(true);
+  scroller->add(*column);
+
+  bar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  bar_->set_name("cart_bottom_bar");
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  buttons->set_halign(Gtk::ALIGN_END);
+  buttons->set_hexpand(true);
+  clearButton_ = static_cast<Gtk::Button*>(makeFilledIconButton(
+      icons::kDelete, text(l10n, &AL::screen_cart_button_label_clear_cart, "Warenkorb löschen")));
+  clearButton_->set_name("cart_clear_button");
+  clearButton_->get_style_context()->add_class("error");
+  orderButton_ = static_cast<Gtk::Button*>(makeFilledIconButton(
+      icons::kShoppingCartCheckout,
+      text(l10n, &AL::screen_cart_button_label_order_cart, "Bestellung abschließen")));
+  orderButton_->set_name("cart_order_button");
+  std::weak_ptr<bool> alive = aliveToken();
+  // The outcome reaches the screen with the next cart event.
+  clearButton_->signal_clicked().connect([this] { unawaited(service_->clearCallerCart(*this)); });
+  orderButton_->signal_clicked().connect([this] { unawaited(service_->orderCallerCart(*this)); });
+  buttons->pack_start(*clearButton_, false, false);
+  buttons->pack_start(*orderButton_, false, false);
+  bar_->pack_start(*buttons, true, true);
+
+  ContentScreenParams params;
+  params.title = text(l10n, &AL::screen_cart_title, "Warenkorb");
+  params.scrollable = false;
+  params.children = {scroller, bar_};
+  content_ = Gtk::make_managed<ContentScreen>(std::move(params));
+  content_->set_name("cart_content");
+  // The list takes the height between the title and the bar (the scaffold packs its children at
+  // their natural height).
+  if (auto* column = dynamic_cast<Gtk::Box*>(scroller->get_parent())) {
+    column->child_property_expand(*scroller) = true;
+    column->child_property_fill(*scroller) = true;
+  }
+  content_->set_no_show_all(true);
+  pack_start(*content_, true, true);
+
+  cartSubscription_ = service_->onCartChange().listen([this, alive](const Cart&) {
+    if (alive.expired()) return;
+    // The cart as the backend now has it: entries whose removal it took are gone from it.
+    std::erase_if(removals_, [](const auto& r) { return r.second == Removal::taken; });
+    rebuild();
+  });
+  themeChanged_ = WidgetTheme::signalChanged().connect([this] {
+    restyle();
+    rebuild();
+  });
+  restyle();
+  rebuild();
+}
+
+std::string CartScreen::dateLanguage() {
+  auto settings = ServiceProvider::maybeOf(*this) ? ServiceProvider::settingsOf(*this) : nullptr;
+  return settings ? settings->getLocale().languageCode : std::string("de");
+}
+
+void CartScreen::restyle() {
+  const Theme& theme = WidgetTheme::current();
+  TextStyle body = theme.textTheme.bodyMedium;
+  if (!body.fontFamily) body.fontFamily = theme.fontFamily;
+  body.color = theme.colorScheme.onSurface;
+  setWidgetCss(*hint_, textStyleCss(body));
+  TextStyle large = theme.textTheme.titleMedium;
+  if (!large.fontFamily) large.fontFamily = theme.fontFamily;
+  large.color = theme.colorScheme.onSurface;
+  setWidgetCss(*empty_, textStyleCss(large));
+  setWidgetStylesheet(
+      *bar_, "box { background-color: " + theme.colorScheme.primary.withAlpha(130).toCss() +
+                 "; padding: 10px 15px; border-radius: 12px; }");
+}
+
+std::vector<std::string> CartScreen::shownDishIds() const {
+  std::vector<std::string> ids;
+  if (list_ == nullptr || showsEmpty_) return ids;
+  for (Gtk::Widget* child : list_->get_children()) {
+    for (const auto& [id, card] : cards_) {
+      if (card == child) ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+CartEntryCard* CartScreen::cardFor(const std::string& dishId) const {
+  auto found = cards_.find(dishId);
+  return found == cards_.end() ? nullptr : found->second;
+}
+
+void CartScreen::rebuild() {
+  if (list_ == nullptr) return;
+  for (Gtk::Widget* child : list_->get_children()) {
+    list_->remove(*child);
+    delete child;
+  }
+  cards_.clear();
+  std::vector<const CartEntry*> shown;
+  if (service_->cart && service_->cart->entries) {
+    for (const CartEntry& entry : *service_->cart->entries) {
+      if (removals_.count(entry.dishId.value_or("")) == 0) shown.push_back(&entry);
+    }
+  }
+  showsEmpty_ = shown.empty();
+  empty_->set_visible(showsEmpty_);
+  content_->set_visible(!showsEmpty_);
+  const std::string language = dateLanguage();
+  for (const CartEntry* entry : shown) {
+    const std::string id = entry->dishId.value_or("");
+    CartEntryCard::Actions actions;
+    actions.onDelete = [this, id] { unawaited(service_->removeCallerCartEntry(*this, id)); };
+    actions.onSwiped = [this, id, alive = aliveToken()] {
+      if (!alive.expired()) removeSwiped(id);
+    };
+    auto* card = Gtk::make_managed<CartEntryCard>(*entry, language, std::move(actions));
+    list_->pack_start(*card, false, false);
+    cards_[id] = card;
+  }
+  list_->show_all();
+}
+
+void CartScreen::removeSwiped(const std::string& dishId) {
+  // The card leaves at once.
+  removals_[dishId] = Removal::running;
+  rebuild();
+  std::weak_ptr<bool> alive = aliveToken();
+  lastRemoval_ = service_->removeCallerCartEntry(*this, dishId);
+  lastRemoval_.then([this, alive, dishId](const Future<bool>& done) {
+    if (alive.expired()) return;
+    auto found = removals_.find(dishId);
+    if (found == removals_.end()) return;
+    if (!done.hasError() && done.value()) {
+      found->second = Removal::taken;
+    } else {
+      // Refused or never sent: the entry comes back.
+      removals_.erase(found);
+    }
+    rebuild();
+  });
 }
 
 }  // namespace mensalo

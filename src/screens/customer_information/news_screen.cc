@@ -19,23 +19,17 @@
 #include "src/services/url_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessible_name.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
-#include "src/widgets/rounded_rect.h"
+#include "src/widgets/elevated_card.h"
 #include "src/widgets/shimmer_loading.h"
+#include "src/widgets/text_line_height.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
 namespace {
-
-constexpr double kCardRadius = 12;
-
-void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
-    atk_object_set_name(accessible, name.c_str());
-  }
-}
 
 // Web, mail and telephone links of a news text leave the program, through the URL policy.
 void openLink(const std::string& href) {
@@ -43,58 +37,8 @@ void openLink(const std::string& href) {
   if (!target.empty()) unawaited(UrlService::open(target));
 }
 
-// A raised card: a soft shadow under a rounded surface that clips what it holds.
-class ElevatedCard : public Gtk::Box {
- public:
-  // Room for the shadow around the surface.
-  static constexpr int kShadowSide = 2, kShadowTop = 1, kShadowBottom = 3;
-
-  ElevatedCard(Color surface, Color shadow)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), surface_(surface), shadow_(shadow) {
-    property_margin() = 0;
-  }
-
-  // The content sits inside the shadow's room.
-  void setContent(Gtk::Widget& content) {
-    auto* inset = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    inset->property_margin_start() = kShadowSide;
-    inset->property_margin_end() = kShadowSide;
-    inset->property_margin_top() = kShadowTop;
-    inset->property_margin_bottom() = kShadowBottom;
-    inset->pack_start(content, true, true);
-    pack_start(*inset, true, true);
-  }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const double x = kShadowSide, y = kShadowTop;
-    const double w = get_allocated_width() - 2.0 * kShadowSide;
-    const double h = get_allocated_height() - static_cast<double>(kShadowTop + kShadowBottom);
-    if (w <= 0 || h <= 0) return true;
-    // Elevation 1: three widening, fading outlines a little below the surface.
-    for (int i = 3; i >= 1; --i) {
-      roundedRectPath(cr, x - i * 0.5, y + 1 - i * 0.25, w + i, h + i, kCardRadius + i * 0.5);
-      setSourceColor(cr, shadow_.withAlpha(18 + 6 * (3 - i)));
-      cr->fill();
-    }
-    roundedRectPath(cr, x, y, w, h, kCardRadius);
-    setSourceColor(cr, surface_);
-    cr->fill_preserve();
-    cr->clip();
-    Gtk::Box::on_draw(cr);
-    return true;
-  }
-
- private:
-  Color surface_;
-  Color shadow_;
-};
-
 ElevatedCard* card(const Theme& theme, const std::string& name) {
-  auto* c = Gtk::make_managed<ElevatedCard>(theme.colorScheme.surfaceContainerLow,
-                                            theme.colorScheme.shadow);
-  c->set_name(name);
-  return c;
+  return ElevatedCard::make(theme, name);
 }
 
 Gtk::Box* column(int spacing) {
@@ -267,7 +211,7 @@ Gtk::Widget* NewsScreen::buildNewsCard(const News& item, bool wide, std::size_t 
   if (!style.fontFamily) style.fontFamily = theme.fontFamily;
   style.color = theme.colorScheme.primary;
   style.fontWeight = 700;
-  setWidgetCss(*title, textStyleCss(style));
+  styleLabel(*title, style);
 
   auto* body = Gtk::make_managed<ui::HtmlView>();
   body->set_name("news_card_body_" + suffix);
@@ -335,7 +279,7 @@ Gtk::Widget* NewsScreen::buildErrorCard(const std::string& message) {
   TextStyle style = theme.textTheme.bodyLarge;
   if (!style.fontFamily) style.fontFamily = theme.fontFamily;
   style.color = theme.colorScheme.onSurface;
-  setWidgetCss(*text, textStyleCss(style));
+  styleLabel(*text, style);
   row->pack_start(*text, true, true);
   auto* c = card(theme, "news_load_error");
   c->setContent(*row);

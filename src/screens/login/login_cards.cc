@@ -17,6 +17,7 @@
 #include "src/services/public_data_service.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/widget_theme.h"
@@ -116,7 +117,8 @@ CardButton* tile(const Theme& theme, Gtk::Widget* leading, const std::string& ti
   p.contentPadding = EdgeInsets{15, 10, 15, 10};
   p.leading = leading;
   p.title = oneLine(title, "login_card_title", titleCss(theme));
-  p.subtitle = oneLine(subtitle, "login_card_subtitle", subtitleCss(theme));
+  // Without a subtitle the title stands alone, centred beside the avatar.
+  if (!subtitle.empty()) p.subtitle = oneLine(subtitle, "login_card_subtitle", subtitleCss(theme));
   p.onTap = std::move(onTap);
   CardButton* card = CardButton::listTile(std::move(p));
   return card;
@@ -140,9 +142,7 @@ Gtk::Widget* footerButton(const char* name, char32_t icon, const std::string& te
   surface->set_name("login_footer_button_surface");
   surface->set_halign(Gtk::ALIGN_CENTER);
   surface->set_relief(Gtk::RELIEF_NONE);
-  setWidgetCss(*surface, "background-color: " + cardSurface(theme).toCss() +
-                             "; border-radius: 26px; min-width: 52px; min-height: 52px;"
-                             " padding: 0; box-shadow: 0 1px 3px rgba(0, 0, 0, 0.35);");
+  surface->get_style_context()->add_class("footer-circle");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(icon, 32);
   glyph->setColor(toRgba(theme.colorScheme.primary));
   surface->add(*glyph);
@@ -227,6 +227,8 @@ CardButton* loaderCard(const AppLocalizations* l10n, const Theme& theme) {
   auto* card = Gtk::make_managed<CardButton>(column, std::function<void()>{},
                                              CardButtonVariant::none, cardSurface(theme));
   card->set_name("login_version_loader");
+  a11y::setRole(*spinner, ATK_ROLE_PROGRESS_BAR);
+  a11y::setName(*spinner, caption->get_text());
   return card;
 }
 
@@ -278,9 +280,20 @@ CardButton* versionCard(const CheckVersionStatus& status, const AppLocalizations
     retry->set_halign(Gtk::ALIGN_END);
     column->pack_start(*retry, false, false);
   }
+  const bool failure = !status.hasUpdateInformation();
+  std::string announced;
+  if (failure) {
+    announced = PublicDataService::getSocketErrorMessage(
+        l10n, static_cast<int>(status.errorCode.value_or(0)));
+  }
   auto* card = Gtk::make_managed<CardButton>(row, std::move(onTap), CardButtonVariant::none,
                                              cardSurface(theme));
   card->set_name("login_version_card");
+  if (failure) {
+    // A failed check is announced, not left for the reader to find.
+    a11y::setRole(*card, ATK_ROLE_ALERT);
+    a11y::setName(*card, announced);
+  }
   return card;
 }
 

@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
 #include "mensalo/async/scheduler.h"
@@ -20,6 +21,7 @@
 #include "src/services/authentication_service.h"
 #include "src/services/error_text.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
@@ -90,6 +92,11 @@ Future<void> showSignInAlert(Gtk::Widget& context, bool wrongCredentials) {
 
 }  // namespace
 
+std::optional<LoginDialogDraft>& LoginDialog::failedDraft() {
+  static std::optional<LoginDialogDraft> draft;
+  return draft;
+}
+
 LoginDialog::LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecovery,
                          LoginDialogServices services,
                          std::shared_ptr<const AppLocalizations> catalogue)
@@ -101,6 +108,14 @@ LoginDialog::LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecove
   if (user_ && user_->username) recoveryCustomerNumberText_ = trimmed(*user_->username);
   editedUser_ = std::make_shared<User>(
       UserArgs{.rememberMe = user_ ? user_->rememberMe.value_or(false) : false});
+  // A failed sign-in of the same profile left what was typed: it is here again.
+  auto& draft = failedDraft();
+  const std::optional<std::string> target = user_ ? user_->username : std::nullopt;
+  if (draft && draft->profile == target) {
+    if (!user_) usernameText_ = draft->customerNumber;
+    passwordText_ = draft->password;
+    editedUser_->rememberMe = draft->rememberMe;
+  }
   step_ = openCustomerDataRecovery ? LoginDialogStep::recoveryChoice : LoginDialogStep::login;
   themeConnection_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
   rebuild();
@@ -219,14 +234,15 @@ std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
   dialog.form().addField([password]() { return password->validate(); });
   passwordEntry_ = &password->entry();
   passwordEntry_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
-  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  // Pressed while the password is shown; named after the field it shows.
+  auto* toggle = Gtk::make_managed<Gtk::ToggleButton>();
   toggle->set_name("login_dialog_password_toggle");
-  toggle->get_style_context()->add_class("text");
-  setWidgetCss(*toggle, "padding:4px;min-height:0;min-width:0;");
+  toggle->get_style_context()->add_class("icon");
   passwordToggleIcon_ = Gtk::make_managed<ui::IconGlyph>(kIconPasswordHidden, 22);
   toggle->add(*passwordToggleIcon_);
-  toggle->set_can_focus(false);
-  toggle->signal_clicked().connect([this]() { setObscurePassword(!obscurePassword_); });
+  toggle->set_active(!obscurePassword_);
+  toggle->signal_toggled().connect([this, toggle]() { setObscurePassword(!toggle->get_active()); });
+  a11y::setName(*toggle, text(&AL::screen_login_dialog_input_label_password));
   password->setTrailing(toggle);
   setObscurePassword(obscurePassword_);
   if (username != nullptr) {
@@ -247,10 +263,7 @@ std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
   rememberSwitch->set_name("login_dialog_remember_me");
   rememberSwitch->set_valign(Gtk::ALIGN_CENTER);
   rememberSwitch->set_active(editedUser_->rememberMe.value_or(false));
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  setWidgetStylesheet(*rememberSwitch,
-                      "switch:checked {background-color:" + scheme.primary.toCss() +
-                          ";border-color:" + scheme.primary.toCss() + ";}");
+  a11y::labelControl(*rememberLabel, *rememberSwitch);
   rememberSwitch->property_active().signal_changed().connect(
       [this, rememberSwitch]() { editedUser_->rememberMe = rememberSwitch->get_active(); });
   rememberRow->pack_start(*rememberSwitch, false, false);
@@ -503,6 +516,11 @@ Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& c
       co_await UtilService::showDialogDefault<std::shared_ptr<User>>(context, std::move(dialog));
   if (!answer || !*answer) co_return nullptr;
   std::shared_ptr<User> profile = user ? user : *answer;
+  LoginDialogDraft typed;
+  typed.profile = user ? user->username : std::nullopt;
+  typed.customerNumber = (*answer)->username.value_or("");
+  typed.password = (*answer)->password.value_or("");
+  typed.rememberMe = (*answer)->rememberMe.value_or(false);
   if (profile != *answer) {
     profile->password = (*answer)->password;
     profile->rememberMe = (*answer)->rememberMe;
@@ -510,7 +528,32 @@ Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& c
     if (profile->password && !profile->password->empty()) profile->salt.reset();
   }
   if (profile->password) {
-    if (Gtk::Widget* shown = handle->attached()) co_await authenticateUser(*shown, profile);
+    if (Gtk::Widget* shown = handle->attached()) {
+      // Kept until the sign-in has ended; a failure leaves it for the next dialog.
+      auto pending = std::make_shared<LoginDialogDraft>(std::move(typed));
+      failedDraft().reset();
+      const ServiceProvider& provider = ServiceProvider::of(*shown);
+      std::shared_ptr<User> watched =
+          AuthenticationService::signInProfile(provider.settings, profile);
+      auto subscription = std::make_shared<Subscription>();
+      *subscription = watched->onAuthenticationStatusChange().listen(
+          [subscription, pending](const AuthenticationStatus& status) {
+            if (status.loginState == LoginState::progress) return;
+            subscription->cancel();
+            if (status.loginState == LoginState::loggedOut && status.error) {
+              if (ErrorText::kind(status.error) == FailureKind::wrongCredentials)
+                pending->password.clear();
+              failedDraft() = *pending;
+            }
+          });
+      try {
+        co_await authenticateUser(*shown, profile);
+      } catch (...) {
+        subscription->cancel();
+        failedDraft() = *pending;
+        throw;
+      }
+    }
   }
   co_return profile;
 }
@@ -525,11 +568,15 @@ Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr
   if (!AuthenticationService::hasConnectedSession(*user)) {
     co_await auth->setupClientConnection(user, tenant, settings);
   }
-  // The listener keeps its own subscription until the first status that ends the sign-in.
+  // The listener keeps its own subscription until the first status that ends the sign-in. A new
+  // profile object with a stored profile's customer number signs in as that stored profile: its
+  // statuses are the ones that tell the outcome.
+  std::shared_ptr<User> watched = AuthenticationService::signInProfile(settings, user);
   auto subscription = std::make_shared<Subscription>();
   std::weak_ptr<User> weakUser = user;
-  *subscription = user->onAuthenticationStatusChange().listen(
-      [subscription, weakUser, handle](const AuthenticationStatus& status) {
+  std::weak_ptr<User> weakWatched = watched;
+  *subscription = watched->onAuthenticationStatusChange().listen(
+      [subscription, weakUser, weakWatched, handle](const AuthenticationStatus& status) {
         if (status.loginState != LoginState::progress) subscription->cancel();
         Gtk::Widget* shown = handle->attached();
         if (shown == nullptr || status.loginState != LoginState::loggedOut || !status.error) {
@@ -537,9 +584,11 @@ Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr
         }
         bool wrong = ErrorText::kind(status.error) == FailureKind::wrongCredentials;
         if (wrong) {
-          if (auto profile = weakUser.lock()) {
-            profile->password.reset();
-            profile->salt.reset();
+          for (const auto& weak : {weakUser, weakWatched}) {
+            if (auto profile = weak.lock()) {
+              profile->password.reset();
+              profile->salt.reset();
+            }
           }
         }
         unawaited(showSignInAlert(*shown, wrong));

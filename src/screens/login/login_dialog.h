@@ -43,6 +43,17 @@ struct LoginDialogServices {
   Tenant tenant = Tenant::orv;
 };
 
+// What the user typed into a login dialog whose sign-in then failed: the next dialog for the same
+// profile (or again for a new one) starts with it, so that another try needs no retyping. The
+// password goes when the backend refused the credentials.
+struct LoginDialogDraft {
+  // The stored profile's customer number; none: the dialog of a new profile.
+  std::optional<std::string> profile;
+  std::string customerNumber;
+  std::string password;
+  bool rememberMe = false;
+};
+
 // Asks for a customer profile's credentials and signs it in; also holds the access recovery, in
 // which a customer who forgot the password or the customer number asks for an e-mail.
 class LoginDialog : public Gtk::Box {
@@ -64,6 +75,8 @@ class LoginDialog : public Gtk::Box {
   // The language code the recovery mails are asked in: the settings' language, deprecated codes
   // replaced by their current ones, trimmed.
   static std::string recoveryLanguageCode(const Settings* settings);
+  // The draft the next dialog starts with, if any (process-wide).
+  static std::optional<LoginDialogDraft>& failedDraft();
 
   LoginDialogStep step() const { return step_; }
   bool busy() const { return busy_; }

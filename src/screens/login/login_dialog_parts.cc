@@ -4,10 +4,16 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -29,8 +35,29 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
   entry_->set_text(text_);
   entry_->set_hexpand(true);
   entry_->signal_changed().connect([this]() { text_ = entry_->get_text(); });
+  // The caption above the field is its name.
+  a11y::labelControl(*caption, *entry_);
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
   overlay_->add(*entry_);
+  // Tab reads the field as it is seen: the text first, then the button at its end (their
+  // centres may differ by a pixel, which would put the button first).
+  overlay_->signal_focus().connect(
+      [this](Gtk::DirectionType direction) {
+        if (direction != Gtk::DIR_TAB_FORWARD && direction != Gtk::DIR_TAB_BACKWARD) return false;
+        std::vector<Gtk::Widget*> order{entry_};
+        if (trailing_ != nullptr) order.push_back(trailing_);
+        if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
+        auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+        Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+        auto at = std::find(order.begin(), order.end(), focus);
+        for (auto it = at == order.end() ? order.begin() : at + 1; it != order.end(); ++it) {
+          if ((*it)->child_focus(direction)) return true;
+        }
+        // Nothing further here: the overlay's own ordering must not run after this.
+        g_signal_stop_emission_by_name(overlay_->gobj(), "focus");
+        return false;
+      },
+      false);
   pack_start(*overlay_, false, false);
 
   error_ = Gtk::make_managed<Gtk::Label>();
@@ -46,6 +73,7 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
 }
 
 void LoginDialogField::setTrailing(Gtk::Widget* widget) {
+  trailing_ = widget;
   widget->set_halign(Gtk::ALIGN_END);
   widget->set_valign(Gtk::ALIGN_CENTER);
   widget->property_margin_end() = 6;
@@ -57,14 +85,7 @@ void LoginDialogField::setTrailing(Gtk::Widget* widget) {
 
 bool LoginDialogField::validate() {
   std::optional<std::string> message = check_ ? check_(text_) : std::nullopt;
-  error_->set_text(message.value_or(""));
-  error_->set_visible(message.has_value());
-  auto style = entry_->get_style_context();
-  if (message) {
-    style->add_class("error");
-  } else {
-    style->remove_class("error");
-  }
+  showFieldMessage(*error_, entry_, message);
   return !message;
 }
 
@@ -91,19 +112,12 @@ Gtk::Button* makeLoginDialogButton(const std::string& name, std::optional<char32
   row->pack_start(*Gtk::make_managed<Gtk::Label>(upperCase ? upperCaseLabel(label) : label), false,
                   false);
   button->add(*row);
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+  // The looks come from the theme: filled, the one raised secondary style, or text.
   switch (style) {
     case LoginDialogButtonStyle::filled:
       break;
     case LoginDialogButtonStyle::raised:
-      setWidgetStylesheet(
-          *button,
-          "button {background-color:" + scheme.surfaceContainerLow.toCss() +
-              ";color:" + scheme.primary.toCss() + ";box-shadow:0 1px 3px " +
-              scheme.shadow.withAlpha(77).toCss() + ";} button:hover {background-color:" +
-              lerpColor(scheme.surfaceContainerLow, scheme.primary, 0.08).toCss() +
-              ";} button:disabled {background-color:" + scheme.onSurface.withAlpha(31).toCss() +
-              ";color:" + scheme.onSurface.withAlpha(97).toCss() + ";}");
+      button->get_style_context()->add_class("raised");
       break;
     case LoginDialogButtonStyle::text:
       button->get_style_context()->add_class("text");

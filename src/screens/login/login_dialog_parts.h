@@ -37,6 +37,7 @@ class LoginDialogField : public Gtk::Box {
   Check check_;
   Gtk::Overlay* overlay_ = nullptr;
   Gtk::Entry* entry_ = nullptr;
+  Gtk::Widget* trailing_ = nullptr;
   Gtk::Label* error_ = nullptr;
 };
 

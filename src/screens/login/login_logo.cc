@@ -3,6 +3,8 @@
 #include <gdkmm/general.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "mensalo/ui/asset_path.h"
 #include "src/config/tenant_config.h"
@@ -11,23 +13,71 @@
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
+namespace {
+
+struct DecodedPicture {
+  std::string file;
+  int width = 0;
+  int height = 0;
+  Cairo::RefPtr<Cairo::ImageSurface> surface;
+};
+
+// The pictures decoded last, newest first; a few sizes of the few login pictures.
+std::vector<DecodedPicture>& decodedPictures() {
+  static std::vector<DecodedPicture> pictures;
+  return pictures;
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width, int height) {
+  auto& pictures = decodedPictures();
+  for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+    if (it->file == file && it->width == width && it->height == height) {
+      std::rotate(pictures.begin(), it, it + 1);
+      return pictures.front().surface;
+    }
+  }
+  GError* error = nullptr;
+  GdkPixbuf* full = gdk_pixbuf_new_from_file(file.c_str(), &error);
+  if (full == nullptr) {
+    g_clear_error(&error);
+    return {};
+  }
+  // A strong reduction (a logo in a small slot) needs the filter that averages every pixel.
+  const double factor = std::min(static_cast<double>(width) / gdk_pixbuf_get_width(full),
+                                 static_cast<double>(height) / gdk_pixbuf_get_height(full));
+  GdkPixbuf* pixbuf = gdk_pixbuf_scale_simple(
+      full, width, height, factor < 0.5 ? GDK_INTERP_HYPER : GDK_INTERP_BILINEAR);
+  g_object_unref(full);
+  if (pixbuf == nullptr) return {};
+  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  g_object_unref(pixbuf);
+  auto surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(raw, true));
+  constexpr std::size_t kKept = 6;
+  pictures.insert(pictures.begin(), DecodedPicture{file, width, height, surface});
+  if (pictures.size() > kKept) pictures.resize(kKept);
+  return surface;
+}
+
+}  // namespace
 
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
     : fit_(fit), alignment_(alignment) {}
 
 bool LoginPicture::setAsset(const std::string& asset) {
-  if (asset == asset_ && image_.loaded()) return true;
+  if (asset == asset_ && loaded()) return true;
   asset_ = asset;
-  bool ok = image_.loadAsset(asset);
+  file_ = ui::assetPath(asset);
+  width_ = height_ = 0;
+  // Only the picture's size now; its pixels when it is drawn.
+  if (!file_.empty()) gdk_pixbuf_get_file_info(file_.c_str(), &width_, &height_);
   queue_draw();
-  return ok;
+  return loaded();
 }
 
 bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const auto& pixbuf = image_.pixbuf();
   const double w = get_allocated_width(), h = get_allocated_height();
-  if (!pixbuf || w <= 0 || h <= 0) return false;
-  const double pw = pixbuf->get_width(), ph = pixbuf->get_height();
+  if (!loaded() || w <= 0 || h <= 0) return false;
+  const double pw = width_, ph = height_;
   double sx = 1, sy = 1;
   switch (fit_) {
     case ui::BoxFit::contain:
@@ -52,13 +102,17 @@ bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       sx = sy = std::min(1.0, std::min(w / pw, h / ph));
       break;
   }
+  const int scale = std::max(1, get_scale_factor());
+  const int tw = std::max(1, static_cast<int>(std::lround(pw * sx * scale)));
+  const int th = std::max(1, static_cast<int>(std::lround(ph * sy * scale)));
+  Cairo::RefPtr<Cairo::ImageSurface> picture = pictureAt(file_, tw, th);
+  if (!picture) return false;
   cr->save();
   cr->rectangle(0, 0, w, h);
   cr->clip();
-  cr->translate((w - pw * sx) * alignment_.x, (h - ph * sy) * alignment_.y);
-  cr->scale(sx, sy);
-  gdk_cairo_set_source_pixbuf(cr->cobj(), pixbuf->gobj(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr->cobj()), CAIRO_FILTER_GOOD);
+  cr->translate(std::round((w - pw * sx) * alignment_.x), std::round((h - ph * sy) * alignment_.y));
+  cr->scale(1.0 / scale, 1.0 / scale);
+  cr->set_source(picture, 0, 0);
   cr->paint();
   cr->restore();
   return true;

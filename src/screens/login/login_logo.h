@@ -16,21 +16,26 @@ namespace mensalo {
 struct Theme;
 
 // A raster asset drawn into its allocation by a box fit and an alignment. It asks for no size
-// of its own: its container decides.
+// of its own: its container decides. The picture is decoded when it is first drawn, at the size it
+// is drawn at, and kept for every picture of the same asset and size (a rebuilt login screen
+// decodes nothing again).
 class LoginPicture : public Gtk::DrawingArea {
  public:
   LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
 
+  // False when the asset is missing or no picture.
   bool setAsset(const std::string& asset);
   const std::string& asset() const { return asset_; }
-  bool loaded() const { return image_.loaded(); }
+  bool loaded() const { return width_ > 0 && height_ > 0; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  CoverImage image_;
   std::string asset_;
+  std::string file_;
+  int width_ = 0;
+  int height_ = 0;
   ui::BoxFit fit_;
   ui::Alignment alignment_;
 };

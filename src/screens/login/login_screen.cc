@@ -25,12 +25,15 @@
 #include "src/services/authentication_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/settings_service.h"
+#include "src/services/startup_deferral.h"
 #include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/stream_transformer/debounce_stream_transformer.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/layered_overlay.h"
 #include "src/widgets/native_web_view.h"
 #include "src/widgets/widget_theme.h"
 
@@ -64,7 +67,7 @@ LoginScreen::LoginScreen(bool openAccessRecovery)
     : Screen("screen_login"), openAccessRecovery_(openAccessRecovery) {
   scaffold_ = Gtk::make_managed<AppScaffold>();
   pack_start(*scaffold_, true, true);
-  page_ = Gtk::make_managed<Gtk::Overlay>();
+  page_ = Gtk::make_managed<LayeredOverlay>();
   page_->set_name("login_page");
   // The migration web view lies at the bottom; the surface with the layout covers it.
   auto* bottom = Gtk::make_managed<Gtk::Box>();
@@ -72,6 +75,8 @@ LoginScreen::LoginScreen(bool openAccessRecovery)
   surface_ = Gtk::make_managed<Gtk::EventBox>();
   surface_->set_name("login_surface");
   page_->add_overlay(*surface_);
+  // What the surface covers (the migration view) is hidden from assistive technology too.
+  a11y::markModalLayer(*surface_);
   scaffold_->setBody(page_);
   widthConnection_ = scaffold_->signalWidthChanged().connect([this](int width) {
     if (AppScaffold::isWide(width) != wide_) rebuildLayout();
@@ -121,7 +126,14 @@ void LoginScreen::onAttached(ServiceProvider& provider) {
   rebuildLayout();
   if (!initialVersionCheckStarted_) {
     initialVersionCheckStarted_ = true;
-    checkVersion(true);
+    // The screen shows its loader first; the network is asked once it stands.
+    checkingVersion_ = true;
+    buildCards();
+    StartupDeferral::afterFirstFrame([this, alive] {
+      if (alive.expired()) return;
+      checkingVersion_ = false;
+      checkVersion(true);
+    });
   }
 }
 
@@ -259,7 +271,7 @@ void LoginScreen::buildCards() {
   } else if (versionStatus_) {
     cards_->pack_start(*login_cards::versionCard(
                            *versionStatus_, l10n.get(), theme, [this] { openUpdateLink(); },
-                           [this] { checkVersion(); }),
+                           [this] { retryVersionCheck(); }),
                        false, false);
   }
   cards_->show_all();
@@ -283,11 +295,30 @@ void LoginScreen::checkVersion(bool force) {
   }
   answer.then([this, alive](const Future<CheckVersionStatus>& done) {
     if (alive.expired()) return;
-    versionStatus_ = done.hasError() ? CheckVersionStatus{} : done.value();
-    checkingVersion_ = false;
-    rebuildCards();
-    afterVersionCheck();
+    CheckVersionStatus status = done.hasError() ? CheckVersionStatus{} : done.value();
+    const std::int64_t wait = loaderUntil_ - Scheduler::current().now();
+    if (!status.success && wait > 0) {
+      Scheduler::current().after(wait, [this, alive, status]() {
+        if (!alive.expired()) applyVersionAnswer(status);
+      });
+      return;
+    }
+    applyVersionAnswer(std::move(status));
   });
+}
+
+void LoginScreen::retryVersionCheck() {
+  if (checkingVersion_) return;
+  loaderUntil_ = Scheduler::current().now() + kRetryLoaderMs;
+  checkVersion();
+}
+
+void LoginScreen::applyVersionAnswer(CheckVersionStatus status) {
+  versionStatus_ = std::move(status);
+  checkingVersion_ = false;
+  loaderUntil_ = 0;
+  rebuildCards();
+  afterVersionCheck();
 }
 
 void LoginScreen::afterVersionCheck() {
@@ -321,22 +352,19 @@ void LoginScreen::addUser() {
 
 void LoginScreen::follow(const std::shared_ptr<User>& user) {
   std::weak_ptr<bool> alive = aliveToken();
+  // A new profile of a stored customer number signs in as the stored profile.
+  auto settings = ServiceProvider::maybeOf(*this) ? ServiceProvider::settingsOf(*this) : nullptr;
+  std::shared_ptr<User> watched = AuthenticationService::signInProfile(settings, user);
   statusSubscriptions_.push_back(
-      user->onAuthenticationStatusChange().listen([this, alive](const AuthenticationStatus&) {
+      watched->onAuthenticationStatusChange().listen([this, alive](const AuthenticationStatus&) {
         if (alive.expired()) return;
         rebuildCards();
       }));
 }
 
 void LoginScreen::openFooterTarget(const std::string& path) {
-  Router* router = Router::of(*this);
-  if (router == nullptr) return;
-  // From the login page itself the target is laid over it, so that going back returns here.
-  if (router->state().fullPath == "/login") {
-    router->push(path);
-  } else {
-    router->go(path);
-  }
+  // The footer replaces the location (the drawer's entries are the ones laid over this page).
+  if (Router* router = Router::of(*this)) router->go(path);
 }
 
 void LoginScreen::openUpdateLink() {

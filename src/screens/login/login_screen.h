@@ -36,6 +36,10 @@ class LoginScreen : public Screen {
 
   // Runs the version check; an unforced one does nothing after a successful answer.
   void checkVersion(bool force = false);
+  // The retry of a failed check: its loader stays at least a moment, so that a check that fails
+  // at once is still seen to have been tried.
+  void retryVersionCheck();
+  static constexpr std::int64_t kRetryLoaderMs = 700;
 
  protected:
   void onAttached(ServiceProvider& provider) override;
@@ -53,6 +57,7 @@ class LoginScreen : public Screen {
   void openUpdateLink();
   void openDrawer();
   void afterVersionCheck();
+  void applyVersionAnswer(CheckVersionStatus status);
   void showMigrationDialog(const std::shared_ptr<Settings>& settings);
 
   bool openAccessRecovery_;
@@ -62,6 +67,7 @@ class LoginScreen : public Screen {
   bool accessRecoveryScheduled_ = false;
   bool wide_ = false;
   bool cardsRebuildPending_ = false;
+  std::int64_t loaderUntil_ = 0;
 
   AppScaffold* scaffold_ = nullptr;
   Gtk::Overlay* page_ = nullptr;

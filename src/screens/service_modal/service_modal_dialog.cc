@@ -21,7 +21,9 @@
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/switch_row.h"
+#include "src/widgets/text_line_height.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -100,6 +102,8 @@ ServiceModalDialog::Parts makeParts(Gtk::Widget& context) {
   parts.toggle = Gtk::make_managed<Gtk::Switch>();
   parts.toggle->set_name("service_modal_hide_switch");
   parts.toggle->set_valign(Gtk::ALIGN_CENTER);
+  // The switch looks as every switch does (the theme's); its title names it.
+  a11y::labelControl(*parts.toggleTitle, *parts.toggle);
   row->pack_start(*parts.toggle, false, false);
   row->set_name("service_modal_hide_row");
   parts.toggleRow = row;
@@ -191,11 +195,11 @@ void ServiceModalDialog::restyle() {
   TextStyle title = theme.textTheme.bodyLarge;
   if (!title.fontFamily) title.fontFamily = theme.fontFamily;
   title.color = theme.colorScheme.onSurface;
-  setWidgetCss(*toggleTitle_, textStyleCss(title));
+  styleLabel(*toggleTitle_, title);
   TextStyle subtitle = theme.textTheme.bodyMedium;
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
-  setWidgetCss(*toggleSubtitle_, textStyleCss(subtitle));
+  styleLabel(*toggleSubtitle_, subtitle);
 
   styleSwitch(*switch_, theme.colorScheme);
 }

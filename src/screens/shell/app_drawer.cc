@@ -2,8 +2,10 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/pinned_scrollbar_overlay.h"
+#include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -27,7 +31,6 @@ namespace {
 constexpr char32_t kChangeContractIcon = icons::kBalance;
 constexpr int kIconSize = 24;
 constexpr int kDestinationInset = 12;
-constexpr int kDestinationHeight = 56;
 
 AuthenticationService* authenticationServiceAt(Gtk::Widget& widget) {
   if (auto* provider = ServiceProvider::maybeOf(widget)) return provider->authenticationService;
@@ -38,26 +41,6 @@ bool showsChangeContractAt(Gtk::Widget& widget) {
   AuthenticationService* service = authenticationServiceAt(widget);
   return service != nullptr && service->changeContract &&
          service->changeContract->showChangeDialogInOrderSystem;
-}
-
-std::string destinationCss(const ColorScheme& colors, bool highlighted) {
-  const Color background = highlighted ? colors.primary : Color(0x00000000);
-  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
-  return "button { background-image: none; border: none; box-shadow: none; border-radius: 28px;"
-         " padding: 0 0 0 16px; min-height: " +
-         std::to_string(kDestinationHeight) + "px; background-color: " + background.toCss() +
-         "; color: " + foreground.toCss() +
-         "; }"
-         " button:hover { background-color: " +
-         (highlighted ? colors.primary : colors.onSurface.withAlpha(20)).toCss() + "; }";
-}
-
-std::string legalCss(const ColorScheme& colors, bool highlighted) {
-  const Color background = highlighted ? colors.primary : Color(0x00000000);
-  const Color foreground = highlighted ? colors.onPrimary : colors.onSurfaceVariant;
-  return "button { background-image: none; border: none; box-shadow: none; border-radius: 4px;"
-         " padding: 2px 4px; min-height: 0; font-size: 12px; background-color: " +
-         background.toCss() + "; color: " + foreground.toCss() + "; }";
 }
 
 }  // namespace
@@ -72,12 +55,20 @@ AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Naviga
     (NavigationExtention::isLegal(entry) ? legalEntries_ : mainEntries_).push_back(entry);
   }
   set_vexpand(true);
-  // A drawer taller than the window scrolls, so the last entries and the links stay reachable.
+  // A drawer taller than the window scrolls, with the program's scrollbar showing that it does.
+  auto* stack = Gtk::make_managed<Gtk::Overlay>();
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller_->set_propagate_natural_width(true);
   scroller_->set_vexpand(true);
-  pack_start(*scroller_, true, true);
+  stack->add(*scroller_);
+  scrollbar_ = Gtk::make_managed<PinnedScrollbarOverlay>(scroller_->get_vadjustment(), 10);
+  scrollbar_->set_name("app_drawer_scrollbar");
+  scrollbar_->set_halign(Gtk::ALIGN_END);
+  scrollbar_->setShowArrows(false);
+  stack->add_overlay(*scrollbar_);
+  stack->set_overlay_pass_through(*scrollbar_, false);
+  pack_start(*stack, true, true);
   rebuild();
 }
 
@@ -129,6 +120,15 @@ void AppDrawer::rebuild() {
   builtPattern_ = currentPattern();
   showsChangeContract_ = showsChangeContractAt(*this);
 
+  // The entry that has the keyboard focus keeps it across the rebuild.
+  std::optional<std::pair<bool, std::size_t>> focused;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    Gtk::Widget* focus = window->get_focus();
+    for (std::size_t i = 0; i < destinations_.size(); ++i)
+      if (destinations_[i] == focus) focused = {{false, i}};
+    for (std::size_t i = 0; i < legalLinks_.size(); ++i)
+      if (legalLinks_[i] == focus) focused = {{true, i}};
+  }
   if (content_ != nullptr) {
     scroller_->remove();
     content_ = nullptr;
@@ -161,12 +161,13 @@ void AppDrawer::rebuild() {
                             std::optional<Navigation> entry) {
     const std::size_t index = destinations_.size();
     const bool highlighted = highlighted_ && *highlighted_ == index;
-    auto* button = Gtk::make_managed<Gtk::Button>();
+    auto* button = Gtk::make_managed<SelectableButton>(highlighted);
     button->set_name("app_drawer_destination");
     shell::makeFlat(*button);
     button->set_margin_start(kDestinationInset);
     button->set_margin_end(kDestinationInset);
-    setWidgetStylesheet(*button, destinationCss(colors, highlighted));
+    button->get_style_context()->add_class("drawer-destination");
+    if (highlighted) button->get_style_context()->add_class("current");
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     auto* glyph = Gtk::make_managed<ui::IconGlyph>(icon, kIconSize);
     glyph->setColor(toRgba(highlighted ? colors.onPrimary : colors.onSurfaceVariant));
@@ -207,12 +208,13 @@ void AppDrawer::rebuild() {
     for (Navigation entry : legalEntries_) {
       const bool highlighted = destinationPath(entry, basePath_) == builtPattern_;
       if (highlighted) highlightedLink_ = legalLinks_.size();
-      auto* link = Gtk::make_managed<Gtk::Button>();
+      auto* link = Gtk::make_managed<SelectableButton>(highlighted);
       link->set_name("app_drawer_legal_link");
       shell::makeFlat(*link);
       link->set_halign(Gtk::ALIGN_START);
       link->set_margin_start(12);
-      setWidgetStylesheet(*link, legalCss(colors, highlighted));
+      link->get_style_context()->add_class("drawer-link");
+      if (highlighted) link->get_style_context()->add_class("current");
       auto* text = Gtk::make_managed<DrawerLabel>(
           NavigationExtention::getDrawerLabel(entry, l10n.get()), legalWidth);
       setWidgetCss(*text, "font-size: 12px; color: " +
@@ -231,8 +233,14 @@ void AppDrawer::rebuild() {
   closing->set_size_request(-1, 16);
   content_->pack_start(*closing, false, false);
 
+  // An entry reached by Tab below the fold scrolls into view.
+  content_->set_focus_vadjustment(scroller_->get_vadjustment());
   scroller_->add(*content_);
   scroller_->show_all();
+  if (focused) {
+    const auto& buttons = focused->first ? legalLinks_ : destinations_;
+    if (focused->second < buttons.size()) buttons[focused->second]->grab_focus();
+  }
 }
 
 void AppDrawer::tapDestination(std::size_t index, std::optional<Navigation> entry) {

@@ -17,6 +17,7 @@ class ScrolledWindow;
 
 namespace mensalo {
 
+class PinnedScrollbarOverlay;
 class Router;
 
 // The navigation drawer of both areas and of the login screen: the destinations of the area's
@@ -75,6 +76,7 @@ class AppDrawer : public Gtk::Box {
   std::vector<Gtk::Button*> destinations_;
   std::vector<Gtk::Button*> legalLinks_;
   Gtk::ScrolledWindow* scroller_ = nullptr;
+  PinnedScrollbarOverlay* scrollbar_ = nullptr;
   Gtk::Box* content_ = nullptr;
   int builtWidth_ = -1;
   int availableWidth_ = 0;

@@ -1,10 +1,19 @@
 #include "src/screens/shell/app_scaffold.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
+#include <gtkmm/window.h>
 
+#include "src/widgets/accessibility.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
+namespace {
+void scaffoldClassInit(void* widgetClass, void*) {
+  a11y::useLayeredOverlayAccessible(widgetClass);
+}
+}  // namespace
 
 DrawerFrame* DrawerFrame::of(const Gtk::Widget& context) {
   for (auto* w = const_cast<Gtk::Widget*>(&context); w != nullptr; w = w->get_parent()) {
@@ -13,7 +22,9 @@ DrawerFrame* DrawerFrame::of(const Gtk::Widget& context) {
   return nullptr;
 }
 
-AppScaffold::AppScaffold() {
+AppScaffold::AppScaffold()
+    : Glib::ObjectBase("MensaloAppScaffold"), Glib::ExtraClassInit(&scaffoldClassInit) {
+  g_weak_ref_init(&drawerOpener_, nullptr);
   appBar_.holder = &appBarHolder_;
   body_.holder = &bodyHolder_;
   bottom_.holder = &bottomHolder_;
@@ -60,18 +71,11 @@ AppScaffold::AppScaffold() {
   drawerRevealer_.add(drawerHolder_);
   drawerHolder_.show();
   add_overlay(drawerRevealer_);
+  a11y::markModalLayer(drawerRevealer_);
 
   // Escape closes an open drawer before anything else hears of it.
   add_events(Gdk::KEY_PRESS_MASK);
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        if (event->keyval == GDK_KEY_Escape && isEndDrawerOpen()) {
-          closeEndDrawer();
-          return true;
-        }
-        return false;
-      },
-      false);
+  signal_key_press_event().connect(sigc::mem_fun(*this, &AppScaffold::onKeyPress), false);
 
   column_.show();
   appBarHolder_.show();
@@ -79,7 +83,23 @@ AppScaffold::AppScaffold() {
   bottomHolder_.show();
 }
 
-AppScaffold::~AppScaffold() = default;
+AppScaffold::~AppScaffold() {
+  g_weak_ref_clear(&drawerOpener_);
+}
+
+bool AppScaffold::onKeyPress(GdkEventKey* event) {
+  if (!isEndDrawerOpen()) return false;
+  if (event->keyval == GDK_KEY_Escape) {
+    closeEndDrawer();
+    return true;
+  }
+  bool backward = false;
+  if (focus::isTab(event, backward)) {
+    focus::moveWithin(drawerHolder_, backward);
+    return true;
+  }
+  return false;
+}
 
 void AppScaffold::detach(Gtk::Widget& widget) {
   if (auto* parent = widget.get_parent()) parent->remove(widget);
@@ -142,15 +162,38 @@ void AppScaffold::addTopLayer(Gtk::Widget& layer) {
 
 void AppScaffold::openEndDrawer() {
   if (endDrawer_.widget == nullptr) return;
+  const bool wasOpen = isEndDrawerOpen();
   barrier_.show();
   drawerRevealer_.show();
   drawerRevealer_.set_reveal_child(true);
+  if (wasOpen) return;
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focused = window != nullptr ? window->get_focus() : nullptr;
+  g_weak_ref_set(&drawerOpener_, focused != nullptr ? focused->gobj() : nullptr);
+  // The revealer maps its child once the slide begins: the focus moves in then.
+  if (!focus::focusFirst(drawerHolder_, false)) {
+    Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)]() {
+      if (!alive.expired() && isEndDrawerOpen()) focus::focusFirst(drawerHolder_, false);
+    });
+  }
+  a11y::childrenChanged(*this);
 }
 
 void AppScaffold::closeEndDrawer() {
+  const bool wasOpen = isEndDrawerOpen();
+  const bool hadFocus = focus::holdsFocus(drawerRevealer_);
   barrier_.hide();
   drawerRevealer_.set_reveal_child(false);
   drawerRevealer_.hide();
+  if (!wasOpen) return;
+  a11y::childrenChanged(*this);
+  auto* opener = static_cast<GtkWidget*>(g_weak_ref_get(&drawerOpener_));
+  g_weak_ref_set(&drawerOpener_, nullptr);
+  if (opener == nullptr) return;
+  // Back to the button that opened the drawer, unless a tap in it has moved on elsewhere.
+  if (hadFocus && gtk_widget_is_drawable(opener) && gtk_widget_get_can_focus(opener))
+    gtk_widget_grab_focus(opener);
+  g_object_unref(opener);
 }
 
 bool AppScaffold::isEndDrawerOpen() const {

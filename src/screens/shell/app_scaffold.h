@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
@@ -25,8 +26,10 @@ class DrawerFrame {
 
 // A page frame: an app bar on top, the body, an optional bottom bar and an optional end drawer
 // that slides in from the end over the dimmed body. The owner hands it new parts whenever the
-// layout changes; `signalWidthChanged` tells when the allocated width changed.
-class AppScaffold : public Gtk::Overlay, public DrawerFrame {
+// layout changes; `signalWidthChanged` tells when the allocated width changed. An open drawer
+// keeps the keyboard (Tab goes round its entries) and hides the body from assistive technology;
+// closing it gives the focus back to the control that opened it.
+class AppScaffold : public Glib::ExtraClassInit, public Gtk::Overlay, public DrawerFrame {
  public:
   // Layouts from this width on are wide.
   static constexpr int kWideWidth = 800;
@@ -80,6 +83,7 @@ class AppScaffold : public Gtk::Overlay, public DrawerFrame {
     Gtk::Widget* widget = nullptr;
   };
   void place(Slot& slot, Gtk::Widget* widget, bool expand);
+  bool onKeyPress(GdkEventKey* event);
 
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box appBarHolder_{Gtk::ORIENTATION_VERTICAL};
@@ -95,6 +99,8 @@ class AppScaffold : public Gtk::Overlay, public DrawerFrame {
   int width_ = 0;
   int reportedWidth_ = 0;
   bool reportPending_ = false;
+  // The control that had the focus when the drawer opened.
+  GWeakRef drawerOpener_;
   sigc::signal<void(int)> widthChanged_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

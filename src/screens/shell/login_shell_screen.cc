@@ -20,12 +20,14 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/screens/shell/shell_parts.h"
-#include "src/services/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/services/widget_watch.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/loading_overlay.h"
+#include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -198,6 +200,8 @@ void LoginShellScreen::build(bool wide) {
   builtForAdministrator_ = administrator();
   builtForHome_ = state_.fullPath == "/";
   const Theme theme = shell::themeAt(*this);
+  // The overlay outlives the body's rebuilds: it takes the colours of the theme shown now.
+  overlay_->setColors(theme.colorScheme.onPrimary, theme.colorScheme.primary);
   const Tenant tenant =
       ServiceProvider::maybeOf(*this) != nullptr ? ServiceProvider::tenantOf(*this) : Tenant::orv;
   auto user = currentUser();
@@ -263,11 +267,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("authenticated_account_switcher");
   shell::makeFlat(*button);
-  setWidgetStylesheet(*button,
-                      "button { border-radius: 6px; border: none; box-shadow: none;"
-                      " background-image: none; background-color: transparent; padding: 2px 6px; }"
-                      " button:hover { background-color: " +
-                          foreground.withAlpha(20).toCss() + "; }");
+  button->get_style_context()->add_class("account-switcher");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   // The caption is one line; the catalogue's text ends in a line break.
   std::string captionText = l10n ? l10n->screen_login_shell_app_bar_title() : "";
@@ -292,6 +292,7 @@ void LoginShellScreen::rebuildAccountSwitcher() {
   column->pack_start(*caption, false, false);
   column->pack_start(*nameRow, false, false);
   button->add(*column);
+  a11y::setName(*button, captionText + " " + name->get_text());
   button->signal_clicked().connect([this, button]() {
     unawaited(showProfileSwitcher(*button, currentUser(), offeredProfiles()));
   });
@@ -312,19 +313,18 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
   const auto& tabs = NavigationExtention::tabRoutes();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const bool selected = static_cast<int>(i) == selectedTabIndex_ && isTabRouteSelected_;
-    auto* button = Gtk::make_managed<Gtk::Button>();
+    auto* button = Gtk::make_managed<SelectableButton>(selected);
     button->set_name("login_shell_tab");
     shell::makeFlat(*button);
-    setWidgetStylesheet(*button,
-                        "button { border: none; box-shadow: none; background-image: none;"
-                        " background-color: transparent; padding: 2px; }");
-    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    button->get_style_context()->add_class("tab");
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     auto* indicator = Gtk::make_managed<Gtk::Box>();
     indicator->set_name(selected ? "login_shell_tab_indicator_selected"
                                  : "login_shell_tab_indicator");
     indicator->set_halign(Gtk::ALIGN_CENTER);
-    indicator->set_size_request(56, 28);
-    setWidgetCss(*indicator, "border-radius: 14px; background-color: " +
+    // The design's navigation bar: a 64 x 32 pill behind the 24 icon, labels of 12 at weight 500.
+    indicator->set_size_request(64, 32);
+    setWidgetCss(*indicator, "border-radius: 16px; background-color: " +
                                  (selected ? colors.onPrimary : Color(0)).toCss() + ";");
     auto* glyph = Gtk::make_managed<ui::IconGlyph>(NavigationExtention::icon(tabs[i]), 24);
     glyph->setColor(toRgba(selected ? colors.primary : colors.onPrimary));
@@ -334,7 +334,7 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
     auto* label = Gtk::make_managed<Gtk::Label>(
         Glib::ustring(NavigationExtention::getTabLabel(tabs[i], l10n.get())).uppercase());
     label->set_ellipsize(Pango::ELLIPSIZE_END);
-    setWidgetCss(*label, textCss(theme, 11, colors.onPrimary) + " font-weight: 600;");
+    setWidgetCss(*label, textCss(theme, 12, colors.onPrimary) + " font-weight: 500;");
     column->pack_start(*indicator, false, false);
     column->pack_start(*label, false, false);
     column->set_valign(Gtk::ALIGN_CENTER);

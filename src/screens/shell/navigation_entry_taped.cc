@@ -5,9 +5,9 @@
 #include "src/screens/accounts/change_contract_dialog.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
-#include "src/services/widget_watch.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
+#include "src/services/widget_watch.h"
 
 namespace mensalo {
 namespace {

@@ -37,14 +37,13 @@ DefaultDialogParams paramsFor(std::vector<std::shared_ptr<User>> profiles,
       }
       auto* card = Gtk::make_managed<ProfileCardButton>(profile, isCurrent(profile),
                                                         std::move(onTap), false);
-      card->set_margin_bottom(8);
       cards.push_back(card);
     }
     return cards;
   };
   const std::string cancel = l10n ? l10n->screen_login_dialog_button_cancel()
                                   : ProfileSwitcherDialog::toolkitCancelLabel();
-  auto* button = makeFilledIconButton(kCancelIcon, cancel);
+  auto* button = makeRaisedIconButton(kCancelIcon, cancel);
   button->set_name("profile_switcher_cancel");
   if (auto* asButton = dynamic_cast<Gtk::Button*>(button)) {
     asButton->signal_clicked().connect([asButton]() { UtilService::closeDialog(*asButton); });

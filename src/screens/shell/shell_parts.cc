@@ -6,9 +6,11 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
+#include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/tenant_header_logo.h"
 #include "src/widgets/widget_theme.h"
 
@@ -45,10 +47,6 @@ class SizedBox : public Gtk::Box {
   int width_, height_;
 };
 
-const char* kFlatButtonCss =
-    "button { background-image: none; border: none; box-shadow: none; padding: 4px;"
-    " background-color: transparent; }";
-
 }  // namespace
 
 Theme themeAt(Gtk::Widget& widget) {
@@ -64,11 +62,12 @@ void makeFlat(Gtk::Button& button) {
 Gtk::Button* makeBackButton(const std::string& tooltip, const Theme& theme) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   makeFlat(*button);
-  setWidgetStylesheet(*button, kFlatButtonCss);
+  button->get_style_context()->add_class("icon");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(kBackIcon, 24);
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);
   button->set_tooltip_text(tooltip);
+  a11y::setName(*button, tooltip);
   button->set_valign(Gtk::ALIGN_CENTER);
   return button;
 }
@@ -77,11 +76,14 @@ Gtk::Button* makeDrawerButton(const Theme& theme) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("shell_drawer_button");
   makeFlat(*button);
-  setWidgetStylesheet(*button, kFlatButtonCss);
+  button->get_style_context()->add_class("icon");
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(kMenuIcon, 42);
   glyph->setColor(toRgba(barForeground(theme)));
   button->add(*glyph);
   button->set_valign(Gtk::ALIGN_CENTER);
+  // The menu glyph alone: named as the login screen's menu button is labelled.
+  auto catalogue = AppLocalizations::current();
+  a11y::setName(*button, catalogue ? catalogue->screen_login_button_menu_title() : "");
   button->signal_clicked().connect([button]() {
     if (DrawerFrame* frame = DrawerFrame::of(*button)) frame->openEndDrawer();
   });
@@ -106,23 +108,29 @@ Gtk::Widget* makeAppBar(const AppBarParts& parts, const Theme& theme) {
   }
   bar->pack_start(*leading, false, false);
 
-  auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   if (parts.title != nullptr) {
-    parts.title->set_halign(parts.centerTitle ? Gtk::ALIGN_CENTER : Gtk::ALIGN_START);
     parts.title->set_valign(Gtk::ALIGN_CENTER);
-    middle->pack_start(*parts.title, true, true);
-    if (!parts.centerTitle) parts.title->set_margin_start(0);
+    if (parts.centerTitle) {
+      // Centred on the whole bar, whatever the leading area and the actions take (the box
+      // moves it aside only where it would overlap them).
+      parts.title->set_halign(Gtk::ALIGN_CENTER);
+      bar->set_center_widget(*parts.title);
+    } else {
+      auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+      parts.title->set_halign(Gtk::ALIGN_START);
+      parts.title->set_margin_start(0);
+      middle->pack_start(*parts.title, true, true);
+      bar->pack_start(*middle, true, true);
+    }
   }
-  bar->pack_start(*middle, true, true);
 
-  // The narrow bar keeps the title centred by balancing the leading area.
   auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   if (parts.actions != nullptr) {
     parts.actions->set_valign(Gtk::ALIGN_CENTER);
     trailing->pack_end(*parts.actions, false, false);
   }
   trailing->set_margin_end(8);
-  bar->pack_start(*trailing, false, false);
+  bar->pack_end(*trailing, false, false);
 
   column->pack_start(*bar, false, false);
   auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);

@@ -149,6 +149,39 @@ TEST_F(RouterTest, PushPopReplaceAndExtra) {
   EXPECT_EQ(router.state().fullPath, "/") << "the last page cannot be popped";
 }
 
+TEST_F(RouterTest, PushForResultCompletesWithThePoppedValueAfterTheUnderlyingPageIsBack) {
+  Router router(config());
+  router.view();
+  settle();
+  Gtk::Widget* home = router.currentPage();
+  Future<std::any> chosen = router.pushForResult("/out");
+  settle();
+  EXPECT_FALSE(chosen.isReady());
+  bool homeShownWhenDone = false;
+  chosen.then([&](const Future<std::any>&) {
+    homeShownWhenDone = router.currentPage() == home && home->get_parent() != nullptr;
+  });
+  router.pop(std::string("picked"));
+  settle();
+  ASSERT_TRUE(chosen.isReady());
+  EXPECT_EQ(std::any_cast<std::string>(chosen.value()), "picked");
+  EXPECT_TRUE(homeShownWhenDone);
+
+  // Leaving without a value, or being replaced, completes with an empty value.
+  Future<std::any> popped = router.pushForResult("/out");
+  settle();
+  router.pop();
+  settle();
+  ASSERT_TRUE(popped.isReady());
+  EXPECT_FALSE(popped.value().has_value());
+  Future<std::any> replaced = router.pushForResult("/out");
+  settle();
+  router.go("/a/list");
+  settle();
+  ASSERT_TRUE(replaced.isReady());
+  EXPECT_FALSE(replaced.value().has_value());
+}
+
 TEST_F(RouterTest, RedirectsGlobalThenPerRouteAndStopsLoops) {
   bool signedIn = false;
   std::vector<std::string> evaluated;

@@ -345,6 +345,27 @@ TEST_F(WampClientTest, BinaryPayloadsBothWays) {
   EXPECT_EQ(sent.back(), R"([48,2,{},"p.upload",[],{"file":"\\u0000AAE="}])");
 }
 
+TEST_F(WampClientTest, AnErrorKeepsItsBinaryPayload) {
+  const Bytes pdf{0x25, 0x50, 0x44, 0x46, 0x2D};
+  router->registerProcedure("p.failing.pdf", [pdf](const LocalRouter::CallContext&, auto reply) {
+    reply->errorPayload("app.error.pdf", pdf);
+  });
+  auto session = signedIn();
+  auto r = session->call("p.failing.pdf");
+  clock.drain();
+  ASSERT_TRUE(r.hasError());
+  try {
+    r.value();
+    ADD_FAILURE() << "the call did not fail";
+  } catch (const WampError& e) {
+    EXPECT_EQ(e.uri(), "app.error.pdf");
+    ASSERT_TRUE(e.payload());
+    EXPECT_EQ(*e.payload(), pdf);
+    EXPECT_TRUE(e.args().empty());
+  }
+  EXPECT_EQ(received.back(), R"([8,48,1,{},"app.error.pdf","\\u0000JVBERi0="])");
+}
+
 TEST_F(WampClientTest, LocalSubscribersOfOneTopicAreIndependent) {
   auto session = signedIn();
   auto a = await(session->subscribe("mensalo.cart"));

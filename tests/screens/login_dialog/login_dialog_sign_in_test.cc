@@ -310,6 +310,66 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](auto r) { r->result(Json::array({5})); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A new profile that failed is kept in the record; the next try from a new dialog signs in as
+// that stored profile, and its outcome must still be shown.
+struct RetryCase {
+  const char* name;
+  bool down;
+  std::string password;
+  std::string alertTitle;
+  // What the password field holds when the dialog is shown again.
+  std::string keptPassword;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LoginDialogRetry : public LoginDialogFixture,
+                         public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(LoginDialogRetry, EveryFailedTryShowsItsAlertAndTheNextDialogKeepsWhatWasTyped) {
+  const RetryCase& c = GetParam();
+  down = c.down;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto result = open();
+    ASSERT_NE(dialog(), nullptr);
+    if (attempt == 1) {
+      type("login_dialog_username", kCustomer);
+      type("login_dialog_password", c.password);
+      GtkWidget* remember = find("login_dialog_remember_me");
+      ASSERT_NE(remember, nullptr);
+      gtk_switch_set_active(GTK_SWITCH(remember), TRUE);
+    } else {
+      EXPECT_EQ(entryText("login_dialog_username"), kCustomer);
+      EXPECT_EQ(entryText("login_dialog_password"), c.keptPassword);
+      EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(find("login_dialog_remember_me"))));
+      if (c.keptPassword.empty()) type("login_dialog_password", c.password);
+    }
+    // The button and the keyboard's submit take turns.
+    if (attempt % 2 == 1) {
+      click("default_dialog_submit");
+    } else {
+      gtk_widget_grab_focus(find("login_dialog_password"));
+      WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    }
+    run(300);
+    ASSERT_TRUE(result.isReady());
+    ASSERT_EQ(host.openCount(), 1u) << "no alert after the failed try";
+    EXPECT_EQ(labelText("alert_dialog_title"), c.alertTitle);
+    closeAlert();
+    EXPECT_EQ(host.openCount(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LoginDialogRetry,
+                         ::testing::Values(RetryCase{"server_unreachable", true, "Mensa-Pass-1",
+                                                     "Server-Fehler", "Mensa-Pass-1"},
+                                           RetryCase{"wrong_password", false, "Wrong-Pass-0",
+                                                     "Fehler", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoginDialogSignIn, ConnectedProfileIsSignedInAgainOnItsOwnConnection) {
   auto user = signedInCustomer();
   auto client = user->wampClient;

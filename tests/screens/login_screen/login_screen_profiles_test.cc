@@ -29,6 +29,30 @@ TEST_F(LoginScreenProfiles, ShowsEachStoredProfileInOrderAndNoAddUserCard) {
   EXPECT_NE(WidgetTester::findByName(first, "login_profile_icon"), nullptr);
 }
 
+TEST_F(LoginScreenProfiles, ATitleWithoutSubtitleStandsCentredBesideTheAvatar) {
+  settings->users.push_back(namedProfile(kCustomer, "Anna", "Schmidt", "Klasse 4b"));
+  settings->users.push_back(profile(kSecond, std::nullopt));
+  start();
+  auto centre = [&](GtkWidget* widget, GtkWidget* card) {
+    GdkRectangle b = test::boundsIn(widget, card);
+    return b.y + b.height / 2.0;
+  };
+  for (std::size_t i = 0; i < 2; ++i) {
+    GtkWidget* c = card(i);
+    ASSERT_NE(c, nullptr);
+    GtkWidget* title = WidgetTester::findByName(c, "login_card_title");
+    GtkWidget* avatar = WidgetTester::findByName(c, "login_profile_avatar");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    if (i == 0) {
+      // With a subtitle the two lines together are centred; the title sits above the centre.
+      EXPECT_LT(centre(title, c), centre(avatar, c) - 4);
+    } else {
+      EXPECT_NEAR(centre(title, c), centre(avatar, c), 2);
+    }
+  }
+}
+
 TEST_F(LoginScreenProfiles, RememberedProfileSignsInWithoutDialog) {
   // The stored key of the customer, as a first sign-in left it.
   auto user = profile(kCustomer, AuthenticationService::storedKey(kCustomerPassword, kCustomerSalt),
@@ -128,27 +152,24 @@ TEST_F(LoginScreenProfiles, NewCustomerShowsACardWhileSigningInThatGoesWhenItFai
   }
 }
 
-TEST_F(LoginScreenProfiles, FooterHelpAndContactArePushedOverTheLoginPage) {
+TEST_F(LoginScreenProfiles, FooterHelpAndContactGoToTheirPages) {
   start();
-  LoginScreen* login = screen();
-  ASSERT_NE(login, nullptr);
   struct Case {
     const char* entry;
     const char* page;
+    const char* path;
   };
-  for (const Case& c :
-       {Case{"login_footer_help", "Help"}, Case{"login_footer_contact", "Contact"}}) {
+  for (const Case& c : {Case{"login_footer_help", "Help", "/logout/help"},
+                        Case{"login_footer_contact", "Contact", "/logout/contact"}}) {
     GtkWidget* button = footerButton(c.entry);
     ASSERT_NE(button, nullptr) << c.entry;
     click(button);
     EXPECT_TRUE(textShown(c.page)) << c.entry;
-    ASSERT_TRUE(router->canPop()) << c.entry;
-    router->pop();
+    EXPECT_EQ(router->state().fullPath, c.path) << c.entry;
+    EXPECT_FALSE(router->canPop()) << c.entry;
+    router->go("/login");
     run();
-    // Back on the same login page, which checks nothing again.
-    EXPECT_EQ(screen(), login) << c.entry;
   }
-  EXPECT_EQ(versionCalls.size(), 1u);
 }
 
 TEST_F(LoginScreenProfiles, FooterFromTheSignedOutPageReplacesIt) {

@@ -21,6 +21,7 @@
 #include "src/screens/customer_information/contact_screen.h"
 #include "src/screens/customer_information/feedback_chat_screen.h"
 #include "src/screens/customer_information/imprint_screen.h"
+#include "src/screens/customer_information/invoice_screen.h"
 #include "src/screens/customer_information/invoice_viewer_screen.h"
 #include "src/screens/customer_information/legal_screen.h"
 #include "src/screens/customer_information/news_screen.h"
@@ -205,20 +206,20 @@ std::vector<PageCase> signedOutCases() {
       {"/logout/contact", std::nullopt, "screen_contact", kSignedOutFrame,
        [](RouteTableTest& t) {
          EXPECT_TRUE(t.shown<ContactScreen>().useTenantServiceCenters);
-         EXPECT_FALSE(t.shown<ContactScreen>().companyData);
+         EXPECT_FALSE(t.shown<ContactScreen>().address);
        }},
       {"/logout/help", std::nullopt, "screen_help", kSignedOutFrame, {}},
       {"/logout/imprint", std::nullopt, "screen_imprint", kSignedOutFrame,
-       [](RouteTableTest& t) { EXPECT_FALSE(t.shown<ImprintScreen>().companyData); }},
+       [](RouteTableTest& t) { EXPECT_FALSE(t.shown<ImprintScreen>().registerCourt); }},
       {"/logout/privacy", std::nullopt, "screen_privacy", kSignedOutFrame,
        [](RouteTableTest& t) {
-         EXPECT_FALSE(t.shown<LegalScreen>().htmlTemplate);
+         EXPECT_FALSE(t.shown<LegalScreen>().html);
          EXPECT_FALSE(t.shown<LegalScreen>().title);
        }},
       {"/logout/accessibility", std::nullopt, "screen_accessibility", kSignedOutFrame,
        [](RouteTableTest& t) {
          auto& legal = t.shown<LegalScreen>();
-         EXPECT_EQ(legal.htmlTemplate, accessibilityStatementHtml());
+         EXPECT_EQ(legal.html, accessibilityStatementHtml());
          EXPECT_EQ(legal.title, t.texts->navigation_drawer_label_accessibility());
          EXPECT_EQ(legal.emptyMessage, t.texts->screen_accessibility_empty_message());
        }},
@@ -317,22 +318,21 @@ std::vector<PageCase> signedInCases() {
       {"/login/contact", "user", "screen_contact", kSignedInFrame,
        [](RouteTableTest& t) {
          EXPECT_FALSE(t.shown<ContactScreen>().useTenantServiceCenters);
-         ASSERT_TRUE(t.shown<ContactScreen>().companyData);
-         EXPECT_EQ(t.shown<ContactScreen>().companyData->companyName, "Mensa GmbH");
+         EXPECT_EQ(t.shown<ContactScreen>().address, "Mensa GmbH");
        }},
       {"/login/privacy", "user", "screen_privacy", kSignedInFrame,
        [](RouteTableTest& t) {
-         EXPECT_EQ(t.shown<LegalScreen>().htmlTemplate, "<p>Datenschutz der Mensa</p>");
+         EXPECT_EQ(t.shown<LegalScreen>().html, "<p>Datenschutz der Mensa</p>");
        }},
       {"/login/accessibility", "user", "screen_accessibility", kSignedInFrame,
        [](RouteTableTest& t) {
-         EXPECT_EQ(t.shown<LegalScreen>().htmlTemplate, accessibilityStatementHtml());
+         EXPECT_EQ(t.shown<LegalScreen>().html, accessibilityStatementHtml());
          EXPECT_EQ(t.shown<LegalScreen>().title, t.texts->navigation_drawer_label_accessibility());
        }},
       {"/login/imprint", "user", "screen_imprint", kSignedInFrame,
        [](RouteTableTest& t) {
-         ASSERT_TRUE(t.shown<ImprintScreen>().companyData);
-         EXPECT_EQ(t.shown<ImprintScreen>().companyData->companyName, "Mensa GmbH");
+         // Read from the company data: its missing parts are the empty text, not the tenant's.
+         EXPECT_EQ(t.shown<ImprintScreen>().registerCourt, "");
        }},
       {"/login/settings", "user", "screen_settings", kSignedInFrame,
        [](RouteTableTest& t) { EXPECT_TRUE(t.shown<SettingsScreen>().loggedIn); }},
@@ -392,6 +392,8 @@ TEST_F(RouteTableTest, EverySignedInPathShowsItsPageWithTheArgumentsOfTheLocatio
   Invoice cached;
   cached.id = "invoice/7";
   cached.type = "reminder";
+  // Stored under the calendar year that the invoice list, visited first, sets.
+  InvoiceScreen::ensureYearRange(invoices);
   invoices.invoiceCache[invoices.cacheKey()] = {cached};
   expectPages(signedInCases());
 }
@@ -401,7 +403,7 @@ TEST_F(RouteTableTest, PrivacyOfASignedInPageWithoutUserFallsBackToTheTenantText
   signInAs("user");
   go("/login/privacy");
   EXPECT_EQ(pageKey(), "screen_privacy");
-  EXPECT_EQ(shown<LegalScreen>().htmlTemplate, std::nullopt);
+  EXPECT_EQ(shown<LegalScreen>().html, std::nullopt);
   go("/login/contact");
   EXPECT_TRUE(shown<ContactScreen>().useTenantServiceCenters);
 }
@@ -443,10 +445,11 @@ TEST(ContactAndImprintTest, SignedInPagesUseTheCompanyUnlessTheTenantKeepsItsOwn
     std::optional<CompanyData> given;
     if (c.withCompany) given = company;
     auto contact = ContactScreen::fromCompanyData(given, tenant);
-    EXPECT_EQ(contact->companyData.has_value(), c.contactShowsCompany);
+    EXPECT_EQ(contact->address.has_value(), c.contactShowsCompany);
     EXPECT_EQ(contact->useTenantServiceCenters, !c.contactShowsCompany);
     auto imprint = ImprintScreen::fromCompanyData(given, tenant);
-    EXPECT_EQ(imprint->companyData.has_value(), c.imprintShowsCompany);
+    // The company's register entry is read (empty here); the tenant's imprint reads none.
+    EXPECT_EQ(imprint->registerCourt.has_value(), c.imprintShowsCompany);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtkmm/label.h>
 
 #include "src/screens/shell/drawer_label.h"
+#include "src/widgets/pinned_scrollbar_overlay.h"
 #include "tests/screens/shell/shell_fixture.h"
 
 namespace mensalo {
@@ -146,6 +147,34 @@ TEST_F(DrawerTest, FollowsTheRouterWhileTheFrameStays) {
   go("/login/settings");
   EXPECT_EQ(drawer(), side);
   EXPECT_EQ(side->highlightedIndex(), 7u);
+}
+
+TEST_F(DrawerTest, ASidePanelTallerThanTheWindowScrollsAndShowsThatItDoes) {
+  current(kCustomer);
+  resize(1280, 720);
+  go("/login/calendar");
+  run(300);
+  auto* bar = dynamic_cast<PinnedScrollbarOverlay*>(Glib::wrap(find("app_drawer_scrollbar")));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(test::WidgetTester::isShown(GTK_WIDGET(bar->gobj())));
+  EXPECT_TRUE(bar->geometry().visible);
+  GtkWidget* last = GTK_WIDGET(drawer()->legalLinks().back()->gobj());
+  EXPECT_GT(test::boundsIn(last, root()).y, 720) << "the last link lies below the window";
+  test::writeSettledPng(root(), "shell_side_panel_720_top");
+  // The last link reached by keyboard scrolls into view.
+  test::WidgetTester::activate(window.gobj());
+  gtk_widget_grab_focus(last);
+  run(300);
+  GdkRectangle shown = test::boundsIn(last, root());
+  EXPECT_GE(shown.y, 0);
+  EXPECT_LE(shown.y + shown.height, 720);
+  EXPECT_GT(bar->geometry().fraction, 0.5);
+  test::writeSettledPng(root(), "shell_side_panel_720_end");
+
+  // Where everything fits, no scrollbar.
+  resize(1280, 1200);
+  run(300);
+  EXPECT_FALSE(bar->geometry().visible);
 }
 
 TEST_F(DrawerTest, ContractNoticeOpensItsDialogAndShiftsTheDestinations) {

@@ -74,6 +74,20 @@ TEST_F(ShellFixture, SignedInFrameRebuildsWhenTheWidthCrossesTheLimit) {
   EXPECT_TRUE(shown("signed_in_page"));
 }
 
+TEST_F(ShellFixture, TheNarrowTitleIsCentredOnTheBar) {
+  current(kCustomer);
+  resize(799);
+  go("/login/calendar");
+  GtkWidget* title = test::WidgetTester::findByName(root(), "authenticated_account_switcher");
+  GtkWidget* bar = test::WidgetTester::findByName(root(), "shell_app_bar");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(bar, nullptr);
+  test::settle(title);
+  auto t = test::boundsIn(title, root());
+  auto b = test::boundsIn(bar, root());
+  EXPECT_NEAR(t.x + t.width / 2.0, b.x + b.width / 2.0, 1.0);
+}
+
 struct SignedOutLayoutCase {
   int width;
   bool drawerButton, sidePanel;

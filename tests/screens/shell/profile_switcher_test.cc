@@ -7,6 +7,7 @@
 #include "src/screens/login/login_dialog.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/widgets/loading_overlay.h"
+#include "src/widgets/widget_theme.h"
 #include "tests/screens/shell/shell_fixture.h"
 
 namespace mensalo {
@@ -85,10 +86,33 @@ TEST_F(ProfileSwitcher, OffersTheProfilesWithNamesAndOnlyOthersCanBeChosen) {
   EXPECT_FALSE(found[1]->highlighted());
   EXPECT_TRUE(found[1]->tappable());
   EXPECT_TRUE(shown("profile_switcher_cancel"));
+  // The cards stand the dialog's 15 apart; cancel is a raised button, not a filled one.
+  test::settle(GTK_WIDGET(found[1]->gobj()));
+  auto first = test::boundsIn(GTK_WIDGET(found[0]->gobj()), root());
+  auto second = test::boundsIn(GTK_WIDGET(found[1]->gobj()), root());
+  EXPECT_EQ(second.y - (first.y + first.height), 15);
+  GtkWidget* cancel = test::WidgetTester::findByName(root(), "profile_switcher_cancel");
+  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+  EXPECT_EQ(test::pixelAt(cancel, 6, gtk_widget_get_allocated_height(cancel) / 2),
+            scheme.surfaceContainerLow);
 
   click("profile_switcher_cancel");
   EXPECT_FALSE(shown("profile_switcher_dialog"));
   EXPECT_EQ(service.currentUser->username, kCustomer);
+}
+
+TEST_F(ProfileSwitcher, TheSwitchingOverlayFollowsAChangeOfLightAndDark) {
+  signInAsCurrent();
+  auto* overlay = signedInFrame()->overlay();
+  ASSERT_NE(overlay, nullptr);
+  for (Brightness b : {Brightness::dark, Brightness::light}) {
+    ServiceProvider::setBrightnessAt(frame, b);
+    test::useTheme(b);
+    settleNow();
+    const ColorScheme& shown = ServiceProvider::theme(*overlay).colorScheme;
+    EXPECT_EQ(overlay->boxColor(), shown.primary);
+    EXPECT_EQ(overlay->indicatorColor(), shown.onPrimary);
+  }
 }
 
 TEST_F(ProfileSwitcher, WithoutRememberedKeyOpensTheLoginDialogWithoutOverlay) {

@@ -80,6 +80,26 @@ TEST_F(ReconnectTest, VisibleSignInEndsAtItsFirstTransientFailure) {
   EXPECT_FALSE(service.shouldStayConnected);
 }
 
+TEST_F(ReconnectTest, ALossDuringTheBootstrapOfASilentReconnectSignsOutWithTheError) {
+  auto user = signedInCustomer();
+  // The reconnect's first bootstrap call is held; the connection drops while it waits.
+  std::vector<Reply> held;
+  answer("get.caller.client", [&](const Ctx&, Reply r) { held.push_back(r); });
+  loseConnection();
+  clock.advance(2000);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(statuses[kCustomer].back(), "loggedIn");
+  loseConnection();
+  clock.advance(10000);
+  EXPECT_EQ(statuses[kCustomer].back(), "loggedOut: connection closed");
+  EXPECT_EQ(user->authenticationStatus->loginState, LoginState::loggedOut);
+  EXPECT_FALSE(user->session);
+  EXPECT_FALSE(service.changeContract);
+  EXPECT_FALSE(service.isReconnectScheduled);
+  // No repair behind the shown error.
+  EXPECT_EQ(environmentLookups, 2);
+}
+
 TEST_F(ReconnectTest, ReconnectWithoutStoredKeySignsTheProfileOut) {
   auto user = signedInCustomer();
   user->password = "";

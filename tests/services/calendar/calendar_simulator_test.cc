@@ -189,6 +189,35 @@ TEST_F(CalendarSimulatorTest, FoodPropertiesAndTheMealPlanPdf) {
   signIn(program.port());
   await(calendar.loadWeek(user));
   ASSERT_FALSE(calendar.foodDays.empty());
+  // Portion weights come in kilograms, and a group's mark as a picture with its explanation.
+  bool markSeen = false;
+  bool spaghettiSeen = false;
+  for (const auto& day : calendar.foodDays) {
+    for (const auto& mealGroup : day->mealsGroups.value_or(std::vector<MealGroup>{})) {
+      for (const auto& meal : mealGroup.meals.value_or(std::vector<Meal>{})) {
+        if (!meal.dish) continue;
+        if (meal.dish->dishWeight) {
+          EXPECT_GT(*meal.dish->dishWeight, 0);
+          EXPECT_LT(*meal.dish->dishWeight, 2);
+        }
+        if (!meal.dish->dishDescription) continue;
+        std::string shown;
+        for (const auto& section : meal.dish->dishDescription->textSections) {
+          if (!section.superscript.value_or(false)) shown += section.text.value_or("");
+          markSeen |= section.superscript.value_or(false) &&
+                      !section.tooltip.value_or("").empty() &&
+                      section.iconDataUrl.value_or("").rfind("data:image/png;base64,", 0) == 0;
+        }
+        // The parts read as one text, as the rich text shows them.
+        if (meal.dish->name == "Spaghetti Bolognese") {
+          spaghettiSeen = true;
+          EXPECT_EQ(shown, "Spaghetti mit Rinderhackfleisch-Tomatensoße und Reibekäse");
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(markSeen);
+  EXPECT_TRUE(spaghettiSeen);
   auto& group = (*calendar.foodDays[0]->mealsGroups)[0];
   auto& dish = *(*group.meals)[0].dish;
   const auto ordered = dish.ordered;

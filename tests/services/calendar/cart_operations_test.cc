@@ -82,7 +82,7 @@ TEST_F(CartOperationsTest, OrderingTheCartAnswersWhetherItWasTaken) {
 
 TEST_F(CartOperationsTest, ClearingAndRemovingShowOnlyFailures) {
   await(calendar.clearCallerCart(context));
-  await(calendar.removeCallerCartEntry(context, "dish-1"));
+  EXPECT_TRUE(await(calendar.removeCallerCartEntry(context, "dish-1")));
   EXPECT_TRUE(context->shown.empty());
   EXPECT_EQ(orderProcedures(), (Strings{"clear.caller.cart", "remove.caller.cart.entry"}));
   EXPECT_EQ(orderCalls[1].second, (Json{{"dishId", "dish-1"}}));
@@ -90,9 +90,9 @@ TEST_F(CartOperationsTest, ClearingAndRemovingShowOnlyFailures) {
   failing["clear.caller.cart"] = Json::object();
   failing["remove.caller.cart.entry"] = Json::object();
   await(calendar.clearCallerCart(context));
-  await(calendar.removeCallerCartEntry(context, "dish-1"));
+  EXPECT_FALSE(await(calendar.removeCallerCartEntry(context, "dish-1")));
   // An entry without dish id is never sent.
-  await(calendar.removeCallerCartEntry(context, ""));
+  EXPECT_FALSE(await(calendar.removeCallerCartEntry(context, "")));
   EXPECT_EQ(orderCalls.size(), 4u);
   EXPECT_EQ(context->shown,
             (Strings{"error: Der Warenkorb konnte nicht geleert werden.",

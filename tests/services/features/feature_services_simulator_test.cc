@@ -211,7 +211,8 @@ TEST_F(FeedbackSimulatorTest, ANewThreadGetsItsMessageBackAndTheCentresAnswer) {
   auto stored = await(feedback.addCallerFeedback(nullptr, feedback.getFeedback(key)));
   ASSERT_TRUE(stored && stored->id);
   EXPECT_EQ(stored->key, key);
-  await(feedback.addCallerFeedbackMessage(nullptr, *stored->id, "Heute war die Suppe kalt."));
+  EXPECT_TRUE(
+      await(feedback.addCallerFeedbackMessage(nullptr, *stored->id, "Heute war die Suppe kalt.")));
   settle();
   ASSERT_TRUE(feedback.getFeedback(key)->messages);
   EXPECT_EQ(feedback.getFeedback(key)->messages->size(), 1u);

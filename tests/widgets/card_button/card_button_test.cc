@@ -90,6 +90,25 @@ TEST(CardButton, ColourWinsOverTheVariant) {
   EXPECT_EQ(variant.background(), theme.cardButton->colorFor(CardButtonVariant::primary));
 }
 
+TEST(CardButton, TheCardIsRaisedOnASoftShadow) {
+  Shown s;
+  auto* card = Gtk::make_managed<CardButton>(nullptr, std::function<void()>{},
+                                             CardButtonVariant::none, Color(0xFFFFFFFF));
+  card->set_size_request(-1, 60);
+  s.column.pack_start(*card, false, false);
+  s.show(200, 100);
+  GtkWidget* w = GTK_WIDGET(card->gobj());
+  test::settle(w);
+  const int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+  const Color face = test::pixelAt(w, width / 2, height / 2);
+  const Color bottom = test::pixelAt(w, width / 2, height - 1);
+  EXPECT_EQ(face, Color(0xFFFFFFFF));
+  // The window behind is lighter than the shadow's edge below the face.
+  const Color behind = test::pixelAt(s.root(), 5, 5);
+  EXPECT_LT(bottom.red(), behind.red());
+  EXPECT_LT(bottom.red(), face.red());
+}
+
 TEST(CardButton, LongTitleIsCutToOneLine) {
   Shown s;
   CardButtonListTileParams p;

@@ -5,6 +5,7 @@
 
 #include "mensalo/async/virtual_clock.h"
 #include "src/models/news.h"
+#include "src/widgets/cover_image.h"
 #include "src/widgets/image_carousel.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/widget_tester.h"
@@ -119,7 +120,7 @@ TEST(ImageCarousel, EntriesPerPageFollowTheWidth) {
   }
 }
 
-TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthWithTheCurrentOneCentred) {
+TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthFromTheFirstSlotOn) {
   struct Case {
     int width, entries, perPage;
   } cases[] = {{799, 5, 1}, {800, 5, 3}, {1920, 10, 6}, {1920, 4, 4}};
@@ -132,11 +133,44 @@ TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthWithTheCurrentOneCentred) {
     const double pageWidth = static_cast<double>(c.width) / c.perPage;
     auto first = test::boundsIn(pages[0], carousel.widget());
     EXPECT_NEAR(first.width, pageWidth, 1);
-    EXPECT_NEAR(first.x + first.width / 2.0, c.width / 2.0, 1);
+    // No empty slot before the first page.
+    EXPECT_NEAR(first.x, 0, 1);
     auto second = test::boundsIn(pages[1], carousel.widget());
     EXPECT_NEAR(second.x - first.x, pageWidth, 1);
     EXPECT_EQ(carousel.carousel->decodeWidth(), static_cast<int>(std::lround(pageWidth)));
     EXPECT_EQ(carousel.carousel->decodeHeight(), 150);
+  }
+}
+
+TEST(ImageCarousel, OnWideLayoutsTheCurrentPageStaysInViewWithoutEmptySlotsAtTheEnds) {
+  // 1000 wide with 5 entries: three side by side.
+  Carousel c({.entries = 5, .width = 1000});
+  const double pageWidth = 1000.0 / 3;
+  auto leftOf = [&](int page) { return test::boundsIn(c.pages()[page], c.widget()).x; };
+  for (auto [index, firstShown] : {std::pair{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}}) {
+    SCOPED_TRACE(index);
+    c.carousel->goToIndex(index);
+    c.advance(400);
+    ASSERT_EQ(c.carousel->currentIndex(), index);
+    c.settle();
+    EXPECT_NEAR(leftOf(firstShown), 0, 1);
+    // The current page is one of the three shown.
+    EXPECT_GE(leftOf(index), -1);
+    EXPECT_LE(leftOf(index) + pageWidth, 1001);
+  }
+}
+
+TEST(ImageCarousel, TheDotsLieBelowThePagesNotOverTheirCaptions) {
+  for (int width : {500, 1000}) {
+    SCOPED_TRACE(width);
+    Carousel c({.entries = 5, .width = width});
+    GtkWidget* caption = WidgetTester::findByName(c.root(), "news_title");
+    ASSERT_NE(caption, nullptr);
+    auto text = test::boundsIn(caption, c.widget());
+    for (GtkWidget* dot : c.dots()) {
+      auto d = test::boundsIn(dot, c.widget());
+      EXPECT_GE(d.y, text.y + text.height);
+    }
   }
 }
 
@@ -159,6 +193,25 @@ TEST(ImageCarousel, TurnsByItselfEveryIntervalAndFromTheLastPageBackToTheFirst) 
   EXPECT_EQ(c.carousel->currentIndex(), 0);
   EXPECT_EQ(c.reported.back(), 0);
   EXPECT_TRUE(c.carousel->autoRotate());
+}
+
+TEST(ImageCarousel, NewTextsOverTheSamePicturesKeepTheTurnNewPicturesRestartIt) {
+  Carousel c;
+  // The turn is due at 2000 and lasts 500 ms.
+  c.advance(1500);
+  c.carousel->setEntries(c.entries(3, "Fresh "));
+  c.advance(1100);
+  EXPECT_EQ(c.carousel->currentIndex(), 1) << "fresh texts restarted the turn";
+
+  // The next turn is due at 4000; new pictures at 3600 move it to 5600.
+  auto swapped = c.entries(3);
+  std::swap(swapped[0].image, swapped[2].image);
+  c.advance(1000);
+  c.carousel->setEntries(std::move(swapped));
+  c.advance(1500);
+  EXPECT_EQ(c.carousel->currentIndex(), 1) << "new pictures must restart the turn";
+  c.advance(1100);
+  EXPECT_EQ(c.carousel->currentIndex(), 2);
 }
 
 TEST(ImageCarousel, OneEntryOrNoneHasNoDotsNoArrowsAndNoTurn) {
@@ -208,6 +261,31 @@ TEST(ImageCarousel, MissingEmptyOrBrokenImagesShowThePlaceholder) {
   c.settle();
   EXPECT_EQ(WidgetTester::findAllByName(c.root(), "image_carousel_image").size(), 1u);
   EXPECT_EQ(WidgetTester::findAllByName(c.root(), "image_carousel_placeholder").size(), 4u);
+}
+
+// A decoded picture belongs to its page alone: nothing of the decoding (its loader) keeps it, so it
+// goes with the page. Asked at a smaller size it is decoded at that size.
+TEST(ImageCarousel, DecodedPicturesAreHeldByTheirPageAlone) {
+  WidgetTester::initGtk();
+  auto source = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 640, 360);
+  source->fill(0x3080c0ff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  source->save_to_buffer(buffer, size, "png");
+  std::vector<std::uint8_t> png(buffer, buffer + size);
+  g_free(buffer);
+  struct Case {
+    std::optional<int> width, height;
+    int expectedWidth;
+  };
+  for (const Case& c : {Case{320, std::nullopt, 320}, Case{std::nullopt, 180, 320},
+                        Case{std::nullopt, std::nullopt, 640}, Case{1280, std::nullopt, 640}}) {
+    CoverImage picture;
+    ASSERT_TRUE(picture.loadBytes(png, c.width, c.height));
+    EXPECT_EQ(picture.pixbuf()->get_width(), c.expectedWidth);
+    EXPECT_EQ(G_OBJECT(picture.pixbuf()->gobj())->ref_count, 1u)
+        << "width " << c.width.value_or(0) << " height " << c.height.value_or(0);
+  }
 }
 
 TEST(ImageCarousel, ImagesChangeOnlyWithTheirTexts) {
@@ -306,7 +384,7 @@ TEST(ImageCarousel, ADragIsNoTap) {
 }
 
 TEST(ImageCarousel, OnWideLayoutsATapOpensTheEntryOfThePageTapped) {
-  // 1600 wide with 5 entries: five side by side, the first centred and current.
+  // 1600 wide with 5 entries: five side by side, the first one current.
   Carousel c({.entries = 5, .width = 1600});
   auto pages = c.pages();
   ASSERT_EQ(pages.size(), 5u);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/headerbar.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -74,6 +75,26 @@ TEST(ContentScreen, ContentOverlapsTheHeaderWhoseHeightFollowsTheWindow) {
   Page fixed(params(false, true, {block(40)}), 600, 800);
   EXPECT_EQ(fixed.bounds("content_screen_sheet").y, 182);
   EXPECT_EQ(fixed.bounds("content_screen_content").y, 182 + 15);
+}
+
+TEST(ContentScreen, TheHeaderFollowsTheViewNotTheWindowsTitleBar) {
+  test::initComponentTests();
+  VirtualClock clock;
+  Gtk::Window window;
+  Gtk::HeaderBar bar;
+  bar.set_title("Mensalo");
+  bar.set_size_request(-1, 60);
+  window.set_titlebar(bar);
+  Gtk::Box view;
+  auto* screen = Gtk::make_managed<ContentScreen>(params(true, true, {block(40)}));
+  view.pack_start(*screen, true, true);
+  window.add(view);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 600, 860);
+  test::settleWith(clock, GTK_WIDGET(screen->gobj()));
+  const int viewHeight = view.get_allocated_height();
+  ASSERT_LT(viewHeight, gtk_widget_get_allocated_height(GTK_WIDGET(window.gobj())) - 50);
+  EXPECT_DOUBLE_EQ(screen->headerHeight(), 0.3125 * viewHeight);
 }
 
 TEST(ContentScreen, WideWindowTakesTheDesktopHeaderImage) {

@@ -3,9 +3,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <iterator>
+#include <set>
+
 #include "src/services/util_service.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/dialog_surface.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
 
@@ -118,6 +122,49 @@ TEST(DefaultDialog, NoButtonRowWithoutSubmitOrActionsAndBuilderWins) {
   WidgetTester::pump();
 }
 
+TEST(DefaultDialog, ActionsWrapInANarrowWindowAndStayInsideTheDialog) {
+  Page page(360, 600);
+  DefaultDialogParams params;
+  params.title = "Choose";
+  params.showSubmit = true;
+  params.submitLabel = "Send";
+  for (const char* text : {"First action", "Second action", "Third action"}) {
+    auto* button = Gtk::make_managed<Gtk::Button>(text);
+    button->set_name("wrapping_action");
+    params.actions.push_back(button);
+  }
+  UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(params));
+  GtkWidget* submit = nullptr;
+  for (int i = 0; i < 10 && submit == nullptr; ++i) {
+    WidgetTester::pump();
+    submit = WidgetTester::findByName(page.root(), "default_dialog_submit");
+  }
+  ASSERT_NE(submit, nullptr);
+  test::settle(submit);
+  GtkWidget* row = WidgetTester::findByName(page.root(), "default_dialog_buttons");
+  auto rowBounds = test::boundsIn(row, page.root());
+  std::vector<GtkWidget*> buttons = WidgetTester::findAllByName(page.root(), "wrapping_action");
+  buttons.push_back(submit);
+  std::set<int> lineTops;
+  for (GtkWidget* b : buttons) {
+    auto r = test::boundsIn(b, page.root());
+    EXPECT_GE(r.x, rowBounds.x);
+    EXPECT_LE(r.x + r.width, rowBounds.x + rowBounds.width) << "a button overflows the dialog";
+    EXPECT_LE(r.x + r.width, 360 - 15);
+    lineTops.insert(r.y);
+  }
+  ASSERT_GE(lineTops.size(), 2u) << "four actions do not fit one line of a narrow dialog";
+  auto first = test::boundsIn(buttons[0], page.root());
+  const int secondTop = *std::next(lineTops.begin());
+  EXPECT_EQ(secondTop - (first.y + first.height), 15);
+  // The last line ends at the row's end, where the submit button stands.
+  auto s = test::boundsIn(submit, page.root());
+  EXPECT_EQ(s.x + s.width, rowBounds.x + rowBounds.width);
+  test::writeCheckedPng(page.root(), "default_dialog_wrapped_actions");
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
 TEST(DefaultDialog, TitleCloseButtonClosesTheDialog) {
   Page page(800, 600);
   DefaultDialogParams params;
@@ -138,9 +185,7 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     params.children = lines(30);
     params.showSubmit = true;
     params.submitLabel = "ok";
-    auto* cancel = Gtk::make_managed<Gtk::Button>("CANCEL");
-    cancel->get_style_context()->add_class("text");
-    params.actions = {cancel};
+    params.actions = {makeRaisedIconButton(0xE888, "cancel")};
     auto dialog = std::make_unique<DefaultDialog>(params);
     DefaultDialog* raw = dialog.get();
     UtilService::openDialog(page.page, std::move(dialog));
@@ -148,6 +193,12 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     test::writeSettledPng(page.root(),
                           b == Brightness::light ? "default_dialog_light" : "default_dialog_dark");
     EXPECT_TRUE(raw->scrollbarVisible());
+    // A dialog's scrollbar is the track alone: no arrow buttons at its ends.
+    GtkWidget* up = WidgetTester::findByName(page.root(), "pinned_scrollbar_up");
+    GtkWidget* track = WidgetTester::findByName(page.root(), "pinned_scrollbar_track");
+    ASSERT_NE(up, nullptr);
+    EXPECT_FALSE(WidgetTester::isShown(up));
+    EXPECT_TRUE(WidgetTester::isShown(track));
     auto bounds = test::boundsIn(GTK_WIDGET(raw->gobj()), page.root());
     EXPECT_GE(bounds.y, 15);
     EXPECT_LE(bounds.y + bounds.height, 420 - 15);

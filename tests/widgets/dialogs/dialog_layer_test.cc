@@ -2,14 +2,18 @@
 #include <gmock/gmock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
 
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
+#include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
@@ -105,6 +109,48 @@ TEST(DialogLayer, ADialogThatSwapsOutItsFocusedFieldKeepsTheFocusInsideTheNewCon
   page.host.popTop();
   page.host.popTop();
   WidgetTester::pump();
+}
+
+TEST(DialogLayer, DialogsAskedForWhileAFrameIsDrawnOpenAtItsEndInTheirOrder) {
+  Page page;
+  WidgetTester::pump();
+  std::optional<Future<std::optional<int>>> first, second, third;
+  std::size_t openWhileDrawing = 99;
+  auto drawing = page.page.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (first) return false;
+        first = UtilService::showDialogDefault<int>(page.page, labelDialog("first"), true,
+                                                    std::string("frame_guard"));
+        second = UtilService::showDialogDefault<int>(page.page, labelDialog("second"), true,
+                                                     std::string("frame_guard"));
+        third = UtilService::showDialogDefault<int>(page.page, labelDialog("third"));
+        openWhileDrawing = page.host.openCount();
+        return false;
+      },
+      false);
+  page.page.queue_draw();
+  for (int i = 0; i < 50 && !(second && second->isReady()); ++i) {
+    test::waitForFrame(20);
+    WidgetTester::pump();
+  }
+  drawing.disconnect();
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(openWhileDrawing, 0u) << "opened in the middle of a frame";
+  EXPECT_EQ(page.host.openCount(), 2u);
+  EXPECT_FALSE(first->isReady());
+  ASSERT_TRUE(second->isReady());
+  EXPECT_FALSE(second->value().has_value()) << "the guard lets one dialog of its key open";
+  EXPECT_NE(WidgetTester::findByText(page.root(), "first"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(page.root(), "second"), nullptr);
+  // Opened in the order asked for: the third lies on top.
+  UtilService::closeDialog(*page.host.topDialog(), 3);
+  WidgetTester::pump();
+  ASSERT_TRUE(third->isReady());
+  EXPECT_EQ(third->value(), 3);
+  UtilService::closeDialog(*page.host.topDialog(), 1);
+  WidgetTester::pump();
+  ASSERT_TRUE(first->isReady());
+  EXPECT_EQ(first->value(), 1);
 }
 
 TEST(DialogLayer, DialogsWithoutGuardKeyStack) {
@@ -263,6 +309,150 @@ TEST(DialogLayer, BarrierDimsAndBlursThePage) {
   EXPECT_NEAR(after.red(), before.red() * 105 / 255, 6);
   EXPECT_NEAR(after.green(), before.green() * 105 / 255, 6);
   page.host.popTop();
+  WidgetTester::pump();
+}
+
+// A page with two controls of its own under the dialog layer, one of which opens the dialog.
+struct ControlsPage : test::ComponentTestInit {
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Box page{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button opener{"Öffnen"};
+  Gtk::Button other{"Anderes"};
+
+  ControlsPage() {
+    page.pack_start(opener, false, false);
+    page.pack_start(other, false, false);
+    host.add(page);
+    window.add(host);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 700, 500);
+  }
+
+  GtkWidget* root() { return GTK_WIDGET(window.gobj()); }
+
+  // A dialog with a title, a field, a button of its body and the submit button.
+  Future<std::any> openForm() {
+    DefaultDialogParams params;
+    params.title = "Titel des Dialogs";
+    auto* field = Gtk::make_managed<Gtk::Entry>();
+    field->set_name("form_field");
+    auto* action = Gtk::make_managed<Gtk::Button>("Aktion");
+    params.children = {field, action};
+    params.showSubmit = true;
+    params.submitLabel = "ok";
+    Future<std::any> shown = host.push(std::make_unique<DefaultDialog>(std::move(params)), true);
+    WidgetTester::pump();
+    return shown;
+  }
+};
+
+TEST(DialogLayer, TabGoesRoundTheTopDialogAloneAndClosingGivesTheFocusBackToItsOpener) {
+  ControlsPage p;
+  ScopedAppLocalizations german{lookupAppLocalizations("de")};
+  p.opener.grab_focus();
+  auto result = p.openForm();
+  // The dialog's first field takes the focus, so that typing goes there at once.
+  EXPECT_STREQ(gtk_widget_get_name(gtk_window_get_focus(p.window.gobj())), "form_field");
+  // A control without a name fails the walk.
+  EXPECT_FALSE(WidgetTester::hasTabStops(p.window.gobj(), {{"push button", "Schließen"},
+                                                           {"text", ""},
+                                                           {"push button", "Aktion"},
+                                                           {"push button", "OK"}}));
+  a11y::setName(*Glib::wrap(WidgetTester::findByName(p.root(), "form_field")), "Feld");
+  EXPECT_TRUE(WidgetTester::hasTabStops(p.window.gobj(), {{"push button", "Schließen"},
+                                                          {"text", "Feld"},
+                                                          {"push button", "Aktion"},
+                                                          {"push button", "OK"}}));
+  // Nothing of the page beneath is reached, however often Tab is pressed.
+  for (int i = 0; i < 12; ++i) {
+    WidgetTester::pressTab(p.window.gobj(), i % 3 == 0);
+    GtkWidget* focus = gtk_window_get_focus(p.window.gobj());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(gtk_widget_is_ancestor(focus, GTK_WIDGET(p.page.gobj())));
+  }
+  WidgetTester::pressKey(p.window.gobj(), GDK_KEY_Escape);
+  EXPECT_EQ(p.host.openCount(), 0u);
+  EXPECT_TRUE(p.opener.has_focus());
+}
+
+TEST(DialogLayer, AssistiveTechnologySeesTheOpenDialogAloneAsAModalDialogNamedByItsTitle) {
+  ControlsPage p;
+  AtkObject* host = gtk_widget_get_accessible(GTK_WIDGET(p.host.gobj()));
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(atk_object_get_n_accessible_children(host), 1);
+  auto result = p.openForm();
+  ASSERT_EQ(atk_object_get_n_accessible_children(host), 1);
+  AtkObject* layer = atk_object_ref_accessible_child(host, 0);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(atk_object_get_role(layer), ATK_ROLE_DIALOG);
+  EXPECT_STREQ(atk_object_get_name(layer), "Titel des Dialogs");
+  AtkStateSet* states = atk_object_ref_state_set(layer);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_MODAL));
+  g_object_unref(states);
+  AtkRelationSet* relations = atk_object_ref_relation_set(layer);
+  AtkRelation* labelledBy =
+      atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+  ASSERT_NE(labelledBy, nullptr);
+  GPtrArray* targets = atk_relation_get_target(labelledBy);
+  ASSERT_EQ(targets->len, 1u);
+  EXPECT_STREQ(atk_object_get_name(ATK_OBJECT(g_ptr_array_index(targets, 0))), "Titel des Dialogs");
+  g_object_unref(relations);
+  // The page beneath is not among what the layer shows.
+  AtkObject* page = gtk_widget_get_accessible(GTK_WIDGET(p.page.gobj()));
+  EXPECT_NE(layer, page);
+  g_object_unref(layer);
+
+  p.host.popTop();
+  WidgetTester::pump();
+  ASSERT_EQ(atk_object_get_n_accessible_children(host), 1);
+  AtkObject* back = atk_object_ref_accessible_child(host, 0);
+  EXPECT_EQ(back, page);
+  g_object_unref(back);
+}
+
+// A page that paints itself in one colour and can change its layout, as a frame does when it
+// learns the window's width after the start.
+class ColourPage : public Gtk::DrawingArea {
+ public:
+  void relayout(double red, double blue) {
+    red_ = red;
+    blue_ = blue;
+    set_size_request(-1, ++height_);
+    queue_draw();
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->set_source_rgb(red_, 0, blue_);
+    cr->paint();
+    return true;
+  }
+
+ private:
+  double red_ = 1, blue_ = 0;
+  int height_ = 10;
+};
+
+TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
+  test::initComponentTests();
+  Gtk::Window window;
+  DialogHost host;
+  ColourPage page;
+  host.add(page);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 500, 400);
+  auto shown = host.push(labelDialog("notice"), true);
+  GtkWidget* root = GTK_WIDGET(window.gobj());
+  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
+  Color before = test::pixelAt(root, 10, 10);
+  EXPECT_GT(before.red(), before.blue()) << before.toCss();
+  page.relayout(0, 1);
+  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
+  Color after = test::pixelAt(root, 10, 10);
+  EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
+  host.popTop();
   WidgetTester::pump();
 }
 

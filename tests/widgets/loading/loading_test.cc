@@ -31,6 +31,9 @@ TEST(ShimmerLoading, BodyTextBarsAreEightHighFourApart) {
   EXPECT_EQ(first.height, 8);
   EXPECT_EQ(second.y - (first.y + first.height), 4);
   EXPECT_EQ(first.width, 200);
+  // The column takes the room it is given and its lines start at its top.
+  EXPECT_EQ(first.y, 0);
+  EXPECT_EQ(test::boundsIn(GTK_WIDGET(shimmer->gobj()), GTK_WIDGET(window.gobj())).height, 60);
   EXPECT_TRUE(
       WidgetTester::findAllByName(
           GTK_WIDGET(ShimmerLoading::withBodyText(Color(0xFF000000), 0)->gobj()), "shimmer_bar")

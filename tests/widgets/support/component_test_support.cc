@@ -94,7 +94,7 @@ void initComponentTests() {
 }
 
 // Waits for the next frame of the frame clock (it spaces its frames), at most ms.
-static void waitForFrame(int ms) {
+void waitForFrame(int ms) {
   bool fired = false;
   guint wake = g_timeout_add(
       ms,

@@ -51,6 +51,9 @@ void scrollOn(GtkWidget* widget, GdkScrollDirection direction);
 // The colour of a pixel of the widget as drawn now (ARGB, premultiplied alpha undone).
 Color pixelAt(GtkWidget* widget, int x, int y);
 
+// Runs the main loop until the frame clock's next frame, at most ms.
+void waitForFrame(int ms);
+
 // The widget's allocation relative to an ancestor.
 GdkRectangle boundsIn(GtkWidget* widget, GtkWidget* ancestor);
 

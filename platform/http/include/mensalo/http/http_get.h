@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <optional>
 #include <string>
 
@@ -20,6 +22,12 @@ struct Response {
 
 // ETIMEDOUT, reported when the time-out passes first.
 inline constexpr int kTimedOutCode = 110;
+
+// The operating system's error code a failed connection stands for: refused 111, host
+// unreachable 113, network unreachable 101, timed out 110. A name that cannot be resolved counts
+// as a host that cannot be reached, and a resolver that cannot be asked at all as a network that
+// is not there. -1 for every other failure.
+int socketErrorCodeOf(GQuark domain, int code);
 
 // One GET with a new HTTP session, no extra headers, the whole body read. After timeoutMs (on
 // the current scheduler) the request is abandoned as a socket error 110. Never fails.

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "mensalo/async/future.h"
 #include "mensalo/router/uri.h"
 
 namespace Gtk {
@@ -93,9 +94,14 @@ class Router {
   void go(const std::string& location, std::any extra = {});
   // Lays the location over the current page; pop returns to it.
   void push(const std::string& location, std::any extra = {});
+  // As push; completes with the value the page is popped with, or empty when it is popped
+  // without one or leaves the stack any other way.
+  Future<std::any> pushForResult(const std::string& location, std::any extra = {});
   // Replaces the top page.
   void replace(const std::string& location, std::any extra = {});
   void pop();
+  // Pops the top page and completes its pushForResult with the value.
+  void pop(std::any result);
   bool canPop() const;
   // Evaluates the redirects for the current location again.
   void refresh();
@@ -128,6 +134,7 @@ class Router {
     Op op;
     std::string location;
     std::any extra;
+    std::shared_ptr<Promise<std::any>> result;
   };
   struct Entry;
   struct Frame;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,12 +23,16 @@ class WampError : public std::runtime_error {
   const Json& args() const { return args_; }
   const Json& kwargs() const { return kwargs_; }
   const Json& details() const { return details_; }
+  // A byte payload the ERROR carried as its own single element (then args and kwargs are empty).
+  const std::optional<Bytes>& payload() const { return payload_; }
+  void setPayload(Bytes payload) { payload_ = std::move(payload); }
 
  private:
   std::string uri_;
   Json args_;
   Json kwargs_;
   Json details_;
+  std::optional<Bytes> payload_;
 };
 
 // The end of an opening or of a connection: an ABORT of the router, or one made up by this side

@@ -56,6 +56,7 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
     void result(Json args = Json::array(), Json kwargs = Json::object());
     void resultPayload(const Bytes& payload);
     void error(const std::string& uri, Json args = Json::array(), Json kwargs = Json::object());
+    void errorPayload(const std::string& uri, const Bytes& payload);
     bool isDone() const { return done_; }
 
    private:

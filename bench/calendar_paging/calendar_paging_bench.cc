@@ -1,0 +1,229 @@
+// Time of a page turn of the day pager with five realistic day columns per page, side by side
+// with a plain Gtk::Stack switching between two pre-built pages of the same widgets, and the
+// slowest frame of each. Runs under the current DISPLAY:
+//   bench_calendar_paging [--turns N]
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "src/widgets/day_pager.h"
+
+namespace {
+
+using mensalo::DayPager;
+
+constexpr int kDaysPerPage = 5;
+constexpr int kDays = 60;
+
+// A day as the calendar shows it: a scroll view of three meal groups of three dish cards.
+Gtk::Widget* dayColumn(int day) {
+  auto* view = Gtk::make_managed<Gtk::ScrolledWindow>();
+  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  column->property_margin() = 6;
+  column->pack_start(*Gtk::make_managed<Gtk::Label>("Day " + std::to_string(day + 1)), false,
+                     false);
+  for (int group = 0; group < 3; ++group) {
+    column->pack_start(*Gtk::make_managed<Gtk::Label>("Meal group " + std::to_string(group + 1)),
+                       false, false);
+    for (int dish = 0; dish < 3; ++dish) {
+      auto* card = Gtk::make_managed<Gtk::Frame>();
+      auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      box->property_margin() = 6;
+      auto* name = Gtk::make_managed<Gtk::Label>("Dish " + std::to_string(dish + 1));
+      name->set_xalign(0);
+      auto* text = Gtk::make_managed<Gtk::Label>(
+          "Potatoes with seasonal vegetables, herb dip and a small salad of the day");
+      text->set_line_wrap(true);
+      text->set_xalign(0);
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+      row->pack_start(*Gtk::make_managed<Gtk::Label>("3,50 €"), false, false);
+      row->pack_end(*Gtk::make_managed<Gtk::Button>("Order"), false, false);
+      box->pack_start(*name, false, false);
+      box->pack_start(*text, false, false);
+      box->pack_start(*row, false, false);
+      card->add(*box);
+      column->pack_start(*card, false, false);
+    }
+  }
+  view->add(*column);
+  return view;
+}
+
+Gtk::Widget* page(int first) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row->set_homogeneous(true);
+  for (int i = 0; i < kDaysPerPage; ++i)
+    row->pack_start(*dayColumn(first + i), true, true);
+  return row;
+}
+
+// Frame work on one window's frame clock: before-paint to after-paint of each frame.
+struct FrameTimes {
+  GdkFrameClock* clock = nullptr;
+  gint64 started = 0;
+  std::vector<double> frames;  // µs
+  bool painted = false;
+
+  void follow(Gtk::Window& window) {
+    clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, FrameTimes* t) {
+                       t->started = g_get_monotonic_time();
+                     }),
+                     this);
+    g_signal_connect(
+        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, FrameTimes* t) {
+          if (t->started != 0) {
+            t->frames.push_back(static_cast<double>(g_get_monotonic_time() - t->started));
+          }
+          t->started = 0;
+          t->painted = true;
+        }),
+        this);
+  }
+  // Runs the loop until a frame has been painted; the time from the call before it to the end
+  // of that frame's work, minus the wait for the frame's slot, is the turn's cost.
+  double paintOne(Gtk::Window& window) {
+    painted = false;
+    frames.clear();
+    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
+    while (!painted)
+      g_main_context_iteration(nullptr, TRUE);
+    return frames.empty() ? 0 : frames.back();
+  }
+};
+
+void runIdle() {
+  while (g_main_context_pending(nullptr))
+    g_main_context_iteration(nullptr, FALSE);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Result {
+  double turnMedianUs = 0;
+  double slowestFrameUs = 0;
+  // Of the pager: the slowest frame of a jump and of an animated turn.
+  double slowestJumpFrameUs = 0;
+  double slowestAnimationFrameUs = 0;
+};
+
+Gtk::Window* openWindow(Gtk::Widget& content) {
+  auto* window = new Gtk::Window();
+  window->set_default_size(1600, 900);
+  window->add(content);
+  window->show_all();
+  return window;
+}
+
+Result measurePager(int turns) {
+  auto* pager = Gtk::make_managed<DayPager>();
+  pager->setPageBuilder([](int i) { return dayColumn(i); });
+  pager->setPageCount(kDays);
+  pager->setDaysPerPage(kDaysPerPage, 0);
+  Gtk::Window* window = openWindow(*pager);
+  FrameTimes t;
+  t.follow(*window);
+  for (int i = 0; i < 5; ++i)
+    t.paintOne(*window);
+  Result r;
+  std::vector<double> costs;
+  int target = 0;
+  for (int turn = 0; turn < turns; ++turn) {
+    // The neighbours are built between turns, as the loop is idle between a user's turns.
+    runIdle();
+    target = target + kDaysPerPage > kDays - kDaysPerPage ? 0 : target + kDaysPerPage;
+    const gint64 start = g_get_monotonic_time();
+    pager->jumpToPage(target);
+    const double call = static_cast<double>(g_get_monotonic_time() - start);
+    const double frame = t.paintOne(*window);
+    costs.push_back(call + frame);
+    r.slowestJumpFrameUs = std::max(r.slowestJumpFrameUs, frame);
+    // An animated turn back and forth: every frame of it counts for the slowest.
+    runIdle();
+    bool done = false;
+    pager
+        ->animateToPage(target == 0 ? 1 : target - 1, DayPager::kTurnMs,
+                        mensalo::ui::Curve::decelerate)
+        .then([&done](const auto&) { done = true; });
+    t.frames.clear();
+    while (!done)
+      g_main_context_iteration(nullptr, TRUE);
+    for (double f : t.frames)
+      r.slowestAnimationFrameUs = std::max(r.slowestAnimationFrameUs, f);
+    pager->jumpToPage(target);
+    t.paintOne(*window);
+  }
+  r.turnMedianUs = median(costs);
+  r.slowestFrameUs = std::max(r.slowestJumpFrameUs, r.slowestAnimationFrameUs);
+  delete window;
+  return r;
+}
+
+Result measureStack(int turns) {
+  auto* stack = Gtk::make_managed<Gtk::Stack>();
+  stack->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  stack->add(*page(0), "a");
+  stack->add(*page(kDaysPerPage), "b");
+  Gtk::Window* window = openWindow(*stack);
+  FrameTimes t;
+  t.follow(*window);
+  for (int i = 0; i < 5; ++i)
+    t.paintOne(*window);
+  Result r;
+  std::vector<double> costs;
+  for (int turn = 0; turn < turns; ++turn) {
+    runIdle();
+    const gint64 start = g_get_monotonic_time();
+    stack->set_visible_child(turn % 2 == 0 ? "b" : "a");
+    const double call = static_cast<double>(g_get_monotonic_time() - start);
+    const double frame = t.paintOne(*window);
+    costs.push_back(call + frame);
+    r.slowestFrameUs = std::max(r.slowestFrameUs, frame);
+  }
+  r.turnMedianUs = median(costs);
+  delete window;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int turns = 30;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--turns") == 0) turns = std::max(1, std::atoi(argv[i + 1]));
+  }
+  int gtkArgc = 1;
+  Gtk::Main kit(gtkArgc, argv);
+  const Result stack = measureStack(turns);
+  const Result pager = measurePager(turns);
+  const double ratio = stack.turnMedianUs > 0 ? pager.turnMedianUs / stack.turnMedianUs : 0;
+  std::printf("%-26s %14s %16s\n", "5 days per page", "turn (median)", "slowest frame");
+  std::printf("%-26s %11.0f µs %13.0f µs\n", "Gtk::Stack switch", stack.turnMedianUs,
+              stack.slowestFrameUs);
+  std::printf("%-26s %11.0f µs %13.0f µs\n", "day pager", pager.turnMedianUs, pager.slowestFrameUs);
+  std::printf("%-26s %14s %13.0f µs\n", "  of which a jump", "", pager.slowestJumpFrameUs);
+  std::printf("%-26s %14s %13.0f µs\n", "  of which an animation", "",
+              pager.slowestAnimationFrameUs);
+  std::printf("turn ratio %.2f (target at most 1.50): %s; slowest frame %s the baseline's\n", ratio,
+              ratio <= 1.5 ? "met" : "missed",
+              pager.slowestFrameUs <= stack.slowestFrameUs ? "within" : "above");
+  return 0;
+}

@@ -1,0 +1,272 @@
+#include "src/widgets/dish_rich_text.h"
+
+#include <atk/atk.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+#include <gtkmm/tooltip.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+#include "src/generated/i18n/app_localizations.h"
+#include "src/models/settings.h"
+#include "src/provider/service_provider.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+
+namespace {
+
+// Draws the inline pictures where the layout placed their shape runs.
+void drawShape(cairo_t* cr, PangoAttrShape* shape, gboolean doPath, gpointer data) {
+  if (doPath) return;
+  const auto* images = static_cast<const std::map<std::size_t, std::shared_ptr<GdkPixbuf>>*>(data);
+  auto found = images->find(shape->attr.start_index);
+  if (found == images->end() || !found->second) return;
+  GdkPixbuf* image = found->second.get();
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  const double width = static_cast<double>(shape->logical_rect.width) / PANGO_SCALE;
+  const double height = static_cast<double>(shape->logical_rect.height) / PANGO_SCALE;
+  const double top = y + static_cast<double>(shape->logical_rect.y) / PANGO_SCALE;
+  cairo_save(cr);
+  cairo_translate(cr, x, top);
+  cairo_scale(cr, width / gdk_pixbuf_get_width(image), height / gdk_pixbuf_get_height(image));
+  gdk_cairo_set_source_pixbuf(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+std::string readableText(const std::vector<DishSpan>& spans) {
+  std::string out;
+  for (const auto& span : spans) {
+    if (span.kind == DishSpanKind::icon) {
+      if (span.semanticLabel.empty()) continue;
+      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+      out += span.semanticLabel;
+      out += ' ';
+    } else {
+      out += span.text;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n'))
+    out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+Rgba toRgbaColor(Color color) {
+  return Rgba{static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+              static_cast<std::uint8_t>(color.blue()), static_cast<std::uint8_t>(color.alpha())};
+}
+
+DishSpan textRun(std::string text, DishTextStyle style) {
+  DishSpan span;
+  span.text = std::move(text);
+  span.style = std::move(style);
+  return span;
+}
+
+DishTextStyle dishTextStyleOf(const TextStyle& style) {
+  const Theme& theme = WidgetTheme::current();
+  DishTextStyle out;
+  out.color = toRgbaColor(style.color.value_or(theme.colorScheme.onSurface));
+  out.fontSize = style.fontSize.value_or(14);
+  if (style.fontWeight) out.fontWeight = *style.fontWeight;
+  out.italic = style.italic.value_or(false);
+  out.fontFamily = style.fontFamily.value_or(theme.fontFamily);
+  return out;
+}
+
+DishTextContext dishTextContextOf(const Gtk::Widget& context) {
+  DishTextContext out;
+  auto catalogue = AppLocalizations::of(context);
+  out.localizations = catalogue.get();
+  if (catalogue) {
+    out.locale = Locale{catalogue->localeCode, "", ""};
+  } else if (auto* provider = ServiceProvider::maybeOf(const_cast<Gtk::Widget&>(context));
+             provider != nullptr && provider->settings) {
+    out.locale = provider->settings->getLocale();
+  }
+  out.defaultTextStyle = dishTextStyleOf(WidgetTheme::current().textTheme.bodyMedium);
+  out.devicePixelRatio = std::max(1, context.get_scale_factor());
+  return out;
+}
+
+DishRichText::DishRichText() {
+  set_name("dish_rich_text");
+  set_hexpand(true);
+  signal_query_tooltip().connect(
+      [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+        if (keyboard) return false;
+        auto text = tooltipAt(x, y);
+        if (!text) return false;
+        tooltip->set_text(*text);
+        return true;
+      },
+      false);
+  // A tap hides an open explanation, as it does for every tooltip of the program.
+  add_events(Gdk::BUTTON_PRESS_MASK);
+  themeChanged_ = WidgetTheme::signalChanged().connect([this] {
+    if (source_) apply(source_());
+  });
+}
+
+DishRichText::~DishRichText() {
+  themeChanged_.disconnect();
+}
+
+void DishRichText::setSpanSource(std::function<std::vector<DishSpan>()> source) {
+  source_ = std::move(source);
+  apply(source_ ? source_() : std::vector<DishSpan>{});
+}
+
+void DishRichText::setSpans(std::vector<DishSpan> spans) {
+  source_ = nullptr;
+  apply(std::move(spans));
+}
+
+void DishRichText::setAccessibleText(std::string text) {
+  accessibleText_ = std::move(text);
+  ownAccessibleText_ = true;
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
+    atk_object_set_name(accessible, accessibleText_.c_str());
+}
+
+void DishRichText::setMaxNaturalWidth(int width) {
+  maxNaturalWidth_ = width;
+  queue_resize();
+}
+
+void DishRichText::setCentered(bool centered) {
+  centered_ = centered;
+  queue_draw();
+}
+
+void DishRichText::apply(std::vector<DishSpan> spans) {
+  spans_ = std::move(spans);
+  text_ = toPangoText(spans_);
+  imagesByIndex_.clear();
+  for (const auto& image : text_.images)
+    imagesByIndex_[image.byteIndex] = image.image;
+  set_has_tooltip(!text_.tooltips.empty());
+  if (!ownAccessibleText_) accessibleText_ = readableText(spans_);
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
+    atk_object_set_role(accessible, ATK_ROLE_LABEL);
+    atk_object_set_name(accessible, accessibleText_.c_str());
+  }
+  queue_resize();
+}
+
+PangoLayout* DishRichText::layoutAt(int width) const {
+  PangoContext* context =
+      gtk_widget_get_pango_context(GTK_WIDGET(const_cast<DishRichText*>(this)->gobj()));
+  pango_cairo_context_set_shape_renderer(
+      context, drawShape, const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_), nullptr);
+  PangoLayout* layout = pango_layout_new(context);
+  const Theme& theme = WidgetTheme::current();
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, theme.fontFamily.c_str());
+  pango_font_description_set_absolute_size(
+      font, theme.textTheme.bodyMedium.fontSize.value_or(14) * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text_.text.c_str(), static_cast<int>(text_.text.size()));
+  pango_layout_set_attributes(layout, text_.attributes.get());
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(layout, width < 0 ? -1 : std::max(1, width) * PANGO_SCALE);
+  if (centered_) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+  return layout;
+}
+
+Gtk::SizeRequestMode DishRichText::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void DishRichText::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  if (text_.text.empty()) {
+    minimum = natural = 0;
+    return;
+  }
+  PangoLayout* unwrapped = layoutAt(-1);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(unwrapped, &width, &height);
+  g_object_unref(unwrapped);
+  // As narrow as the widest word allows, but never so wide that one long word widens a dialog.
+  PangoLayout* narrow = layoutAt(1);
+  pango_layout_set_wrap(narrow, PANGO_WRAP_WORD);
+  int narrowest = 0;
+  pango_layout_get_pixel_size(narrow, &narrowest, &height);
+  g_object_unref(narrow);
+  natural = std::min(width, maxNaturalWidth_);
+  minimum = std::min({narrowest, natural, 160});
+}
+
+void DishRichText::get_preferred_height_for_width_vfunc(int width, int& minimum,
+                                                        int& natural) const {
+  if (text_.text.empty()) {
+    minimum = natural = 0;
+    return;
+  }
+  PangoLayout* layout = layoutAt(width);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  g_object_unref(layout);
+  minimum = natural = h;
+}
+
+void DishRichText::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int minWidth = 0, naturalWidth = 0;
+  get_preferred_width_vfunc(minWidth, naturalWidth);
+  get_preferred_height_for_width_vfunc(naturalWidth, minimum, natural);
+}
+
+void DishRichText::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+bool DishRichText::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (text_.text.empty()) return true;
+  PangoLayout* layout = layoutAt(get_allocated_width());
+  cairo_t* c = cr->cobj();
+  // Runs without their own colour take the theme's text colour.
+  setSourceColor(cr, WidgetTheme::current().colorScheme.onSurface);
+  cairo_move_to(c, 0, 0);
+  pango_cairo_show_layout(c, layout);
+  g_object_unref(layout);
+  return true;
+}
+
+std::optional<std::string> DishRichText::tooltipAtIndex(int index) const {
+  for (const auto& tip : text_.tooltips) {
+    if (static_cast<std::size_t>(index) >= tip.start && static_cast<std::size_t>(index) < tip.end)
+      return tip.text;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DishRichText::tooltipAt(double x, double y) const {
+  if (text_.tooltips.empty()) return std::nullopt;
+  PangoLayout* layout = layoutAt(get_allocated_width());
+  int index = 0, trailing = 0;
+  bool inside = pango_layout_xy_to_index(layout, static_cast<int>(x * PANGO_SCALE),
+                                         static_cast<int>(y * PANGO_SCALE), &index, &trailing);
+  g_object_unref(layout);
+  if (!inside) return std::nullopt;
+  return tooltipAtIndex(index);
+}
+
+std::optional<std::pair<double, double>> DishRichText::positionOf(const std::string& part) const {
+  const auto at = text_.text.find(part);
+  if (at == std::string::npos) return std::nullopt;
+  PangoLayout* layout = layoutAt(get_allocated_width());
+  PangoRectangle rect;
+  pango_layout_index_to_pos(layout, static_cast<int>(at), &rect);
+  g_object_unref(layout);
+  return std::pair{(rect.x + rect.width / 2.0) / PANGO_SCALE,
+                   (rect.y + rect.height / 2.0) / PANGO_SCALE};
+}
+
+}  // namespace mensalo

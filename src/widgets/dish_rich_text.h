@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtkmm/drawingarea.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/models/dish_text_spans.h"
+#include "src/themes/text_style.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace mensalo {
+
+// Rich text made of dish spans (Pango runs with colours, weights and rises, inline pictures and a
+// tooltip per run), wrapped to the width it gets. It serves every dish text of the program, so
+// that marks, icons and their explanations look and behave alike everywhere.
+class DishRichText : public Gtk::DrawingArea {
+ public:
+  DishRichText();
+  ~DishRichText() override;
+
+  // Spans made by `source`, again after every change of theme (colours follow the surface).
+  void setSpanSource(std::function<std::vector<DishSpan>()> source);
+  void setSpans(std::vector<DishSpan> spans);
+  // What a screen reader reads; without it the runs' texts and the pictures' labels.
+  void setAccessibleText(std::string text);
+  // Widest width asked for when there is room (logical pixels).
+  void setMaxNaturalWidth(int width);
+  // Centres every line.
+  void setCentered(bool centered);
+
+  // The text as laid out, pictures as U+FFFC.
+  const std::string& text() const { return text_.text; }
+  const std::string& accessibleText() const { return accessibleText_; }
+  std::size_t imageCount() const { return text_.images.size(); }
+  // The tooltip of the run under a point of the widget, or none.
+  std::optional<std::string> tooltipAt(double x, double y) const;
+  // Where the first run holding `part` starts (pixels of the widget), for tests and tooltips.
+  std::optional<std::pair<double, double>> positionOf(const std::string& part) const;
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  void apply(std::vector<DishSpan> spans);
+  // A layout of the text wrapped at width pixels (-1: unwrapped); the caller unrefs it.
+  PangoLayout* layoutAt(int width) const;
+  std::optional<std::string> tooltipAtIndex(int index) const;
+
+  std::function<std::vector<DishSpan>()> source_;
+  std::vector<DishSpan> spans_;
+  PangoDishText text_;
+  std::map<std::size_t, std::shared_ptr<GdkPixbuf>> imagesByIndex_;
+  std::string accessibleText_;
+  bool ownAccessibleText_ = false;
+  int maxNaturalWidth_ = 480;
+  bool centered_ = false;
+  sigc::connection themeChanged_;
+};
+
+// The base style of dish texts from a theme text style, in the theme's font and the on-surface
+// colour unless the style has its own.
+DishTextStyle dishTextStyleOf(const TextStyle& style);
+// What toSpanList needs of the place a dish text is shown: the interface language (the catalogue's,
+// else the settings' locale), the theme's body text style, the catalogue and the screen's scale.
+DishTextContext dishTextContextOf(const Gtk::Widget& context);
+Rgba toRgbaColor(Color color);
+// One plain run of text in the style.
+DishSpan textRun(std::string text, DishTextStyle style);
+
+}  // namespace mensalo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/overlay.h>
+
+namespace mensalo {
+
+// An overlay whose shown modal layers (a11y::markModalLayer) hide what lies beneath them from
+// assistive technology, as a page covered by an opaque surface is hidden from the eye.
+class LayeredOverlay : public Glib::ExtraClassInit, public Gtk::Overlay {
+ public:
+  LayeredOverlay();
+};
+
+}  // namespace mensalo

@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+
+#include <set>
+
+#include "src/services/public_data_service.h"
+#include "tests/screens/registration/registration_screen_fixture.h"
+
+namespace mensalo::testing {
+namespace {
+
+using Reply = std::shared_ptr<wamp::LocalRouter::Reply>;
+
+class RegistrationWizardTest : public RegistrationScreenFixture {
+ protected:
+  std::vector<std::string> stepTitles() {
+    std::vector<std::string> titles;
+    for (const auto& step : state().steps)
+      titles.push_back(step.title);
+    return titles;
+  }
+  bool chipSensitive(int index) {
+    return gtk_widget_get_sensitive(GTK_WIDGET(wizard->stepHeader()->chip(index)->gobj()));
+  }
+  // The institution step of Lindenpark with group 1a, passed.
+  void throughInstitution() {
+    chooseSchool("linden", "Grundschule am Lindenpark");
+    chooseGroup("Klasse 1a");
+    forward();
+    ASSERT_EQ(state().currentStep, 1);
+  }
+  void throughAllSteps() {
+    throughInstitution();
+    fillClient();
+    forward();
+    ASSERT_EQ(state().currentStep, 2);
+    fillInvoice();
+    forward();
+    ASSERT_EQ(state().currentStep, 3);
+    fillBank();
+    forward();
+    ASSERT_EQ(state().currentStep, 4);
+  }
+  Gtk::CheckButton* contractBox() {
+    GtkWidget* w = find("registration_accept_contract");
+    return w ? dynamic_cast<Gtk::CheckButton*>(Glib::wrap(w)) : nullptr;
+  }
+  // Sends the filled wizard; the backend holds the registration in held without answering.
+  void sendHeld() {
+    activate("registration_accept_contract");
+    desk->registerAnswer = [this](const Json&, Reply reply) { held.push_back(reply); };
+    activate("registration_button_send");
+    ASSERT_TRUE(waitFor([&] { return held.size() == 1; }));
+  }
+  std::vector<Reply> held;
+  bool sendEnabled() {
+    GtkWidget* send = find("registration_button_send");
+    return send != nullptr && gtk_widget_get_sensitive(send);
+  }
+};
+
+TEST_F(RegistrationWizardTest, SchoolSearchLeadsToTheStepsOfTheSchoolWithBankData) {
+  start();
+  EXPECT_TRUE(shown("registration_selection_view"));
+  EXPECT_TRUE(shown("registration_tab_bar"));
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  EXPECT_EQ(stepTitles(), (std::vector<std::string>{"Einrichtung wählen", "Kundendaten",
+                                                    "Abrechnungsdaten", "Bankdaten", "Vertrag"}));
+  EXPECT_EQ(state().registration.schoolId, "school-lindenpark");
+  EXPECT_FALSE(shown("registration_tab_bar")) << "the tabs go once a school is set";
+  EXPECT_TRUE(shown("registration_school_info_card"));
+  EXPECT_EQ(state().currentStep, 0);
+  for (int i = 1; i < 5; ++i)
+    EXPECT_FALSE(chipSensitive(i)) << i;
+  // A chip that is not reachable does nothing.
+  test::WidgetTester::click(GTK_WIDGET(wizard->stepHeader()->chip(2)->gobj()));
+  EXPECT_EQ(state().currentStep, 0);
+}
+
+TEST_F(RegistrationWizardTest, WithoutBankDataTheWizardHasFourSteps) {
+  start();
+  chooseSchool("sonnen", "Kita Sonnenblume");
+  EXPECT_EQ(stepTitles(), (std::vector<std::string>{"Einrichtung wählen", "Kundendaten",
+                                                    "Abrechnungsdaten", "Vertrag"}));
+}
+
+TEST_F(RegistrationWizardTest, ForwardMarksTheNextStepAndAFailingCheckMarksItRed) {
+  start();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  // No group: the step fails with the group message.
+  forward();
+  EXPECT_EQ(alertText(), "Bitte wählen Sie Ihre Kundengruppe");
+  closeAlert();
+  EXPECT_TRUE(state().steps[0].hasError);
+  EXPECT_EQ(state().currentStep, 0);
+  chooseGroup("Klasse 1b");
+  EXPECT_EQ(state().selectedClientGroup->id, "group-lindenpark-1b");
+  EXPECT_EQ(state().registration.clientGroup->id, "group-lindenpark-1b");
+  forward();
+  EXPECT_FALSE(state().steps[0].hasError);
+  EXPECT_TRUE(state().steps[1].reachable);
+  EXPECT_EQ(state().currentStep, 1);
+  EXPECT_DOUBLE_EQ(wizard->stepHeader()->connectorFill(0), 1.0);
+  EXPECT_DOUBLE_EQ(wizard->stepHeader()->connectorFill(1), 0.5);
+
+  // The empty client form shows its messages and keeps the step.
+  forward();
+  EXPECT_TRUE(state().steps[1].hasError);
+  EXPECT_EQ(state().currentStep, 1);
+  GtkWidget* error = find("registration_client_name_error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(test::WidgetTester::isShown(error));
+  EXPECT_EQ(labelText("registration_client_name_error"),
+            "Bitte geben Sie den Namen des Essensteilnehmers an!");
+  EXPECT_EQ(labelText("registration_date_of_birth_error"), "Bitte geben Sie ein Geburtsdatum an!");
+  fillClient();
+  forward();
+  EXPECT_FALSE(state().steps[1].hasError);
+  EXPECT_EQ(state().currentStep, 2);
+
+  // Back needs no check; the header opens any reachable step.
+  activate(currentPageButton("registration_button_back"));
+  EXPECT_EQ(state().currentStep, 1);
+  test::WidgetTester::click(GTK_WIDGET(wizard->stepHeader()->chip(2)->gobj()));
+  run();
+  EXPECT_EQ(state().currentStep, 2);
+}
+
+TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessages) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  fillInvoice();
+  forward();
+  ASSERT_EQ(state().currentStep, 3);
+  EXPECT_FALSE(shown("registration_bank_owner_name"));
+  forward();
+  EXPECT_TRUE(state().steps[3].hasError);
+  EXPECT_EQ(entryText("registration_bank_iban"), "");
+  EXPECT_FALSE(shown("registration_bank_iban_error"));
+  // The fields keep their texts while the mandate is cleared again.
+  fillBank();
+  activate("registration_accept_mandate");
+  EXPECT_FALSE(shown("registration_bank_iban"));
+  activate("registration_accept_mandate");
+  EXPECT_EQ(entryText("registration_bank_iban"), "DE89370400440532013000");
+  type("registration_bank_iban", "DE88370400440532013000");
+  forward();
+  EXPECT_EQ(labelText("registration_bank_iban_error"), "Bitte geben Sie eine gültige IBAN an!");
+  type("registration_bank_iban", "DE89370400440532013000");
+  forward();
+  EXPECT_EQ(state().currentStep, 4);
+  EXPECT_EQ(currentPageButton("registration_button_forward"), nullptr)
+      << "the contract page has Send instead";
+}
+
+TEST_F(RegistrationWizardTest, SendIsEnabledOnlyWithTheContractAccepted) {
+  start();
+  throughAllSteps();
+  EXPECT_FALSE(sendEnabled());
+  activate("registration_accept_contract");
+  EXPECT_TRUE(sendEnabled());
+  activate("registration_accept_contract");
+  EXPECT_FALSE(sendEnabled());
+}
+
+TEST_F(RegistrationWizardTest, ANewCustomerRegistersAndSeesTheNotice) {
+  start();
+  throughAllSteps();
+  std::string summary = wizard->cards()->contractSummaryText();
+  EXPECT_NE(summary.find("Standort: Grundschule am Lindenpark\nKundengruppe: Klasse 1a"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Geboren am 14. Mai 2016"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("E-Mail-Adresse: eltern@beispiel.example"), std::string::npos);
+  EXPECT_TRUE(shown("registration_files_card"));
+  activate("registration_accept_contract");
+  activate("registration_button_send");
+  ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+  EXPECT_TRUE(shown("registration_success_notice"));
+  ASSERT_EQ(desk->registered.size(), 1u);
+  const Json& model = desk->registered[0];
+  EXPECT_EQ(model["schoolId"], "school-lindenpark");
+  EXPECT_EQ(model["clientGroup"]["id"], "group-lindenpark-1a");
+  EXPECT_EQ(model["acceptContract"], true);
+  EXPECT_EQ(model["acceptMandate"], true);
+  EXPECT_EQ(model["password"], "Mittag-2026!");
+  EXPECT_EQ(model["clientName"], "Mia");
+  EXPECT_EQ(model["clientDateOfBirth"], "2016-05-14T00:00:00.000");
+  EXPECT_EQ(model["startFoodDistribution"], "2026-04-01T00:00:00.000");
+  EXPECT_EQ(model["clientEmail"], "eltern@beispiel.example");
+  EXPECT_FALSE(model.contains("invoiceEmailAddress"));
+  EXPECT_EQ(model["invoiceOnline"], true);
+  EXPECT_EQ(model["bankAccount"]["iban"], "DE89370400440532013000");
+  EXPECT_EQ(model["bankAccount"]["owner"]["names"][0]["surname"], "Beispiel");
+  EXPECT_FALSE(model.contains("clientGroupInfo"));
+  activate("registration_notice_success_button");
+  EXPECT_EQ(location(), "/login");
+}
+
+TEST_F(RegistrationWizardTest, ARefusedRegistrationKeepsEveryFieldAndCanBeSentAgain) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  fillInvoice("Abgelehnt");
+  forward();
+  fillBank();
+  forward();
+  activate("registration_accept_contract");
+  activate("registration_button_send");
+  ASSERT_TRUE(waitFor([&] { return host.openCount() > 0; }));
+  EXPECT_EQ(alertText(), "Für diese Angaben ist keine Registrierung möglich.");
+  EXPECT_EQ(alertText().find("Mittag-2026!"), std::string::npos);
+  closeAlert();
+  ASSERT_TRUE(waitFor([&] { return sendEnabled(); }));
+  EXPECT_FALSE(state().registrationDone);
+  EXPECT_EQ(state().texts.invoiceSurname, "Abgelehnt");
+  EXPECT_EQ(state().texts.bankIban, "DE89370400440532013000");
+  EXPECT_TRUE(desk->registered.empty());
+}
+
+TEST_F(RegistrationWizardTest, RegisteredWithoutMailEndsInTheNoticeAfterTheInformation) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  fillInvoice("Beispiel", "eltern@keine-mail.example");
+  forward();
+  fillBank();
+  forward();
+  activate("registration_accept_contract");
+  activate("registration_button_send");
+  ASSERT_TRUE(waitFor([&] { return host.openCount() > 0; }));
+  EXPECT_EQ(alertText(),
+            "Die Registrierung wurde erfolgreich abgeschlossen, aber keine Mail versandt.");
+  closeAlert();
+  ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+}
+
+TEST_F(RegistrationWizardTest, SendPressedTwiceWhileSendingRegistersOnce) {
+  start();
+  throughAllSteps();
+  sendHeld();
+  EXPECT_FALSE(sendEnabled()) << "disabled while sending";
+  // Even a press that reaches the screen while the button is off sends nothing more.
+  unawaited(wizard->submit());
+  run();
+  waitFor([] { return true; });
+  EXPECT_EQ(held.size(), 1u);
+  EXPECT_EQ(callsOf("public.register.client").size(), 1u);
+  held[0]->result();
+  ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+}
+
+// An unanswered registration ends after the bridge's time-out: the person is told, and Send
+// comes back for another try.
+TEST_F(RegistrationWizardTest, AnUnansweredRegistrationTimesOutAndCanBeSentAgain) {
+  start();
+  throughAllSteps();
+  sendHeld();
+  // The waits above let the clock run a little already.
+  clock.advance(PublicDataService::kRequestTimeoutMs - 500);
+  run(0);
+  EXPECT_EQ(host.openCount(), 0u);
+  EXPECT_FALSE(sendEnabled());
+  clock.advance(500);
+  ASSERT_TRUE(waitFor([&] { return host.openCount() > 0; }));
+  EXPECT_EQ(alertText(), "Die Registrierung konnte nicht an den Server übertragen werden!");
+  closeAlert();
+  ASSERT_TRUE(waitFor([&] { return sendEnabled(); }));
+  EXPECT_FALSE(state().registrationDone);
+  desk->registerAnswer = nullptr;
+  activate("registration_button_send");
+  ASSERT_TRUE(waitFor([&] { return state().registrationDone; }));
+  EXPECT_EQ(desk->registered.size(), 1u);
+}
+
+TEST_F(RegistrationWizardTest, AnotherSchoolDropsGroupAndRemarkTheSameSchoolKeepsThem) {
+  start();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  chooseGroup("Klasse 2a");
+  GtkWidget* remark = find("registration_client_group_info");
+  ASSERT_NE(remark, nullptr);
+  test::WidgetTester::typeText(remark, "Ganztag");
+  run();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  EXPECT_EQ(state().selectedClientGroup->id, "group-lindenpark-2a");
+  EXPECT_EQ(state().texts.clientGroupInfo, "Ganztag");
+  chooseSchool("nord", "Gymnasium Nordstadt");
+  EXPECT_FALSE(state().selectedClientGroup.has_value());
+  EXPECT_FALSE(state().registration.clientGroup.has_value());
+  EXPECT_EQ(state().texts.clientGroupInfo, "");
+  GtkWidget* shownRemark = find("registration_client_group_info");
+  ASSERT_NE(shownRemark, nullptr);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(shownRemark));
+  GtkTextIter a, b;
+  gtk_text_buffer_get_bounds(buffer, &a, &b);
+  EXPECT_STREQ(gtk_text_buffer_get_text(buffer, &a, &b, FALSE), "");
+}
+
+TEST_F(RegistrationWizardTest, RemarkFindsTheGroupOrTheStepAsksForOne) {
+  start();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  GtkWidget* remark = find("registration_client_group_info");
+  ASSERT_NE(remark, nullptr);
+  EXPECT_NE(labelText("registration_client_group_info_label").find("*"), std::string::npos);
+  // A remark that finds no group: no silent choice of the school's first group.
+  test::WidgetTester::typeText(remark, "Klasse 9z");
+  run();
+  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)")
+      << "a remark takes the required marks away";
+  forward();
+  EXPECT_EQ(alertText(), "Bitte wählen Sie Ihre Kundengruppe");
+  closeAlert();
+  EXPECT_TRUE(state().steps[0].hasError);
+  EXPECT_FALSE(state().selectedClientGroup.has_value());
+  // A remark that names a group's teacher finds that group.
+  test::WidgetTester::typeText(find("registration_client_group_info"), "Yilmaz");
+  run();
+  forward();
+  ASSERT_EQ(state().currentStep, 1);
+  EXPECT_EQ(state().selectedClientGroup->id, "group-lindenpark-1b");
+  EXPECT_EQ(callsOf("public.get.client.groups").back(),
+            (Json{{"id", "school-lindenpark"}, {"search", "Yilmaz"}}));
+}
+
+TEST_F(RegistrationWizardTest, OtherTenantsHaveNoRemarkAndMustPickAGroup) {
+  tenant = Tenant::plattora;
+  start();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  EXPECT_EQ(find("registration_client_group_info"), nullptr);
+  forward();
+  EXPECT_EQ(alertText(), "Bitte wählen Sie Ihre Kundengruppe");
+  closeAlert();
+  EXPECT_EQ(callsOf("public.get.client.groups").size(), 0u);
+}
+
+TEST_F(RegistrationWizardTest, ShopLimitShowsOnlyTheLimitThatIsSent) {
+  start();
+  chooseSchool("nord", "Gymnasium Nordstadt");
+  chooseGroup("Jahrgang 5");
+  forward();
+  fillClient();
+  type("registration_chip_id", "C-77");
+  forward();
+  ASSERT_EQ(state().currentStep, 2);
+  auto* combo = dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("registration_shop_limit")));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->get_active_row_number(), -1) << "nothing chosen is shown as chosen";
+  fillInvoice();
+  forward();
+  EXPECT_EQ(state().currentStep, 2);
+  EXPECT_TRUE(shown("registration_shop_limit_error"));
+  combo->set_active(2);
+  run();
+  EXPECT_EQ(state().registration.cashControlLimit, 6.5);
+  forward();
+  EXPECT_EQ(state().currentStep, 3);
+}
+
+TEST_F(RegistrationWizardTest, DateBounds) {
+  start();
+  throughInstitution();
+  const date::year_month_day today = DateFormField::today();
+  DateFormField* birth = dateField("registration_date_of_birth");
+  ASSERT_NE(birth, nullptr);
+  birth->openPicker();
+  run();
+  ASSERT_NE(picker(), nullptr);
+  EXPECT_EQ(picker()->selectedDate(), today) << "opens at today";
+  EXPECT_TRUE(picker()->selectable(date::year{1900} / 1 / 1));
+  EXPECT_FALSE(picker()->selectable(date::year{1899} / 12 / 31));
+  EXPECT_TRUE(picker()->selectable(today));
+  EXPECT_FALSE(picker()->selectable(date::sys_days(today) + date::days{1}));
+  picker()->select(date::year{1850} / 3 / 3);
+  EXPECT_EQ(picker()->selectedDate(), (date::year{1900} / 1 / 1)) << "clamped";
+  host.dismissTop();
+  run();
+  EXPECT_EQ(birth->text(), "") << "a cancelled picker changes nothing";
+
+  DateFormField* start = dateField("registration_start_food_distribution");
+  start->openPicker();
+  run();
+  ASSERT_NE(picker(), nullptr);
+  const date::year_month_day last =
+      date::year_month_day{today.year() + date::years{2}, date::January, date::day{1}};
+  EXPECT_FALSE(picker()->selectable(date::sys_days(today) - date::days{1}));
+  EXPECT_TRUE(picker()->selectable(today));
+  EXPECT_TRUE(picker()->selectable(last));
+  EXPECT_FALSE(picker()->selectable(date::sys_days(last) + date::days{1}));
+  picker()->select(last);
+  picker()->confirm();
+  run();
+  EXPECT_EQ(state().startFoodDistribution, last);
+  EXPECT_EQ(start->text(), "1. Januar 2028");
+}
+
+TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
+  start();
+  throughInstitution();
+  type("registration_password", "Abcdefg1");
+  EXPECT_EQ(labelText("registration_password_error"),
+            "Das Passwort ist nicht sicher genug! (Sonderzeichen)");
+  type("registration_password", "Abcdefg1!");
+  EXPECT_FALSE(shown("registration_password_error"));
+  GtkWidget* entry = find("registration_password");
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+  activate("registration_password_toggle");
+  EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+}
+
+TEST_F(RegistrationWizardTest, EmailNeedsAnAtSign) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  const std::pair<const char*, bool> cases[] = {
+      {"eltern.beispiel.example", false}, {"@", true}, {"a@b", true}, {"", false}};
+  for (const auto& [mail, passes] : cases) {
+    type("registration_invoice_mail", mail);
+    forward();
+    EXPECT_EQ(shown("registration_invoice_mail_error"), !passes) << mail;
+  }
+}
+
+TEST_F(RegistrationWizardTest, IbanFieldFiltersTypingAndPasting) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  fillInvoice();
+  forward();
+  activate("registration_accept_mandate");
+  GtkWidget* iban = find("registration_bank_iban");
+  test::WidgetTester::typeText(iban, "de89 3704-0044 0532 0130 00");
+  EXPECT_EQ(entryText("registration_bank_iban"), "DE89370400440532013000");
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(iban)), 22);
+  // A paste in the middle keeps the cursor after what was pasted.
+  gtk_editable_delete_text(GTK_EDITABLE(iban), 0, -1);
+  test::WidgetTester::typeText(iban, "DE0000", false);
+  gtk_editable_set_position(GTK_EDITABLE(iban), 2);
+  int at = 2;
+  gtk_editable_insert_text(GTK_EDITABLE(iban), " 89-", -1, &at);
+  EXPECT_EQ(entryText("registration_bank_iban"), "DE890000");
+  EXPECT_EQ(at, 4);
+  // Forty letters: the first 34 stay.
+  gtk_editable_delete_text(GTK_EDITABLE(iban), 0, -1);
+  int start = 0;
+  gtk_editable_insert_text(GTK_EDITABLE(iban), std::string(40, 'x').c_str(), -1, &start);
+  EXPECT_EQ(entryText("registration_bank_iban"), std::string(34, 'X'));
+  EXPECT_EQ(start, 34);
+}
+
+// The controls a keyboard can reach on a page, in the tree (internal children included).
+void collectFocusable(GtkWidget* widget, std::vector<GtkWidget*>& out) {
+  if (!gtk_widget_get_mapped(widget) || !gtk_widget_is_sensitive(widget)) return;
+  // A scrolled window only hands the focus on to what it holds.
+  if (gtk_widget_get_can_focus(widget) && !GTK_IS_SCROLLED_WINDOW(widget)) out.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          collectFocusable(child, *static_cast<std::vector<GtkWidget*>*>(data));
+        },
+        &out);
+  }
+}
+
+// Every control of every step is reached by Tab and has a name a screen reader can say.
+TEST_F(RegistrationWizardTest, EveryControlOfTheStepsIsReachedByTabAndNamed) {
+  start();
+  throughAllSteps();
+  for (int step = 0; step < static_cast<int>(state().steps.size()); ++step) {
+    activate(GTK_WIDGET(wizard->stepHeader()->chip(step)->gobj()));
+    ASSERT_EQ(state().currentStep, step);
+    run(400);
+    GtkWidget* page = find("registration_page_" + std::to_string(step));
+    ASSERT_NE(page, nullptr);
+    std::vector<GtkWidget*> controls;
+    collectFocusable(page, controls);
+    collectFocusable(GTK_WIDGET(wizard->stepHeader()->gobj()), controls);
+    ASSERT_FALSE(controls.empty());
+    std::set<GtkWidget*> reached;
+    // Tab moves the focus only in the active window; other tests' windows may have taken it.
+    test::WidgetTester::activate(window.gobj());
+    gtk_window_set_focus(window.gobj(), nullptr);
+    for (int press = 0; press < 400; ++press) {
+      gtk_widget_child_focus(GTK_WIDGET(window.gobj()), GTK_DIR_TAB_FORWARD);
+      if (GtkWidget* focus = gtk_window_get_focus(window.gobj())) reached.insert(focus);
+    }
+
+    for (GtkWidget* control : controls) {
+      const std::string what = "step " + std::to_string(step) + ": " + G_OBJECT_TYPE_NAME(control) +
+                               " " + gtk_widget_get_name(control);
+      EXPECT_TRUE(reached.count(control) > 0) << what << " is not reached by Tab";
+      const char* name = atk_object_get_name(gtk_widget_get_accessible(control));
+      EXPECT_TRUE(name != nullptr && *name != 0) << what << " has no accessible name";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mensalo::testing
