@@ -21,6 +21,15 @@ std::string mapChars(std::string_view text, int (*map)(int)) {
 
 }  // namespace
 
+std::string canonicalLanguageCode(std::string_view code) {
+  static const std::pair<std::string_view, std::string_view> kReplaced[] = {
+      {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}};
+  for (const auto& [old, current] : kReplaced) {
+    if (code == old) return std::string(current);
+  }
+  return std::string(code);
+}
+
 std::string Locale::toLanguageTag() const {
   std::string tag = languageCode;
   if (!scriptCode.empty()) tag += "-" + scriptCode;

@@ -19,6 +19,10 @@ struct Locale {
   bool operator==(const Locale&) const = default;
 };
 
+// The language code in its current form: the deprecated codes a locale replaces ("iw", "in",
+// "ji", "jw", "mo") become their successors; anything else stays as given.
+std::string canonicalLanguageCode(std::string_view code);
+
 // Reads a POSIX locale name (language[_territory][.codeset][@modifier]); none for "C", "POSIX"
 // and anything that is not a locale name.
 std::optional<Locale> parsePosixLocale(std::string_view name);

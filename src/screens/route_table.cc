@@ -137,9 +137,9 @@ std::string schoolIdOf(const LocationState& state) {
 }
 
 // The pages that both areas have with the same arguments.
-PageBuilder profilesEditPage() {
-  return [](const LocationState& state) {
-    return std::make_unique<ProfilesEditScreen>(pathParameterOrEmpty(state, "username"));
+PageBuilder profilesEditPage(bool loggedIn) {
+  return [loggedIn](const LocationState& state) {
+    return std::make_unique<ProfilesEditScreen>(pathParameterOrEmpty(state, "username"), loggedIn);
   };
 }
 
@@ -186,7 +186,7 @@ Invoice invoiceFor(const LocationState& state, InvoiceService& invoices) {
 std::vector<Route> signedOutPages() {
   return {
       Route{"/logout/profiles", "screen_profiles", page<ProfilesScreen>(false), {}},
-      Route{"/logout/profiles/:username", "screen_profiles", profilesEditPage(), {}},
+      Route{"/logout/profiles/:username", "screen_profiles", profilesEditPage(false), {}},
       Route{"/logout/registration", "screen_registration", page<RegistrationScreen>(), {}},
       Route{"/logout/registration/school",
             "screen_registration_school_search",
@@ -278,7 +278,7 @@ RouterConfig appRouterConfig(RouterService& service) {
             "screen_client_group_search",
             clientGroupSearchPage(),
             {}},
-      Route{"/login/profiles/:username", "screen_profiles", profilesEditPage(), {}},
+      Route{"/login/profiles/:username", "screen_profiles", profilesEditPage(true), {}},
       Route{"/login/news",
             "screen_news",
             [](const LocationState& state) {

@@ -118,6 +118,15 @@ class AuthenticationService {
 
   // Signs the current profile out and forgets the stored keys of every profile.
   Future<void> logout(std::shared_ptr<Settings> settings);
+  // Takes the profile off this device: out of the stored list, its key forgotten, signed out with
+  // its session closed (the current profile leaves no current one behind); then saves the record.
+  // Other connected profiles stay connected.
+  Future<void> removeProfile(std::shared_ptr<User> profile, std::shared_ptr<Settings> settings);
+  // Signs every profile out, closes every session and forgets every key, then stores `fresh` in
+  // place of `settings` everywhere (SettingsService::replaceSettings). Fails when the storage
+  // could not be written; the profiles are signed out all the same.
+  Future<void> removeAllProfiles(std::shared_ptr<Settings> settings,
+                                 std::shared_ptr<Settings> fresh);
   // Moves every connected profile to the new environment; fails with the first profile's failure.
   Future<void> changeEnvironment(AppMode mode, std::shared_ptr<Settings> settings);
 
@@ -195,6 +204,11 @@ class AuthenticationService {
   void scheduleReconnect(std::shared_ptr<User> user);
   Future<void> reconnect(std::shared_ptr<User> user);
   void beginTearDown();
+  // Closes the profile's session and client, each within 1 s, without touching the attempt that
+  // watches the current profile's connection; never fails.
+  Future<void> closeConnection(std::shared_ptr<User> user);
+  // Sets the profile loggingOut, closes its connection and sets it loggedOut.
+  Future<void> signOutProfile(std::shared_ptr<User> user);
   // Saves the record when there is one; a sign-in may run without a record.
   Future<void> save(const std::shared_ptr<Settings>& settings);
   Future<bool> callPublicForSuccess(Tenant tenant, std::string procedure, Json kwargs);

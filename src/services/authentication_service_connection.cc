@@ -173,6 +173,10 @@ Future<void> AuthenticationService::reconnect(std::shared_ptr<User> user) {
 
 Future<void> AuthenticationService::disconnectClient(std::shared_ptr<User> user) {
   activeConnectAttempt = 0;
+  return closeConnection(std::move(user));
+}
+
+Future<void> AuthenticationService::closeConnection(std::shared_ptr<User> user) {
   auto session = std::move(user->session);
   auto client = std::move(user->wampClient);
   user->session.reset();

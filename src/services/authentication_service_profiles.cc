@@ -63,6 +63,58 @@ Future<void> AuthenticationService::logout(std::shared_ptr<Settings> settings) {
   if (saveFailure) std::rethrow_exception(saveFailure);
 }
 
+Future<void> AuthenticationService::signOutProfile(std::shared_ptr<User> user) {
+  user->addAuthenticationStatus(AuthenticationStatus(LoginState::loggingOut, nullptr, 0));
+  co_await closeConnection(user);
+  user->addAuthenticationStatus(AuthenticationStatus(LoginState::loggedOut));
+}
+
+Future<void> AuthenticationService::removeProfile(std::shared_ptr<User> profile,
+                                                  std::shared_ptr<Settings> settings) {
+  if (!profile) co_return;
+  if (settings) std::erase(settings->users, profile);
+  forgetKey(*profile);
+  // Written while the profile signs out; the key must not outlive the profile in the storage.
+  Future<void> saved = save(settings);
+  const bool wasCurrent = profile == currentUser;
+  if (wasCurrent) beginTearDown();
+  if (wasCurrent || profile->session || profile->wampClient || isSignedInOrSigningIn(*profile)) {
+    co_await signOutProfile(profile);
+  }
+  if (wasCurrent && currentUser == profile) {
+    currentUser = nullptr;
+    isTearingDown = false;
+  }
+  co_await saved;
+}
+
+Future<void> AuthenticationService::removeAllProfiles(std::shared_ptr<Settings> settings,
+                                                      std::shared_ptr<Settings> fresh) {
+  std::vector<std::shared_ptr<User>> all =
+      settings ? settings->users : std::vector<std::shared_ptr<User>>{};
+  if (currentUser && std::find(all.begin(), all.end(), currentUser) == all.end()) {
+    all.push_back(currentUser);
+  }
+  beginTearDown();
+  std::vector<Future<void>> closing;
+  for (const auto& user : all) {
+    forgetKey(*user);
+    closing.push_back(signOutProfile(user));
+  }
+  for (auto& closed : closing)
+    co_await closed;
+  currentUser = nullptr;
+  isTearingDown = false;
+  if (settings) {
+    // Whoever still holds the old record holds no profile of it.
+    settings->users.clear();
+    settings->pushNotificationUsernames.clear();
+    settings->lastLoggedInUsername.reset();
+  }
+  this->settings = fresh;
+  co_await settingsService_.replaceSettings(fresh, settings);
+}
+
 Future<void> AuthenticationService::changeEnvironment(AppMode mode,
                                                       std::shared_ptr<Settings> settings) {
   if (isChangingEnvironment) {

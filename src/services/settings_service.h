@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
@@ -31,6 +32,14 @@ class SettingsService {
   // Writes the record when its text differs from the one last read or written. Saves run one at a
   // time in call order; a failed write reaches the caller and changes nothing.
   Future<void> saveSettings(std::shared_ptr<Settings> settings);
+  // Writes `fresh` in place of `replaced` and of every record read or saved before it, and drops
+  // the copy an unreadable record left: a later save of one of those records is dropped, so that
+  // nothing they held comes back. The change stream carries `fresh` even when its text is the one
+  // stored, so every holder takes it. Fails when the storage could not be written.
+  Future<void> replaceSettings(std::shared_ptr<Settings> fresh,
+                               std::shared_ptr<Settings> replaced = nullptr);
+  // Whether saves of the record are dropped, because it was replaced.
+  bool isRetired(const std::shared_ptr<Settings>& settings) const;
   // The record of every effective save (the shared object itself), delivered asynchronously.
   Stream<std::shared_ptr<Settings>> onChange() { return changes_.stream(); }
 
@@ -40,6 +49,10 @@ class SettingsService {
   Future<void> writeInTurn(Future<void> previous, std::string text,
                            std::shared_ptr<Settings> settings);
   Future<void> keepUnreadableText();
+  Future<void> replaceInTurn(Future<void> previous, std::string text,
+                             std::shared_ptr<Settings> fresh,
+                             std::vector<std::weak_ptr<Settings>> retiring);
+  void remember(const std::shared_ptr<Settings>& settings);
 
   Broadcast<std::shared_ptr<Settings>> changes_;
   std::optional<std::string> lastSavedJson_;
@@ -49,6 +62,9 @@ class SettingsService {
   // write replaces it.
   bool backupPending_ = false;
   std::optional<std::string> unreadableText_;
+  // The records read or saved so far, and those a replacement retired.
+  std::vector<std::weak_ptr<Settings>> known_;
+  std::vector<std::weak_ptr<Settings>> retired_;
 };
 
 }  // namespace mensalo

@@ -257,7 +257,7 @@ TEST(CatalogueTest, EveryCountChoosesTheFormOfItsCategory) {
 // Every accessor of every language gives a non-empty text that shows each value parameter.
 TEST(CatalogueTest, EveryKeyInEveryLanguage) {
   const auto& entries = i18n::catalogueEntries();
-  EXPECT_EQ(entries.size(), 536u);
+  EXPECT_EQ(entries.size(), 537u);
   std::set<std::string_view> keys;
   for (const auto& e : entries)
     keys.insert(e.key);

@@ -1,32 +1,36 @@
 #include "src/screens/accounts/change_contract_dialog.h"
 
-#include <gtkmm/button.h>
-
 #include "mensalo/ui/html_view.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/models/change_contract.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/accounts/account_widgets.h"
 #include "src/services/authentication_service.h"
 #include "src/services/url_service.h"
 #include "src/services/util_service.h"
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/html_style.h"
 #include "src/widgets/default_dialog.h"
-#include "src/widgets/dialog_surface.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 namespace {
 
-constexpr char32_t kOpenLinkIcon = icons::kOpenInNew;
-
-void openContractLink(const std::string& link) {
-  // The link comes from the backend: the URL service lets only web, mail and telephone links
-  // leave the program.
-  unawaited(UrlService::open(link));
+void openLink(const std::string& href) {
+  // The addresses come from the backend: only what the URL policy lets through leaves the
+  // program.
+  if (auto target = ChangeContractDialog::linkTarget(href)) unawaited(UrlService::open(*target));
 }
 
 }  // namespace
+
+std::optional<std::string> ChangeContractDialog::linkTarget(const std::string& href) {
+  std::string target = trimmed(href);
+  if (target.empty()) return std::nullopt;
+  return target;
+}
 
 Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
   AuthenticationService* service = nullptr;
@@ -37,23 +41,25 @@ Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
 
   auto* html = Gtk::make_managed<ui::HtmlView>();
   html->set_name("change_contract_dialog_html");
-  html->setStylesheet(htmlStylesToCss(buildAppHtmlStyles(WidgetTheme::current())));
+  html->setStylesheet(
+      htmlStylesToCss(buildAppCompactHtmlStyles(WidgetTheme::current(), kParagraphBottomMargin)));
   html->setHtml(notice.changeDialogContentApp);
-  html->setLinkHandler([](const std::string& href) { openContractLink(href); });
-
-  auto* button = makeFilledIconButton(kOpenLinkIcon, notice.changeDialogContentAppLinkName);
-  button->set_name("change_contract_dialog_link");
-  const std::string link = notice.changeDialogContentAppLink;
-  if (auto* asButton = dynamic_cast<Gtk::Button*>(button)) {
-    asButton->signal_clicked().connect([link]() { openContractLink(link); });
-  }
+  html->setLinkHandler([](const std::string& href) { openLink(href); });
 
   DefaultDialogParams params;
-  params.title = l10n ? l10n->screen_change_contract_dialog_title() : std::string();
+  params.title = accounts::text(l10n, &AppLocalizations::screen_change_contract_dialog_title,
+                                "Wichtige Information");
   params.children = {html};
-  params.actions = {button};
+  params.showSubmit = true;
+  params.submitLabel = notice.changeDialogContentAppLinkName;
+  params.submitIcon = icons::kOpenInNew;
+  // The dialog stays open: the customer may come back to the notice.
+  params.onSubmit = [link = notice.changeDialogContentAppLink](Gtk::Widget&, bool) {
+    openLink(link);
+  };
+  params.actions = {accounts::dialogCancelButton(l10n, "change_contract_dialog_close")};
   auto dialog = std::make_unique<DefaultDialog>(std::move(params));
-  dialog->set_name("change_contract_dialog");
+  dialog->set_name(kName);
   co_await UtilService::openDialog(context, std::move(dialog), true, std::string(kGuardKey));
 }
 

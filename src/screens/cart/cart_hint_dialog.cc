@@ -3,6 +3,8 @@
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
 
+#include <sigc++/adaptors/track_obj.h>
+
 #include <any>
 
 #include "src/extensions/icon_glyphs.h"
@@ -101,7 +103,8 @@ CartHintDialog::CartHintDialog(Gtk::Widget& context, std::shared_ptr<Settings> s
     setWidgetCss(*explanation, textStyleCss(body));
     setWidgetCss(*tip, textStyleCss(body));
   };
-  WidgetTheme::signalChanged().connect(restyleTexts);
+  // Ends with the dialog: the texts it restyles go with it.
+  WidgetTheme::signalChanged().connect(sigc::track_obj(restyleTexts, *this));
   restyleTexts();
   show_all();
 }

@@ -9,8 +9,6 @@
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
-#include <map>
-
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
@@ -502,13 +500,7 @@ Future<void> LoginDialog::showRecoveryError(std::exception_ptr failure,
 
 std::string LoginDialog::recoveryLanguageCode(const Settings* settings) {
   if (settings == nullptr) return {};
-  std::string code = settings->getLocale().languageCode;
-  // The codes the toolkit's locale replaces by their current ones.
-  static const std::map<std::string, std::string> kReplaced = {
-      {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}};
-  auto it = kReplaced.find(code);
-  if (it != kReplaced.end()) code = it->second;
-  return trimmed(code);
+  return trimmed(canonicalLanguageCode(settings->getLocale().languageCode));
 }
 
 Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& context,

@@ -197,5 +197,85 @@ TEST_F(ProfilesTest, LossDuringTheEnvironmentChangeIsNoReasonToRetry) {
   EXPECT_FALSE(service.isReconnectScheduled);
 }
 
+TEST_F(ProfilesTest, RemovingTheCurrentProfileClosesItsSessionAndKeepsTheOthers) {
+  auto other = signedInCustomer(kSecond, "Second-Pass-2");
+  auto current = signedInCustomer();
+  settings->users = {other, current};
+  ASSERT_EQ(router->sessionCount(), 2u);
+  statuses[kCustomer].clear();
+  await(service.removeProfile(current, settings));
+
+  EXPECT_EQ(statuses[kCustomer], (std::vector<std::string>{"loggingOut", "loggedOut"}));
+  EXPECT_FALSE(current->session);
+  EXPECT_FALSE(current->password);
+  EXPECT_FALSE(service.currentUser);
+  EXPECT_FALSE(service.isTearingDown);
+  EXPECT_EQ(router->sessionCount(), 1u);
+  ASSERT_TRUE(other->session);
+  EXPECT_TRUE(other->session->isConnected());
+  auto saved = Json::parse(savedText());
+  ASSERT_EQ(saved["users"].size(), 1u);
+  EXPECT_EQ(saved["users"][0]["username"], kSecond);
+  // Nothing signs the removed profile in again by itself.
+  clock.advance(10000);
+  EXPECT_EQ(router->sessionCount(), 1u);
+}
+
+TEST_F(ProfilesTest, RemovingAnotherProfileLeavesTheCurrentOneSignedIn) {
+  auto other = signedInCustomer(kSecond, "Second-Pass-2");
+  auto current = signedInCustomer();
+  settings->users = {other, current};
+  await(service.removeProfile(other, settings));
+  EXPECT_FALSE(other->session);
+  EXPECT_EQ(statuses[kSecond].back(), "loggedOut");
+  EXPECT_EQ(service.currentUser, current);
+  EXPECT_EQ(router->sessionCount(), 1u);
+  EXPECT_EQ(Json::parse(savedText())["users"].size(), 1u);
+}
+
+TEST_F(ProfilesTest, RemovingEveryProfileClosesEverySessionAndRetiresTheOldRecord) {
+  auto other = signedInCustomer(kSecond, "Second-Pass-2");
+  auto current = signedInCustomer();
+  settings->users = {other, current};
+  settings->setPushNotificationForUser(*current, true);
+  await(settingsService.saveSettings(settings));
+  std::vector<std::shared_ptr<Settings>> heard;
+  auto listening = settingsService.onChange().listen([&](const auto& s) { heard.push_back(s); });
+
+  auto fresh = std::make_shared<Settings>(std::string("install-1"));
+  await(service.removeAllProfiles(settings, fresh));
+  clock.drain();
+  EXPECT_EQ(router->sessionCount(), 0u);
+  EXPECT_FALSE(service.currentUser);
+  EXPECT_EQ(statuses[kCustomer].back(), "loggedOut");
+  EXPECT_EQ(statuses[kSecond].back(), "loggedOut");
+  EXPECT_FALSE(current->password);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), fresh);
+  auto saved = Json::parse(savedText());
+  EXPECT_EQ(saved["installationUuid"], "install-1");
+  EXPECT_TRUE(saved["users"].empty());
+
+  // A late save of the record held before cannot bring the profiles back.
+  settings->users.push_back(profile(kThird, "key", "salt"));
+  await(settingsService.saveSettings(settings));
+  EXPECT_TRUE(Json::parse(savedText())["users"].empty());
+  EXPECT_TRUE(settingsService.isRetired(settings));
+}
+
+TEST_F(ProfilesTest, RemovingEveryProfileReportsAFailedWriteAndSignsOutAllTheSame) {
+  auto current = signedInCustomer();
+  settings->users = {current};
+  storage.failWrites = true;
+  auto done = service.removeAllProfiles(settings, std::make_shared<Settings>(std::string("i")));
+  clock.drain();
+  ASSERT_TRUE(done.isReady());
+  EXPECT_ANY_THROW(done.value());
+  EXPECT_EQ(router->sessionCount(), 0u);
+  EXPECT_FALSE(service.currentUser);
+  // Nothing was replaced: the record in use may still be saved.
+  EXPECT_FALSE(settingsService.isRetired(settings));
+}
+
 }  // namespace
 }  // namespace mensalo

@@ -49,6 +49,14 @@ class FakeSecureStorage final : public ChannelInvoker {
             reply(r);
           },
           embedding::MethodResponse::success());
+    } else if (method == "delete") {
+      if (failWrites) return post(std::move(reply), failure());
+      post(
+          [this, key, reply = std::move(reply)](const embedding::MethodResponse& r) {
+            values.erase(key);
+            reply(r);
+          },
+          embedding::MethodResponse::success());
     } else {
       post(std::move(reply), embedding::MethodResponse::notImplemented());
     }
