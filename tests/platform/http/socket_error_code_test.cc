@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A host name that does not resolve: the server cannot be reached.
         CodeCase{"name_not_found", G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, 113},
         // No resolver answers at all: the network is not there.
-        CodeCase{"resolver_unreachable", G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
-                 101},
+        CodeCase{"resolver_unreachable", G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, 101},
         CodeCase{"resolver_internal", G_RESOLVER_ERROR, G_RESOLVER_ERROR_INTERNAL, -1},
         CodeCase{"tls", G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, -1}),
     [](const auto& info) { return std::string(info.param.name); });

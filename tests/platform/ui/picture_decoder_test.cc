@@ -54,8 +54,8 @@ Bytes claimingSize(Bytes png, std::uint32_t width, std::uint32_t height) {
 
 // A valid GIF of one pixel on a canvas of the given size (the canvas is the picture's size).
 Bytes gifCanvas(std::uint16_t width, std::uint16_t height) {
-  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-               ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 'D', 0, ';'};
+  Bytes gif = {'G',  'I',  'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0,   0, 0xff,
+               0xff, 0xff, ',', 0,   0,   0,   0, 1, 0, 1, 0,    0, 2, 1, 'D', 0, ';'};
   gif[6] = width & 0xff;
   gif[7] = width >> 8;
   gif[8] = height & 0xff;

@@ -34,8 +34,7 @@ struct RichTextPage : test::ComponentTestInit {
 TEST(DishRichText, EachExplainedRunHasItsOwnTooltip) {
   RichTextPage page;
   page.text.setSpans({textRun("Nudeln mit Soße", {}),
-                      explained("1", "Farbstoff", DishSpanKind::superscript),
-                      textRun(" und ", {}),
+                      explained("1", "Farbstoff", DishSpanKind::superscript), textRun(" und ", {}),
                       explained("Senf", "enthält Senf", DishSpanKind::tooltipText)});
   test::settle(GTK_WIDGET(page.window.gobj()));
   EXPECT_EQ(page.text.text(), "Nudeln mit Soße1 und Senf");
@@ -43,8 +42,8 @@ TEST(DishRichText, EachExplainedRunHasItsOwnTooltip) {
     const char* part;
     std::optional<std::string> tooltip;
   };
-  for (const Case& c : std::vector<Case>{
-           {"Nudeln", std::nullopt}, {"1", "Farbstoff"}, {"Senf", "enthält Senf"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"Nudeln", std::nullopt}, {"1", "Farbstoff"}, {"Senf", "enthält Senf"}}) {
     SCOPED_TRACE(c.part);
     auto at = page.text.positionOf(c.part);
     ASSERT_TRUE(at);
@@ -56,9 +55,10 @@ TEST(DishRichText, EachExplainedRunHasItsOwnTooltip) {
 
 TEST(DishRichText, WrapsToTheWidthItGets) {
   RichTextPage page;
-  page.text.setSpans({textRun("Hausgemachte Gemüselasagne mit Tomatensoße, Basilikum und "
-                              "überbackenem Käse, dazu ein kleiner Salat",
-                              {})});
+  page.text.setSpans(
+      {textRun("Hausgemachte Gemüselasagne mit Tomatensoße, Basilikum und "
+               "überbackenem Käse, dazu ein kleiner Salat",
+               {})});
   int minimum = 0, wide = 0, narrow = 0;
   page.text.get_preferred_height_for_width(600, minimum, wide);
   page.text.get_preferred_height_for_width(120, minimum, narrow);
