@@ -114,6 +114,21 @@ TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheVi
     // The view is a container: given the focus, it hands it to its first control, so that the
     // keyboard works from the start and Tab goes on from there.
     EXPECT_FALSE(gtk_widget_get_can_focus(view));
+    // The view hands the focus on once the window has shown its first frame; a busy display
+    // server may take a few frames for that.
+    for (int frame = 0; frame < 100 && gtk_window_get_focus(window) == nullptr; ++frame) {
+      bool fired = false;
+      guint wake = g_timeout_add(
+          20,
+          [](gpointer data) {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+          },
+          &fired);
+      g_main_context_iteration(nullptr, TRUE);
+      if (!fired) g_source_remove(wake);
+      WidgetTester::pump();
+    }
     GtkWidget* focus = gtk_window_get_focus(window);
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(gtk_widget_is_ancestor(focus, view));
