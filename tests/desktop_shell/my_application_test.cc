@@ -117,6 +117,9 @@ TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheVi
     // The view hands the focus on once the window has shown its first frame; a busy display
     // server may take a few frames for that.
     for (int frame = 0; frame < 100 && gtk_window_get_focus(window) == nullptr; ++frame) {
+      // Other test programs' windows on the shared display may hold the keyboard: this one is
+      // the window the user works in.
+      WidgetTester::activate(window);
       bool fired = false;
       guint wake = g_timeout_add(
           20,
