@@ -114,9 +114,9 @@ TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheVi
     // The view is a container: given the focus, it hands it to its first control, so that the
     // keyboard works from the start and Tab goes on from there.
     EXPECT_FALSE(gtk_widget_get_can_focus(view));
-    // The view hands the focus on once the window has shown its first frame; a busy display
-    // server may take a few frames for that.
-    for (int frame = 0; frame < 100 && gtk_window_get_focus(window) == nullptr; ++frame) {
+    // The view hands the focus on once its root is built after the first frame; on a machine
+    // busy with many test programs that may take some seconds.
+    for (int frame = 0; frame < 500 && gtk_window_get_focus(window) == nullptr; ++frame) {
       // Other test programs' windows on the shared display may hold the keyboard: this one is
       // the window the user works in.
       WidgetTester::activate(window);
