@@ -1,5 +1,7 @@
 #include "src/screens/accounts/card_button_change_password.h"
 
+#include "src/screens/screen_services.h"
+
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
@@ -51,12 +53,8 @@ Future<void> CardButtonChangePassword::run() {
   }
   if (!answer || alive.expired() || !shown()) co_return;
   ServiceProvider* provider = ServiceProvider::maybeOf(*this);
-  AuthenticationService* auth = provider && provider->authenticationService
-                                    ? provider->authenticationService
-                                    : &AuthenticationService::instance();
-  SettingsService* settingsService = provider && provider->settingsService
-                                         ? provider->settingsService
-                                         : &SettingsService::instance();
+  AuthenticationService* auth = &authenticationServiceOf(provider);
+  SettingsService* settingsService = &settingsServiceOf(provider);
   std::shared_ptr<Settings> settings = provider ? provider->settings : nullptr;
   setRunning(true);
   std::exception_ptr failure;

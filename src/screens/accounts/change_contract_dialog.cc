@@ -1,5 +1,7 @@
 #include "src/screens/accounts/change_contract_dialog.h"
 
+#include "src/screens/screen_services.h"
+
 #include "mensalo/ui/html_view.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
@@ -33,9 +35,7 @@ std::optional<std::string> ChangeContractDialog::linkTarget(const std::string& h
 }
 
 Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
-  AuthenticationService* service = nullptr;
-  if (auto* provider = ServiceProvider::maybeOf(context)) service = provider->authenticationService;
-  if (service == nullptr) service = &AuthenticationService::instance();
+  AuthenticationService* service = &authenticationServiceOf(context);
   const ChangeContract notice = service->changeContract.value_or(ChangeContract{});
   auto l10n = AppLocalizations::of(context);
 

@@ -1,5 +1,7 @@
 #include "src/screens/accounts/change_password_dialog.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/entry.h>
 #include <gtkmm/togglebutton.h>
 
@@ -140,9 +142,7 @@ bool ChangePasswordDialog::newPasswordValid() const {
 }
 
 Future<std::optional<ChangePasswordDialogResult>> ChangePasswordDialog::show(Gtk::Widget& context) {
-  AuthenticationService* auth = nullptr;
-  if (auto* provider = ServiceProvider::maybeOf(context)) auth = provider->authenticationService;
-  if (auth == nullptr) auth = &AuthenticationService::instance();
+  AuthenticationService* auth = &authenticationServiceOf(context);
   auto dialog = std::make_unique<ChangePasswordDialog>(displayNameOf(auth->currentUser.get()),
                                                        AppLocalizations::of(context));
   return UtilService::showDialogDefault<ChangePasswordDialogResult>(context, std::move(dialog));

@@ -1,5 +1,7 @@
 #include "src/screens/accounts/customer_data_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -199,8 +201,7 @@ std::string CustomerDataScreen::title() const {
 }
 
 void CustomerDataScreen::start(ServiceProvider& provider) {
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   std::weak_ptr<bool> alive = aliveToken();
   // Fresh client data after a sign-in or a change of the order mails.
   authenticatedSubscription_ =

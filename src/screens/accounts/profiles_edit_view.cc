@@ -1,5 +1,7 @@
 #include "src/screens/accounts/profiles_edit_view.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/box.h>
 
 #include "mensalo/router/router.h"
@@ -70,10 +72,8 @@ bool ProfilesEditView::isCurrentSignedIn(const User& user) const {
 }
 
 void ProfilesEditView::start(ServiceProvider& provider) {
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
-  SettingsService* settings =
-      provider.settingsService ? provider.settingsService : &SettingsService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
+  SettingsService* settings = &settingsServiceOf(&provider);
   std::weak_ptr<bool> alive = aliveToken();
   settingsSubscription_ = settings->onChange().listen([this, alive](const auto&) {
     if (!alive.expired()) rebuild();

@@ -1,5 +1,7 @@
 #include "src/screens/accounts/profiles_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -67,10 +69,8 @@ int ProfilesScreen::widthClass(int windowWidth) const {
 }
 
 void ProfilesScreen::start(ServiceProvider& provider) {
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
-  SettingsService* settings =
-      provider.settingsService ? provider.settingsService : &SettingsService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
+  SettingsService* settings = &settingsServiceOf(&provider);
   std::weak_ptr<bool> alive = aliveToken();
   settingsSubscription_ = settings->onChange().listen([this, alive](const auto&) {
     if (!alive.expired()) rebuild();

@@ -1,5 +1,7 @@
 #include "src/screens/accounts/setting_language_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/box.h>
 
 #include "mensalo/router/router.h"
@@ -83,8 +85,7 @@ void SettingLanguageScreen::choose(const std::string& code) {
   ServiceProvider* provider = ServiceProvider::maybeOf(*this);
   if (provider == nullptr || !provider->settings) return;
   provider->settings->languageCode = code;
-  SettingsService* store =
-      provider->settingsService ? provider->settingsService : &SettingsService::instance();
+  SettingsService* store = &settingsServiceOf(provider);
   unawaited(store->saveSettings(provider->settings));
   if (!shown()) return;
   if (Router* router = Router::of(*this); router != nullptr && router->canPop()) router->pop();

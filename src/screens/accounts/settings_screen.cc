@@ -1,5 +1,7 @@
 #include "src/screens/accounts/settings_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -93,10 +95,8 @@ std::string SettingsScreen::title() const {
 }
 
 void SettingsScreen::start(ServiceProvider& provider) {
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
-  settingsService_ =
-      provider.settingsService ? provider.settingsService : &SettingsService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
+  settingsService_ = &settingsServiceOf(&provider);
   pushService_ = provider.pushService ? provider.pushService : &PushService::instance();
   calendarService_ =
       provider.calendarService ? provider.calendarService : &CalendarService::instance();

@@ -1,5 +1,7 @@
 #include "src/screens/customer_information/feedback_chat_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -102,8 +104,7 @@ std::string FeedbackChatScreen::inputText() const {
 void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
   feedbackService_ =
       provider.feedbackService ? provider.feedbackService : &FeedbackService::instance();
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   feedbackService_->chatOpen = true;
   feedbackService_->chatOpenKey = feedback_->key;
 

@@ -1,5 +1,7 @@
 #include "src/screens/customer_information/invoice_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <date/tz.h>
 #include <gtkmm/label.h>
 
@@ -85,8 +87,7 @@ std::optional<TZDateTime> InvoiceScreen::accountingDateOf(const Invoice& invoice
 
 void InvoiceScreen::onAttached(ServiceProvider& provider) {
   invoiceService_ = provider.invoiceService ? provider.invoiceService : &InvoiceService::instance();
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   auto l10n = catalogueOf(*this);
   list_ = information::column(kGap);
   list_->set_name("invoice_list");

@@ -1,5 +1,7 @@
 #include "src/screens/customer_information/invoice_viewer_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gdkmm/pixbufloader.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -93,8 +95,7 @@ std::string InvoiceViewerScreen::titleFor(Gtk::Widget* context, const Invoice& i
 
 void InvoiceViewerScreen::onAttached(ServiceProvider& provider) {
   invoiceService_ = provider.invoiceService ? provider.invoiceService : &InvoiceService::instance();
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   body_ = Gtk::make_managed<Gtk::Overlay>();
   body_->set_name("invoice_viewer_body");
   body_->set_vexpand(true);

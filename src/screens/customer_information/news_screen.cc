@@ -1,5 +1,7 @@
 #include "src/screens/customer_information/news_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -104,8 +106,7 @@ Gtk::Widget* NewsScreen::cardAt(std::size_t index) const {
 
 void NewsScreen::onAttached(ServiceProvider& provider) {
   newsService_ = provider.newsService ? provider.newsService : &NewsService::instance();
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   initialJumpHandled_ = trimmed(newsId.value_or("")).empty() && !newsIndex;
 
   list_ = column(kGap);

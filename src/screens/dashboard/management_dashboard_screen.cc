@@ -1,5 +1,7 @@
 #include "src/screens/dashboard/management_dashboard_screen.h"
 
+#include "src/screens/screen_services.h"
+
 #include <gtkmm/label.h>
 
 #include <algorithm>
@@ -66,8 +68,7 @@ ManagementDashboardScreen::~ManagementDashboardScreen() {
 
 void ManagementDashboardScreen::onAttached(ServiceProvider& provider) {
   if (service_) return;
-  authenticationService_ = provider.authenticationService ? provider.authenticationService
-                                                          : &AuthenticationService::instance();
+  authenticationService_ = &authenticationServiceOf(&provider);
   service_ = std::make_unique<ManagementDashboardService>(*authenticationService_);
   buildPage();
   lastUser_ = authenticationService_->currentUser;
