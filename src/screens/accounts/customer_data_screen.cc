@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/number_format.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -215,8 +216,7 @@ void CustomerDataScreen::build(Gtk::Box& body) {
   if (!user || !user->client) return;
   auto l10n = AppLocalizations::of(*this);
   const Tenant tenant = ServiceProvider::tenantOf(*this);
-  auto settings = ServiceProvider::settingsOf(*this);
-  const std::string language = settings ? settings->getLocale().languageCode : std::string("de");
+  const std::string language = displayLanguageOf(*this);
   const Client& client = *user->client;
 
   body.pack_start(

@@ -185,16 +185,6 @@ std::string websiteForDisplay(const std::string& website) {
   return website;
 }
 
-std::string languageOf(Gtk::Widget& context) {
-  if (ServiceProvider* provider = ServiceProvider::maybeOf(context);
-      provider && provider->settings) {
-    const std::string code = provider->settings->getLocale().languageCode;
-    if (!code.empty()) return code;
-  }
-  if (auto l10n = AppLocalizations::of(context)) return l10n->localeCode;
-  return "de";
-}
-
 std::string legalHeaderImage(const TenantConfig& config) {
   return config.branding.legalHeaderImage.value_or("assets/images/header/help.jpg");
 }
