@@ -13,7 +13,6 @@
 #include "src/extensions/number_format.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/accounts/account_widgets.h"

@@ -9,7 +9,6 @@
 #include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/models/settings.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/cart/cart_entry_card.h"
 #include "src/services/calendar_service.h"

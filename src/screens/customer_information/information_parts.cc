@@ -12,8 +12,6 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
-#include "src/generated/i18n/app_localizations.h"
-#include "src/provider/service_provider.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessible_name.h"
