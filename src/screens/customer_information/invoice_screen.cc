@@ -225,9 +225,10 @@ Gtk::Widget* InvoiceScreen::buildInvoiceTile(const Invoice& invoice) {
   if (auto date = accountingDateOf(invoice)) {
     title += " " + dateText(date->millisecondsSinceEpoch(), language);
   }
+  // The amount reads as the printed invoice writes it, the German way, whatever the language.
   const std::string subtitle = dateText(invoice.accountingFrom.value_or(0), language) + " - " +
                                dateText(invoice.accountingTo.value_or(0), language) + " (" +
-                               formatEuro(invoice.grossPrice.value_or(0), 2, language) + ")";
+                               formatEuro(invoice.grossPrice.value_or(0), 2, "de") + ")";
   CardButtonListTileParams p;
   p.listTileKey = invoice.id.value_or("");
   p.icon = icons::kReceiptLong;

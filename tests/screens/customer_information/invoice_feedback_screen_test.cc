@@ -316,9 +316,10 @@ class InvoiceScreenLanguageTest
     : public InvoiceScreenTest,
       public ::testing::WithParamInterface<std::tuple<const char*, CatalogueDates>> {};
 
-// Dates and amounts are written in the catalogue's language, whatever the process locale: with a
-// locale the catalogue has no language for, the texts fall back to German and so do the dates.
-TEST_P(InvoiceScreenLanguageTest, DatesAndAmountsAreInTheLanguageOfTheTexts) {
+// Dates are written in the catalogue's language, whatever the process locale: with a locale the
+// catalogue has no language for, the texts fall back to German and so do the dates. Amounts are
+// written as invoices print them, the German way, in every language.
+TEST_P(InvoiceScreenLanguageTest, DatesAreInTheLanguageOfTheTextsAmountsAsInvoicesPrintThem) {
   const auto& [processLocale, expected] = GetParam();
   test::ScopedProcessLocale locale(processLocale);
   // As the root leaves the record when the desktop names no language of the catalogue.
@@ -335,7 +336,7 @@ TEST_P(InvoiceScreenLanguageTest, DatesAndAmountsAreInTheLanguageOfTheTexts) {
   const std::string title =
       l10n->screen_dashboard_card_button_title_invoice() + " " + expected.accountingDate;
   EXPECT_THAT(texts, ::testing::Contains(title)) << ::testing::PrintToString(texts);
-  const std::string amount = "(" + formatEuro(48.6, 2, expected.language) + ")";
+  const std::string amount = "(48,60\u00a0€)";
   EXPECT_THAT(texts, ::testing::Contains(::testing::EndsWith(amount)))
       << ::testing::PrintToString(texts);
 }
