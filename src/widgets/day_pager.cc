@@ -321,6 +321,9 @@ void DayPager::buildPage(int index) {
   if (!page->get_visible()) page->show_all();
   page->set_child_visible(isLaidOut(index));
   page->set_parent(*this);
+  // Laid out now, where it is built (between frames for the neighbours): the next frame then
+  // only places it, even when that frame is a turn's.
+  if (get_realized() && width_ > 0) allocatePage(index, *page);
 }
 
 void DayPager::dropPage(int index) {
@@ -424,21 +427,25 @@ void DayPager::on_size_allocate(Gtk::Allocation& allocation) {
   }
   width_ = allocation.get_width();
   height_ = allocation.get_height();
+  for (auto& [index, page] : built_) {
+    if (page != nullptr) allocatePage(index, *page);
+  }
+}
+
+void DayPager::allocatePage(int index, Gtk::Widget& page) {
+  if (!page.get_visible() || !page.get_child_visible()) return;
   const double extent = pageExtent();
   const double offset = position_ * extent;
-  for (auto& [index, page] : built_) {
-    if (page == nullptr || !page->get_visible() || !page->get_child_visible()) continue;
-    const int left = static_cast<int>(std::lround(index * extent - offset));
-    const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
-    int m = 0, n = 0;
-    page->get_preferred_width(m, n);
-    // A share narrower than the day's minimum (a window being laid out) overlaps the next day
-    // for that moment rather than squeezing the day below what it can draw in.
-    const int width = std::max(right - left, std::max(m, 1));
-    page->get_preferred_height_for_width(width, m, n);
-    Gtk::Allocation child(left, 0, width, std::max(height_, 1));
-    page->size_allocate(child);
-  }
+  const int left = static_cast<int>(std::lround(index * extent - offset));
+  const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
+  int m = 0, n = 0;
+  page.get_preferred_width(m, n);
+  // A share narrower than the day's minimum (a window being laid out) overlaps the next day
+  // for that moment rather than squeezing the day below what it can draw in.
+  const int width = std::max(right - left, std::max(m, 1));
+  page.get_preferred_height_for_width(width, m, n);
+  Gtk::Allocation child(left, 0, width, std::max(height_, 1));
+  page.size_allocate(child);
 }
 
 void DayPager::on_realize() {

@@ -120,6 +120,8 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   void moveTo(double position);
   void updateBuiltPages();
   void buildPage(int index);
+  // Gives a laid-out page its share of the row at the present position.
+  void allocatePage(int index, Gtk::Widget& page);
   void dropPage(int index);
   bool isLaidOut(int index) const;
   bool isKept(int index) const;
