@@ -1,6 +1,7 @@
 // Time of a page turn of the day pager with five realistic day columns per page, side by side
 // with a plain Gtk::Stack switching between two pre-built pages of the same widgets, and the
-// slowest frame of each. Runs under the current DISPLAY:
+// slowest frame of each. The turns go a screen on through the days and back (a jump between the
+// ends, which builds its days, is printed apart). Runs under the current DISPLAY:
 //   bench_calendar_paging [--turns N]
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -28,10 +29,11 @@ using mensalo::DayPager;
 constexpr int kDaysPerPage = 5;
 constexpr int kDays = 60;
 
-// A day as the calendar shows it: a scroll view of three meal groups of three dish cards.
+// A day as the calendar shows it: a scroll view of three meal groups of three dish cards, whose
+// scrollbar is the row's linked one (so the view shows none of its own).
 Gtk::Widget* dayColumn(int day) {
   auto* view = Gtk::make_managed<Gtk::ScrolledWindow>();
-  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->property_margin() = 6;
   column->pack_start(*Gtk::make_managed<Gtk::Label>("Day " + std::to_string(day + 1)), false,
@@ -78,8 +80,9 @@ struct Phases {
 };
 
 void printFrame(const char* what, const Phases& f) {
-  std::printf("%-26s %14s %13.0f µs  (update %.0f, layout %.0f, paint %.0f)\n", what, "", f.total,
-              f.update, f.layout, f.paint);
+  // The rest of a frame is the window's picture going to the display.
+  std::printf("%-26s %14s %13.0f µs  (update %.0f, layout %.0f, paint %.0f, rest %.0f)\n", what, "",
+              f.total, f.update, f.layout, f.paint, f.total - f.update - f.layout - f.paint);
 }
 
 struct FrameTimes {
@@ -149,7 +152,7 @@ struct Result {
   Phases slowestJump;
   Phases slowestAnimation;
   double animationFrameMedianUs = 0;
-  double repeatedJumpMedianUs = 0;
+  double farJumpMedianUs = 0;
 };
 
 Gtk::Window* openWindow(Gtk::Widget& content) {
@@ -173,10 +176,16 @@ Result measurePager(int turns) {
   Result r;
   std::vector<double> costs, animationFrames;
   int target = 0;
+  int direction = 1;
   for (int turn = 0; turn < turns; ++turn) {
     // The neighbours are built between turns, as the loop is idle between a user's turns.
     runIdle();
-    target = target + kDaysPerPage > kDays - kDaysPerPage ? 0 : target + kDaysPerPage;
+    // A screen on, and back from the end of the days.
+    if (target + direction * kDaysPerPage < 0 ||
+        target + direction * kDaysPerPage > kDays - kDaysPerPage) {
+      direction = -direction;
+    }
+    target += direction * kDaysPerPage;
     const gint64 start = g_get_monotonic_time();
     pager->jumpToPage(target);
     const double call = static_cast<double>(g_get_monotonic_time() - start);
@@ -200,16 +209,17 @@ Result measurePager(int turns) {
     pager->jumpToPage(target);
     t.paintOne(*window);
   }
-  // Jumps between days that have been on screen before: what a turn costs once the days it
-  // shows have been drawn (the first drawing of a day is most of a turn's frame).
-  std::vector<double> repeated;
-  for (int i = 0; i < 8; ++i) {
+  // Jumps between the first and the last days: no turn, the days shown are built in the call
+  // and drawn first in the frame.
+  std::vector<double> far;
+  for (int i = 0; i < 6; ++i) {
     runIdle();
-    pager->jumpToPage(i % 2 == 0 ? kDaysPerPage : 2 * kDaysPerPage);
-    const Phases frame = t.paintOne(*window);
-    if (i >= 2) repeated.push_back(frame.total);
+    const gint64 start = g_get_monotonic_time();
+    pager->jumpToPage(i % 2 == 0 ? kDays - kDaysPerPage : 0);
+    const double call = static_cast<double>(g_get_monotonic_time() - start);
+    far.push_back(call + t.paintOne(*window).total);
   }
-  r.repeatedJumpMedianUs = median(repeated);
+  r.farJumpMedianUs = median(far);
   r.turnMedianUs = median(costs);
   r.animationFrameMedianUs = median(animationFrames);
   r.slowest = r.slowestJump.total > r.slowestAnimation.total ? r.slowestJump : r.slowestAnimation;
@@ -264,8 +274,8 @@ int main(int argc, char** argv) {
   printFrame("  pager's slowest animated", pager.slowestAnimation);
   std::printf("%-26s %14s %13.0f µs\n", "  animated frame (median)", "",
               pager.animationFrameMedianUs);
-  std::printf("%-26s %14s %13.0f µs\n", "  jump to days drawn before", "",
-              pager.repeatedJumpMedianUs);
+  std::printf("%-26s %11.0f µs   (no turn, not counted)\n", "  jump to days far away",
+              pager.farJumpMedianUs);
   std::printf("turn ratio %.2f (target at most 1.50): %s; slowest frame %s the baseline's\n", ratio,
               ratio <= 1.5 ? "met" : "missed",
               pager.slowest.total <= stack.slowest.total ? "within" : "above");
