@@ -201,14 +201,20 @@ std::optional<std::string> DishCard::semanticOrderStatus(const FoodDayDish& dish
 
 DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
                    const PendingOrderEvent& pending)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 15),
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       actions_(std::move(actions)),
       cardId_(input.cardId),
       isDish_(input.isDish) {
   set_name(input.dishKey ? "mealSliver_" + *input.dishKey : "recipeGroupSliver_" + cardId_);
-  set_border_width(15);
+  // The padding belongs to the content: the card paints its whole box.
+  inner_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
+  inner_->set_margin_start(15);
+  inner_->set_margin_end(15);
+  inner_->set_margin_top(15);
+  inner_->set_margin_bottom(15);
+  pack_start(*inner_, true, true);
   mainRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 15);
-  pack_start(*mainRow_, false, false);
+  inner_->pack_start(*mainRow_, false, false);
   buildTextArea(input);
   themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
   refresh(input, pending);
@@ -348,7 +354,7 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     orderButton_ = nullptr;
   }
   if (!wantStepper && stepperRow_ != nullptr) {
-    remove(*stepperRow_);
+    inner_->remove(*stepperRow_);
     delete stepperRow_;
     stepperRow_ = nullptr;
     stepperOverlay_ = nullptr;
@@ -401,7 +407,7 @@ void DishCard::showOrderControl(const DishCardInput& input) {
       stepperOverlay_->add_overlay(*stepperLoader_);
       stepperOverlay_->set_overlay_pass_through(*stepperLoader_, true);
       stepperRow_->pack_start(*stepperOverlay_, false, false);
-      pack_start(*stepperRow_, false, false);
+      inner_->pack_start(*stepperRow_, false, false);
       stepperRow_->show_all();
       stepperOpacity_ = std::make_unique<AnimatedValue>(
           *stepper_, kStepperFadeMs, ui::Curve::linear,

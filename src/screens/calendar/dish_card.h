@@ -168,6 +168,7 @@ class DishCard : public Gtk::Box {
   bool isDish_ = false;
   bool isLast_ = false;
   DishOrderLook look_;
+  Gtk::Box* inner_ = nullptr;
   Gtk::Box* mainRow_ = nullptr;
   Gtk::Box* textColumn_ = nullptr;
   Gtk::Widget* textArea_ = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "src/widgets/rounded_rect.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
@@ -180,6 +181,9 @@ bool MealGroupList::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       cr->set_source_rgba(0, 0, 0, 0.2 / ring);
       cr->fill();
     }
+    roundedRectPath(cr, kMargin, section.top, width, section.height, kRadius);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.surface);
+    cr->fill();
   }
   return Gtk::Container::on_draw(cr);
 }
