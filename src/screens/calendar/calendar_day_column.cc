@@ -398,8 +398,8 @@ void DayColumn::build() {
         actions.onInfo = [this, place] { unawaited(columns_.showInfo(place)); };
         actions.onCo2 = [this, place] { columns_.showCo2(place); };
       }
-      auto* card = Gtk::make_managed<DishCard>(inputs[i], std::move(actions),
-                                               columns_.pendingOrderEvent());
+      auto* card =
+          Gtk::make_managed<DishCard>(inputs[i], std::move(actions), columns_.pendingOrderEvent());
       section->body->pack_start(*card, false, false);
       section->cards.push_back(card);
     }

@@ -207,8 +207,8 @@ void CalendarScreen::onAttached(ServiceProvider& provider) {
 
   buildLayout();
 
-  foodDaysSubscription_ = service_->onFoodDaysChange().listen(
-      [this, token](const CalendarService::FoodDayList&) {
+  foodDaysSubscription_ =
+      service_->onFoodDaysChange().listen([this, token](const CalendarService::FoodDayList&) {
         if (!alive(token)) return;
         paging_->onFoodDaysChanged();
         rebuild();
@@ -262,7 +262,8 @@ bool CalendarScreen::clientLocked() const {
 std::string CalendarScreen::languageCode() const {
   auto* self = const_cast<CalendarScreen*>(this);
   if (ServiceProvider::maybeOf(*self) != nullptr) {
-    if (auto settings = ServiceProvider::settingsOf(*self)) return settings->getLocale().languageCode;
+    if (auto settings = ServiceProvider::settingsOf(*self))
+      return settings->getLocale().languageCode;
   }
   return "de";
 }
@@ -348,15 +349,14 @@ void CalendarScreen::buildHeader() {
     auto* button = Gtk::make_managed<Gtk::Button>();
     bare(*button);
     button->set_name(forward ? "calendar_next_day" : "calendar_previous_day");
-    auto* glyph = Gtk::make_managed<ui::IconGlyph>(
-        forward ? icons::kChevronRight : icons::kChevronLeft, 40);
+    auto* glyph =
+        Gtk::make_managed<ui::IconGlyph>(forward ? icons::kChevronRight : icons::kChevronLeft, 40);
     glyph->set_name("calendar_day_button_glyph");
     button->add(*glyph);
-    a11y::setName(*button,
-                  l10n ? (forward ? l10n->screen_calendar_semantics_goto_next_day()
-                                  : l10n->screen_calendar_semantics_goto_previous_day())
-                       : (forward ? "Go forward one day in the calendar"
-                                  : "Go back one day in the calendar"));
+    a11y::setName(*button, l10n ? (forward ? l10n->screen_calendar_semantics_goto_next_day()
+                                           : l10n->screen_calendar_semantics_goto_previous_day())
+                                : (forward ? "Go forward one day in the calendar"
+                                           : "Go back one day in the calendar"));
     std::weak_ptr<bool> token = aliveToken();
     button->signal_clicked().connect([this, token, forward] {
       if (!alive(token)) return;
@@ -369,10 +369,10 @@ void CalendarScreen::buildHeader() {
     spinner->set_vexpand(true);
     spinner->start();
     loading->pack_start(*spinner, true, true);
-    loading->set_tooltip_text(l10n ? (forward ? l10n->screen_calendar_semantics_loading_next_week()
-                                              : l10n->screen_calendar_semantics_loading_previous_week())
-                                   : (forward ? "Loading the next week"
-                                              : "Loading the previous week"));
+    loading->set_tooltip_text(
+        l10n ? (forward ? l10n->screen_calendar_semantics_loading_next_week()
+                        : l10n->screen_calendar_semantics_loading_previous_week())
+             : (forward ? "Loading the next week" : "Loading the previous week"));
     loading->set_no_show_all(true);
     spinner->show();
     return std::pair{button, loading};
@@ -426,15 +426,14 @@ void CalendarScreen::buildPages() {
   });
   linked_->signalEpochChanged().connect([this, token](int) {
     if (!alive(token)) return;
-    pager_->setEndPadding(linked_->hasAnyLinkedScrollableContent()
-                              ? LinkedDayScrollbar::kPagerEndPadding
-                              : 0);
+    pager_->setEndPadding(
+        linked_->hasAnyLinkedScrollableContent() ? LinkedDayScrollbar::kPagerEndPadding : 0);
   });
   scrollbar_ = Gtk::make_managed<LinkedDayScrollbar>(*linked_, [this]() {
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < service_->foodDays.size(); ++i) {
-      keys.push_back(LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate,
-                                             static_cast<int>(i)));
+      keys.push_back(
+          LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate, static_cast<int>(i)));
     }
     return linked_->scrollbarController(keys, service_->dayIndex());
   });
@@ -635,15 +634,15 @@ void CalendarScreen::refreshHeader() {
     if (style == headerStyle_) continue;
     button->set_size_request(d, d);
     loading->set_size_request(d, d);
-    const std::string round = "border-radius: " + std::to_string(d / 2) +
-                              "px; background-color: " + circle.toCss() + ";";
-    setWidgetStylesheet(*button, "button { background-image: none; border: none; box-shadow: none; "
-                                 "padding: 0; min-width: 0; min-height: 0; " +
-                                     round + " }");
-    setWidgetStylesheet(*loading, "box { " + round + " padding: " +
-                                      std::to_string(wide_ ? 12 : 10) +
-                                      "px; } spinner { color: " +
-                                      theme.colorScheme.primary.toCss() + "; }");
+    const std::string round =
+        "border-radius: " + std::to_string(d / 2) + "px; background-color: " + circle.toCss() + ";";
+    setWidgetStylesheet(*button,
+                        "button { background-image: none; border: none; box-shadow: none; "
+                        "padding: 0; min-width: 0; min-height: 0; " +
+                            round + " }");
+    setWidgetStylesheet(*loading,
+                        "box { " + round + " padding: " + std::to_string(wide_ ? 12 : 10) +
+                            "px; } spinner { color: " + theme.colorScheme.primary.toCss() + "; }");
     if (auto* glyph = dynamic_cast<ui::IconGlyph*>(button->get_child())) {
       glyph->setSize(wide_ ? 44 : 40);
       glyph->setColor(toRgba(theme.colorScheme.primary));
@@ -662,9 +661,8 @@ void CalendarScreen::refreshHeader() {
   const int n = std::clamp(service_->daysPerPage, 1, 5);
   const int start = computeCalendarLabelStartIndex(service_->dayIndex(), length, n);
   // The labels are made again only when what they show changed.
-  std::string key = std::to_string(start) + "/" + std::to_string(n) + "/" +
-                    (wide_ ? "w" : "n") + "/" + languageCode() + "/" +
-                    std::to_string(theme.colorScheme.onPrimary.value);
+  std::string key = std::to_string(start) + "/" + std::to_string(n) + "/" + (wide_ ? "w" : "n") +
+                    "/" + languageCode() + "/" + std::to_string(theme.colorScheme.onPrimary.value);
   for (int i = 0; i < n && start + i < length; ++i)
     key += "/" + days[start + i]->deliveryDate.value_or("");
   if (key == headerKey_) return;

@@ -60,17 +60,17 @@ Gtk::Spinner* makeSpinner(int size) {
 }  // namespace
 
 Color calendarOrderForegroundColor(Color color) {
-  const double l = relativeLuminance(
-      Rgba{static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-           static_cast<std::uint8_t>(color.blue()), 255});
+  const double l = relativeLuminance(Rgba{static_cast<std::uint8_t>(color.red()),
+                                          static_cast<std::uint8_t>(color.green()),
+                                          static_cast<std::uint8_t>(color.blue()), 255});
   return 1.05 / (l + 0.05) >= (l + 0.05) / 0.05 ? Color(0xFFFFFFFF) : Color(0xFF000000);
 }
 
 DishOrderLook DishOrderLook::of(const DishCardInput& input, const PendingOrderEvent& pending) {
   DishOrderLook look;
   const FoodDayDish* d = input.dish;
-  look.isPending = pending.isDishPending(input.dishKey) ||
-                   pending.isMealGroupPending(input.mealGroupKey);
+  look.isPending =
+      pending.isDishPending(input.dishKey) || pending.isMealGroupPending(input.mealGroupKey);
   look.showLoader = pending.shouldShowDishLoader(input.dishKey) ||
                     pending.shouldShowMealGroupLoader(input.mealGroupKey);
   if (d == nullptr) return look;
@@ -80,8 +80,8 @@ DishOrderLook DishOrderLook::of(const DishCardInput& input, const PendingOrderEv
   const bool inCartForOrder = flag(d->inCartForOrder);
   const bool inCartForCancellation = flag(d->inCartForCancellation);
   look.useStepper = multiple && orderable;
-  look.stepperAmount = (inCartForOrder || inCartForCancellation) ? d->cartAmount.value_or(0)
-                                                                 : d->amount.value_or(0);
+  look.stepperAmount =
+      (inCartForOrder || inCartForCancellation) ? d->cartAmount.value_or(0) : d->amount.value_or(0);
   look.isHighlighted = ordered || inCartForOrder;
   look.buttonEnabled = !multiple && (ordered ? flag(d->isCancelable) : orderable);
   if (!orderable) {
@@ -122,8 +122,8 @@ OrderButton::OrderButton() {
   cart_ = Gtk::make_managed<ui::IconGlyph>(icons::kShoppingCart, 12);
   cart_->set_name("order_cart_badge");
   cart_->set_no_show_all(true);
-  for (Gtk::Widget* corner : {static_cast<Gtk::Widget*>(badgeSpinner_),
-                              static_cast<Gtk::Widget*>(cart_)}) {
+  for (Gtk::Widget* corner :
+       {static_cast<Gtk::Widget*>(badgeSpinner_), static_cast<Gtk::Widget*>(cart_)}) {
     corner->set_halign(Gtk::ALIGN_START);
     corner->set_valign(Gtk::ALIGN_END);
     corner->set_margin_start(4);
@@ -244,8 +244,7 @@ void DishCard::buildTextArea(const DishCardInput& input) {
     infoText->set_xalign(0);
     infoText->set_ellipsize(Pango::ELLIPSIZE_END);
     infoText->set_single_line_mode(true);
-    setWidgetCss(*infoText,
-                 "font-size: 10px; color: " + theme.colorScheme.primary.toCss() + ";");
+    setWidgetCss(*infoText, "font-size: 10px; color: " + theme.colorScheme.primary.toCss() + ";");
     infoRow->pack_start(*infoText, true, true);
     content->pack_start(*infoRow, false, false);
     auto* button = Gtk::make_managed<Gtk::Button>();
@@ -288,8 +287,7 @@ void DishCard::showText(const DishCardInput& input) {
 void DishCard::showCo2(const DishCardInput& input) {
   std::optional<double> kilograms;
   if (input.dish != nullptr) {
-    kilograms = Co2Indicator::totalKilogramsForDish(input.dish->co2Per100g,
-                                                    input.dish->dishWeight);
+    kilograms = Co2Indicator::totalKilogramsForDish(input.dish->co2Per100g, input.dish->dishWeight);
     if (!Co2Indicator::hasDisplayableValue(kilograms)) kilograms.reset();
   }
   if (kilograms == co2Kilograms_ && (co2_ != nullptr) == kilograms.has_value()) return;
@@ -313,8 +311,8 @@ void DishCard::showCo2(const DishCardInput& input) {
   row->pack_start(*Gtk::make_managed<Co2Indicator>(*kilograms, input.languageCode, 100, true),
                   false, false);
   co2_->add(*row);
-  a11y::setName(*co2_, input.l10n ? input.l10n->screen_calendar_co2_footprint_title()
-                                  : "CO₂-Fußabdruck");
+  a11y::setName(*co2_,
+                input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->signal_clicked().connect([this] {
     if (actions_.onCo2) actions_.onCo2();
   });
@@ -385,8 +383,8 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     config.stepSize = 1;
     config.minAmount = 0;
     config.maxAmount = 2147483647;
-    config.lastUnitIcon = input.orderWithoutCart ? icons::kDeleteOutline
-                                                 : icons::kRemoveShoppingCart;
+    config.lastUnitIcon =
+        input.orderWithoutCart ? icons::kDeleteOutline : icons::kRemoveShoppingCart;
     if (!input.orderWithoutCart) config.firstUnitIcon = icons::kAddShoppingCart;
     config.onAmountChanged = [this](double amount) {
       // A commit that lands while a request is pending is the day column's to keep and send

@@ -130,8 +130,8 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   frames();
   ASSERT_NE(shownMonday(), firstWeek);
 
-  const std::size_t before = planner->cart && planner->cart->entries ? planner->cart->entries->size()
-                                                                     : 0;
+  const std::size_t before =
+      planner->cart && planner->cart->entries ? planner->cart->entries->size() : 0;
   DishCard* single = findCard([](DishCard& card) {
     return card.orderButton() != nullptr && card.orderButton()->acceptsTap() &&
            card.orderButton()->icon() == 0;
@@ -156,8 +156,8 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   frames();
 
   // The cart bar counts both, and the ordered card shows its cart mark.
-  auto* bar = dynamic_cast<CartBar*>(
-      Glib::wrap(WidgetTester::findByName(GTK_WIDGET(window), "cart_bar")));
+  auto* bar =
+      dynamic_cast<CartBar*>(Glib::wrap(WidgetTester::findByName(GTK_WIDGET(window), "cart_bar")));
   if (bar == nullptr) {
     for (Gtk::Widget* child : screen->get_children()) {
       if (auto* b = dynamic_cast<CartBar*>(child)) bar = b;
@@ -186,13 +186,13 @@ TEST_F(CalendarScreenSimulatorTest, LooksAtEveryWidthInEveryTheme) {
         ASSERT_TRUE(waitFor([&] { return still(); }));
         frames(4);
         const std::string name = std::string("calendar_") +
-                                 (tenant == Tenant::orv       ? "orv"
-                                  : tenant == Tenant::vik     ? "vik"
-                                                              : "plattora") +
+                                 (tenant == Tenant::orv   ? "orv"
+                                  : tenant == Tenant::vik ? "vik"
+                                                          : "plattora") +
                                  "_" + std::to_string(width) + "_" +
                                  (brightness == Brightness::dark ? "dark" : "light");
-        EXPECT_TRUE(test::isDrawnPicture(WidgetTester::writePng(GTK_WIDGET(window), name), width,
-                                         900))
+        EXPECT_TRUE(
+            test::isDrawnPicture(WidgetTester::writePng(GTK_WIDGET(window), name), width, 900))
             << name;
       }
     }

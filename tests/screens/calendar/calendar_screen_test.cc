@@ -173,9 +173,9 @@ TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
   clock.drain();
   ASSERT_EQ(orderCalls.size(), 1u);
   columns->setPendingOrderEvent(calendar.pendingOrderEvent);
-  ASSERT_TRUE(columns->pendingOrderEvent().isMealGroupPending(
-      CalendarService::buildMealGroupPendingKey(*calendar.foodDays[0],
-                                                (*calendar.foodDays[0]->mealsGroups)[0])));
+  ASSERT_TRUE(
+      columns->pendingOrderEvent().isMealGroupPending(CalendarService::buildMealGroupPendingKey(
+          *calendar.foodDays[0], (*calendar.foodDays[0]->mealsGroups)[0])));
   // The stepper's report arrives while the group waits.
   unawaited(columns->order(MealPlace{calendar.foodDays[0], 0, 1}, 3));
   clock.drain();
@@ -263,8 +263,8 @@ TEST_F(CalendarScreenTest, DaysPerPageFollowTheWindowWidth) {
     int width;
     int days;
   };
-  for (const Case& c : std::vector<Case>{{659, 1}, {660, 2}, {990, 3}, {1320, 4}, {1500, 5},
-                                         {1920, 5}, {800, 2}}) {
+  for (const Case& c :
+       std::vector<Case>{{659, 1}, {660, 2}, {990, 3}, {1320, 4}, {1500, 5}, {1920, 5}, {800, 2}}) {
     SCOPED_TRACE(c.width);
     resizeTo(c.width);
     EXPECT_EQ(screen->pager()->daysPerPage(), c.days);
@@ -334,26 +334,38 @@ TEST_P(CalendarDatePickTest, JumpsToThePickedWeek) {
   EXPECT_EQ(screen->headerLabels(), c.labels);
   const int first = firstVisible();
   for (std::size_t i = 0; i < c.labels.size(); ++i) {
-    EXPECT_NE(WidgetTester::findByName(root(), "calendar_header_label_" +
-                                                   std::to_string(first + i)),
-              nullptr);
+    EXPECT_NE(
+        WidgetTester::findByName(root(), "calendar_header_label_" + std::to_string(first + i)),
+        nullptr);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, CalendarDatePickTest,
-    ::testing::Values(
-        PickCase{"America/New_York", 1280, date::year(2026) / 3 / 18, "2026-03-18",
-                 {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
-                  "Freitag\n20. März 2026"}},
-        PickCase{"Asia/Tokyo", 1280, date::year(2026) / 3 / 18, "2026-03-18",
-                 {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
-                  "Freitag\n20. März 2026"}},
-        PickCase{"Asia/Tokyo", 1600, date::year(2026) / 3 / 20, "2026-03-16",
-                 {"Montag\n16. März 2026", "Dienstag\n17. März 2026", "Mittwoch\n18. März 2026",
-                  "Donnerstag\n19. März 2026", "Freitag\n20. März 2026"}},
-        PickCase{"America/New_York", 600, date::year(2026) / 3 / 14, "2026-03-13",
-                 {"Freitag - 13. März 2026"}}),
+    ::testing::Values(PickCase{"America/New_York",
+                               1280,
+                               date::year(2026) / 3 / 18,
+                               "2026-03-18",
+                               {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"Asia/Tokyo",
+                               1280,
+                               date::year(2026) / 3 / 18,
+                               "2026-03-18",
+                               {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"Asia/Tokyo",
+                               1600,
+                               date::year(2026) / 3 / 20,
+                               "2026-03-16",
+                               {"Montag\n16. März 2026", "Dienstag\n17. März 2026",
+                                "Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"America/New_York",
+                               600,
+                               date::year(2026) / 3 / 14,
+                               "2026-03-13",
+                               {"Freitag - 13. März 2026"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(CalendarScreenTest, ALockedClientSeesOnlyTheNotice) {
@@ -367,9 +379,8 @@ TEST_F(CalendarScreenTest, ALockedClientSeesOnlyTheNotice) {
   EXPECT_TRUE(screen->showsLockedNotice());
   EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(screen->pager()->gobj())));
   EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(screen->dateArea()->gobj())));
-  EXPECT_NE(WidgetTester::findByText(root(),
-                                     lookupAppLocalizations("de")
-                                         ->screen_calendar_content_user_locked()),
+  EXPECT_NE(WidgetTester::findByText(
+                root(), lookupAppLocalizations("de")->screen_calendar_content_user_locked()),
             nullptr);
   test::writeCheckedPng(root(), "calendar_screen_locked");
 }

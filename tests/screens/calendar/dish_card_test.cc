@@ -39,7 +39,9 @@ std::string accessibleDescription(Gtk::Widget& widget) {
 class DishCardTest : public test::CalendarPageTest {
  protected:
   DishCard& cardFor(Json flags, PendingOrderEvent pending = {}) {
-    Json map = {{"id", "dish-1"}, {"name", "Gericht"}, {"deliveryDate", kMondayMs},
+    Json map = {{"id", "dish-1"},
+                {"name", "Gericht"},
+                {"deliveryDate", kMondayMs},
                 {"dishDescription", {{"textSections", Json::array({{{"text", "Linsen"}}})}}}};
     for (auto& [key, value] : flags.items())
       map[key] = value;
@@ -98,26 +100,79 @@ TEST_F(DishCardTest, TheOrderControlShowsTheStateOfTheDish) {
       {"orderable", {{"isOrderable", true}}, false, 0, surface, primary, 1, true, false, ""},
       {"ordered, not cancelable",
        {{"isOrderable", true}, {"ordered", true}, {"isCancelable", false}},
-       false, icons::kCheck, primary, contrast, 2, false, false, "bestellt"},
+       false,
+       icons::kCheck,
+       primary,
+       contrast,
+       2,
+       false,
+       false,
+       "bestellt"},
       {"ordered, cancelable",
        {{"isOrderable", true}, {"ordered", true}, {"isCancelable", true}},
-       false, icons::kCheck, primary, contrast, 2, true, false, "bestellt"},
+       false,
+       icons::kCheck,
+       primary,
+       contrast,
+       2,
+       true,
+       false,
+       "bestellt"},
       {"in the cart for an order",
        {{"isOrderable", true}, {"inCartForOrder", true}},
-       false, icons::kCheck, primary, contrast, 2, true, true, "Bestellung im Warenkorb"},
+       false,
+       icons::kCheck,
+       primary,
+       contrast,
+       2,
+       true,
+       true,
+       "Bestellung im Warenkorb"},
       {"in the cart for a cancellation",
-       {{"isOrderable", true}, {"ordered", true}, {"isCancelable", true},
+       {{"isOrderable", true},
+        {"ordered", true},
+        {"isCancelable", true},
         {"inCartForCancellation", true}},
-       false, icons::kClose, primary, contrast, 2, true, true, "Abbestellung im Warenkorb"},
-      {"not orderable", {{"isOrderable", false}}, false, icons::kLockOutline, surface, primary, 1,
-       false, false, "gesperrt"},
+       false,
+       icons::kClose,
+       primary,
+       contrast,
+       2,
+       true,
+       true,
+       "Abbestellung im Warenkorb"},
+      {"not orderable",
+       {{"isOrderable", false}},
+       false,
+       icons::kLockOutline,
+       surface,
+       primary,
+       1,
+       false,
+       false,
+       "gesperrt"},
       {"flags absent", Json::object(), false, icons::kLockOutline, surface, primary, 1, false,
        false, "gesperrt"},
       {"several portions, no longer orderable",
        {{"isOrderable", false}, {"allowMultipleDishOrders", true}, {"amount", 2}},
-       false, icons::kLockOutline, surface, primary, 1, false, false, "gesperrt"},
-      {"several portions", {{"isOrderable", true}, {"allowMultipleDishOrders", true}}, true, 0,
-       Color(), Color(), 0, true, false, ""},
+       false,
+       icons::kLockOutline,
+       surface,
+       primary,
+       1,
+       false,
+       false,
+       "gesperrt"},
+      {"several portions",
+       {{"isOrderable", true}, {"allowMultipleDishOrders", true}},
+       true,
+       0,
+       Color(),
+       Color(),
+       0,
+       true,
+       false,
+       ""},
   };
   auto l10n = lookupAppLocalizations("de");
   for (const Case& c : cases) {
@@ -140,8 +195,8 @@ TEST_F(DishCardTest, TheOrderControlShowsTheStateOfTheDish) {
     EXPECT_EQ(button->get_allocated_width(), 50);
     EXPECT_EQ(button->get_allocated_height(), 50);
     // "Speise vom 2. März 2026", then the dish and its status.
-    EXPECT_EQ(accessibleName(*button), l10n->screen_calendar_semantics_label_meal_from(
-                                           "2. März 2026"));
+    EXPECT_EQ(accessibleName(*button),
+              l10n->screen_calendar_semantics_label_meal_from("2. März 2026"));
     EXPECT_EQ(shown.orderValue(), std::string("Linsen, Status: ") + c.status);
     EXPECT_NE(accessibleDescription(*button).find(shown.orderValue()), std::string::npos);
     EXPECT_NE(accessibleDescription(*button).find(l10n->screen_calendar_semantics_hint_meal()),
@@ -194,12 +249,14 @@ TEST_F(DishCardTest, APendingRequestShowsItsLoaderAndTakesNoInput) {
       {"loader instead of the empty icon", orderable,
        PendingOrderEvent({dishKey}, {dishKey}, {}, {}), OrderButton::Loader::full, 0},
       {"small loader beside the ordered mark", ordered,
-       PendingOrderEvent({dishKey}, {dishKey}, {}, {}), OrderButton::Loader::badge,
-       icons::kCheck},
+       PendingOrderEvent({dishKey}, {dishKey}, {}, {}), OrderButton::Loader::badge, icons::kCheck},
       {"the meal group's request", orderable, PendingOrderEvent({}, {}, {groupKey}, {groupKey}),
        OrderButton::Loader::full, 0},
-      {"loader instead of the lock", {{"isOrderable", false}},
-       PendingOrderEvent({dishKey}, {dishKey}, {}, {}), OrderButton::Loader::full, 0},
+      {"loader instead of the lock",
+       {{"isOrderable", false}},
+       PendingOrderEvent({dishKey}, {dishKey}, {}, {}),
+       OrderButton::Loader::full,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,9 +275,8 @@ TEST_F(DishCardTest, APendingRequestShowsItsLoaderAndTakesNoInput) {
   }
 
   // A stepper waits dimmed under its loader.
-  DishCard& stepperCard =
-      cardFor({{"isOrderable", true}, {"allowMultipleDishOrders", true}},
-              PendingOrderEvent({}, {}, {groupKey}, {groupKey}));
+  DishCard& stepperCard = cardFor({{"isOrderable", true}, {"allowMultipleDishOrders", true}},
+                                  PendingOrderEvent({}, {}, {groupKey}, {groupKey}));
   ASSERT_NE(stepperCard.stepper(), nullptr);
   EXPECT_FALSE(stepperCard.stepper()->get_sensitive());
   EXPECT_DOUBLE_EQ(stepperCard.stepper()->get_opacity(), 0.4);
@@ -239,7 +295,8 @@ TEST_F(DishCardTest, TheCo2RowAppearsOnlyWithAValue) {
   Gtk::Button* co2 =
       cardFor({{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}}).co2Button();
   ASSERT_NE(co2, nullptr);
-  EXPECT_EQ(accessibleName(*co2), lookupAppLocalizations("de")->screen_calendar_co2_footprint_title());
+  EXPECT_EQ(accessibleName(*co2),
+            lookupAppLocalizations("de")->screen_calendar_co2_footprint_title());
   // The text area is one button named by what it opens.
   EXPECT_EQ(accessibleName(card->textArea()),
             lookupAppLocalizations("de")->screen_calendar_button_label_nutrition_information());
