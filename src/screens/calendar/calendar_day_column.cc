@@ -10,6 +10,7 @@
 #include "src/models/food_day.h"
 #include "src/models/settings.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/calendar/calendar_styles.h"
 #include "src/screens/calendar/co2_footprint_dialog.h"
 #include "src/screens/calendar/dish_card.h"
 #include "src/screens/calendar/dish_info_dialog.h"
@@ -55,11 +56,8 @@ class MealGroupHeader : public Gtk::Box {
     pack_start(*label_, true, true);
     toggle_ = Gtk::make_managed<Gtk::ToggleButton>();
     toggle_->set_name("meal_group_visibility");
-    toggle_->set_relief(Gtk::RELIEF_NONE);
     toggle_->set_size_request(kHeaderHeight, kHeaderHeight);
-    setWidgetStylesheet(*toggle_,
-                        "button { background: none; border: none; box-shadow: none; padding: 0; "
-                        "min-width: 0; min-height: 0; }");
+    makeBareButton(*toggle_);
     glyph_ = Gtk::make_managed<ui::IconGlyph>(icons::kVisibility, 24);
     glyph_->setColor(toRgba(theme.colorScheme.onPrimary));
     toggle_->add(*glyph_);
@@ -408,7 +406,12 @@ void DayColumn::build() {
   }
   add(*list_);
   show_all();
-  refresh();
+  // The cards showed the plan when they were made; the groups' visibility is shown now.
+  for (std::size_t g = 0; g < sections_.size(); ++g) {
+    const bool shown = groupShown(columns_.service, (*day_->mealsGroups)[g]);
+    sections_[g]->header->showState(shown);
+    sections_[g]->body->set_visible(shown);
+  }
 }
 
 bool DayColumn::refresh() {

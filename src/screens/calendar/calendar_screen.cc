@@ -19,6 +19,7 @@
 #include "src/provider/service_provider.h"
 #include "src/screens/calendar/calendar_day_column.h"
 #include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_styles.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_dates.h"
 #include "src/services/calendar_service.h"
@@ -675,11 +676,17 @@ void CalendarScreen::refreshHeader() {
     label->set_justify(Gtk::JUSTIFY_CENTER);
     label->set_xalign(0.5);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
-    setWidgetCss(*label, "color: " + theme.colorScheme.onPrimary.toCss() + ";");
     if (wide_) {
       const auto cut = text.find('\n');
       Pango::AttrList attrs = sizedLines(text.substr(0, cut), text.substr(cut + 1));
+      auto foreground = Pango::Attribute::create_attr_foreground(
+          static_cast<guint16>(theme.colorScheme.onPrimary.red() * 257),
+          static_cast<guint16>(theme.colorScheme.onPrimary.green() * 257),
+          static_cast<guint16>(theme.colorScheme.onPrimary.blue() * 257));
+      attrs.insert(foreground);
       label->set_attributes(attrs);
+    } else {
+      colorLabel(*label, theme.colorScheme.onPrimary);
     }
     if (n == 1) {
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 5);

@@ -2,9 +2,11 @@
 
 #include <gtkmm/overlay.h>
 #include <gtkmm/spinner.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 
+#include "mensalo/ui/fonts.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/color_contrast.h"
 #include "src/extensions/date_format.h"
@@ -12,6 +14,7 @@
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/dish.h"
+#include "src/screens/calendar/calendar_styles.h"
 #include "src/services/pending_order_event.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/animated_value.h"
@@ -36,14 +39,6 @@ bool flag(const std::optional<bool>& value) {
 std::string nutritionLabel(const AppLocalizations* l10n) {
   return l10n ? l10n->screen_calendar_button_label_nutrition_information()
               : "Allergens, additives & nutrition";
-}
-
-// A button that draws nothing of the theme's own: the card paints what it needs.
-void makeBare(Gtk::Button& button) {
-  button.set_relief(Gtk::RELIEF_NONE);
-  setWidgetStylesheet(button,
-                      "button { background: none; border: none; box-shadow: none; padding: 0; "
-                      "min-width: 0; min-height: 0; outline-offset: 0; }");
 }
 
 void setSpinnerColor(Gtk::Spinner& spinner, Color color) {
@@ -101,38 +96,40 @@ DishOrderLook DishOrderLook::of(const DishCardInput& input, const PendingOrderEv
 
 // ---- OrderButton ----
 
+namespace {
+
+// One glyph of the icon font centred on a point: the button draws its icons itself, a page
+// holds dozens of these buttons.
+void drawGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint, int size, Color color,
+               double cx, double cy) {
+  if (codepoint == 0) return;
+  char text[8] = {};
+  g_unichar_to_utf8(static_cast<gunichar>(codepoint), text);
+  PangoLayout* layout = pango_cairo_create_layout(cr->cobj());
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, ui::kIconFontFamily);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text, -1);
+  PangoRectangle ink;
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  setSourceColor(cr, color);
+  cr->move_to(cx - logical.width / 2.0 - logical.x, cy - logical.height / 2.0 - logical.y);
+  pango_cairo_show_layout(cr->cobj(), layout);
+  g_object_unref(layout);
+}
+
+}  // namespace
+
 OrderButton::OrderButton() {
+  ui::registerAppFonts();
   set_name("order_button");
-  makeBare(*this);
+  makeBareButton(*this);
   set_size_request(kOrderButtonSize, kOrderButtonSize);
   set_halign(Gtk::ALIGN_END);
   set_valign(Gtk::ALIGN_START);
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  glyph_ = Gtk::make_managed<ui::IconGlyph>(0, 40);
-  glyph_->set_halign(Gtk::ALIGN_CENTER);
-  glyph_->set_valign(Gtk::ALIGN_CENTER);
-  overlay->add(*glyph_);
-  fullSpinner_ = makeSpinner(24);
-  fullSpinner_->set_name("order_loader");
-  fullSpinner_->set_halign(Gtk::ALIGN_CENTER);
-  fullSpinner_->set_valign(Gtk::ALIGN_CENTER);
-  overlay->add_overlay(*fullSpinner_);
-  badgeSpinner_ = makeSpinner(12);
-  badgeSpinner_->set_name("order_badge_loader");
-  cart_ = Gtk::make_managed<ui::IconGlyph>(icons::kShoppingCart, 12);
-  cart_->set_name("order_cart_badge");
-  cart_->set_no_show_all(true);
-  for (Gtk::Widget* corner :
-       {static_cast<Gtk::Widget*>(badgeSpinner_), static_cast<Gtk::Widget*>(cart_)}) {
-    corner->set_halign(Gtk::ALIGN_START);
-    corner->set_valign(Gtk::ALIGN_END);
-    corner->set_margin_start(4);
-    corner->set_margin_bottom(4);
-    overlay->add_overlay(*corner);
-    overlay->set_overlay_pass_through(*corner, true);
-  }
-  overlay->set_overlay_pass_through(*fullSpinner_, true);
-  add(*overlay);
 }
 
 OrderButton::~OrderButton() = default;
@@ -148,19 +145,25 @@ void OrderButton::show(const DishOrderLook& look, Color primary, Color surface) 
   acceptsTap_ = look.buttonEnabled && !look.isPending;
   set_sensitive(look.buttonEnabled);
 
-  glyph_->setCodepoint(icon_);
-  glyph_->setColor(toRgba(foreground_));
-  glyph_->set_visible(icon_ != 0);
-  cart_->setColor(toRgba(foreground_));
-  cart_->set_visible(cartBadge_);
-  for (auto [spinner, on] : {std::pair{fullSpinner_, loader_ == Loader::full},
-                             std::pair{badgeSpinner_, loader_ == Loader::badge}}) {
-    setSpinnerColor(*spinner, foreground_);
-    spinner->set_visible(on);
-    if (on) {
-      spinner->start();
+  // The loader is made when first needed: most buttons never show one.
+  if (loader_ != Loader::none && spinner_ == nullptr) {
+    spinner_ = Gtk::make_managed<Gtk::Spinner>();
+    add(*spinner_);
+  }
+  if (spinner_ != nullptr) {
+    const bool full = loader_ == Loader::full;
+    spinner_->set_name(full ? "order_loader" : "order_badge_loader");
+    spinner_->set_size_request(full ? 24 : 12, full ? 24 : 12);
+    spinner_->set_halign(full ? Gtk::ALIGN_CENTER : Gtk::ALIGN_START);
+    spinner_->set_valign(full ? Gtk::ALIGN_CENTER : Gtk::ALIGN_END);
+    spinner_->set_margin_start(full ? 0 : 4);
+    spinner_->set_margin_bottom(full ? 0 : 4);
+    spinner_->set_visible(loader_ != Loader::none);
+    if (loader_ != Loader::none) {
+      setSpinnerColor(*spinner_, foreground_);
+      spinner_->start();
     } else {
-      spinner->stop();
+      spinner_->stop();
     }
   }
   queue_draw();
@@ -176,6 +179,9 @@ bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   setSourceColor(cr, border_);
   cr->set_line_width(borderWidth_);
   cr->stroke();
+  drawGlyph(cr, icon_, 40, foreground_, w / 2, h / 2);
+  // The cart mark in the lower left corner, 4 px in.
+  if (cartBadge_) drawGlyph(cr, icons::kShoppingCart, 12, foreground_, 4 + 6, h - 4 - 6);
   return Gtk::Button::on_draw(cr);
 }
 
@@ -227,30 +233,15 @@ DishCard::~DishCard() {
 void DishCard::buildTextArea(const DishCardInput& input) {
   textColumn_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   textColumn_->set_hexpand(true);
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   text_ = Gtk::make_managed<DishRichText>();
   text_->set_name("dish_card_text");
   text_->setMaxNaturalWidth(2000);
-  content->pack_start(*text_, false, false);
   const std::string label = nutritionLabel(input.l10n.get());
   if (isDish_) {
-    const Theme& theme = WidgetTheme::current();
-    auto* infoRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 5);
-    auto* info = Gtk::make_managed<ui::IconGlyph>(icons::kInfo, 14);
-    info->setColor(toRgba(theme.colorScheme.primary));
-    infoRow->pack_start(*info, false, false);
-    auto* infoText = Gtk::make_managed<Gtk::Label>(label);
-    infoText->set_name("dish_card_nutrition_label");
-    infoText->set_xalign(0);
-    infoText->set_ellipsize(Pango::ELLIPSIZE_END);
-    infoText->set_single_line_mode(true);
-    setWidgetCss(*infoText, "font-size: 10px; color: " + theme.colorScheme.primary.toCss() + ";");
-    infoRow->pack_start(*infoText, true, true);
-    content->pack_start(*infoRow, false, false);
     auto* button = Gtk::make_managed<Gtk::Button>();
-    makeBare(*button);
+    makeBareButton(*button);
     button->set_name("nutritionButton_" + cardId_);
-    button->add(*content);
+    button->add(*text_);
     a11y::setName(*button, label);
     button->signal_clicked().connect([this] {
       if (actions_.onInfo) actions_.onInfo();
@@ -258,8 +249,7 @@ void DishCard::buildTextArea(const DishCardInput& input) {
     textArea_ = button;
   } else {
     // A recipe group only informs: nothing to press.
-    content->set_name("nutritionButton_" + cardId_);
-    textArea_ = content;
+    textArea_ = text_;
   }
   textColumn_->pack_start(*textArea_, false, false);
   mainRow_->pack_start(*textColumn_, true, true);
@@ -279,6 +269,21 @@ void DishCard::showText(const DishCardInput& input) {
       spans.push_back(std::move(span));
     }
     spoken += ". " + accessibleText(*input.description, input.textContext);
+  }
+  if (isDish_) {
+    // Below the text, what a press opens: the info mark and the nutrition label, small.
+    DishTextStyle icon;
+    icon.fontFamily = ui::kIconFontFamily;
+    icon.fontSize = 14;
+    icon.color = titleStyle.color;
+    icon.height = 1.4;
+    DishTextStyle small = titleStyle;
+    small.fontSize = 10;
+    char glyph[8] = {};
+    g_unichar_to_utf8(static_cast<gunichar>(icons::kInfo), glyph);
+    spans.push_back(textRun("\n", titleStyle));
+    spans.push_back(textRun(glyph, icon));
+    spans.push_back(textRun(" " + nutritionLabel(input.l10n.get()), small));
   }
   text_->setSpans(std::move(spans));
   text_->setAccessibleText(spoken);
@@ -300,7 +305,7 @@ void DishCard::showCo2(const DishCardInput& input) {
   if (!kilograms) return;
   const Theme& theme = WidgetTheme::current();
   co2_ = Gtk::make_managed<Gtk::Button>();
-  makeBare(*co2_);
+  makeBareButton(*co2_);
   co2_->set_name("co2Button_" + cardId_);
   co2_->set_halign(Gtk::ALIGN_START);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 5);
@@ -397,13 +402,6 @@ void DishCard::showOrderControl(const DishCardInput& input) {
       stepperOverlay_ = Gtk::make_managed<Gtk::Overlay>();
       stepper_ = Gtk::make_managed<ShoppingCartInput>(config, "stepper_" + cardId_);
       stepperOverlay_->add(*stepper_);
-      stepperLoader_ = makeSpinner(20);
-      stepperLoader_->set_name("stepperLoader_" + cardId_);
-      stepperLoader_->set_halign(Gtk::ALIGN_END);
-      stepperLoader_->set_valign(Gtk::ALIGN_CENTER);
-      stepperLoader_->set_margin_end(8);
-      stepperOverlay_->add_overlay(*stepperLoader_);
-      stepperOverlay_->set_overlay_pass_through(*stepperLoader_, true);
       stepperRow_->pack_start(*stepperOverlay_, false, false);
       inner_->pack_start(*stepperRow_, false, false);
       stepperRow_->show_all();
@@ -417,12 +415,23 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     stepper_->set_sensitive(!look_.isPending);
     stepperOpacity_->setTarget(look_.isPending ? 0.4 : 1.0);
     if (AnimatedValue::jumpsToEnd()) stepper_->set_opacity(look_.isPending ? 0.4 : 1.0);
-    setSpinnerColor(*stepperLoader_, theme.colorScheme.primary);
-    stepperLoader_->set_visible(look_.showLoader);
-    if (look_.showLoader) {
-      stepperLoader_->start();
-    } else {
-      stepperLoader_->stop();
+    if (look_.showLoader && stepperLoader_ == nullptr) {
+      stepperLoader_ = makeSpinner(20);
+      stepperLoader_->set_name("stepperLoader_" + cardId_);
+      stepperLoader_->set_halign(Gtk::ALIGN_END);
+      stepperLoader_->set_valign(Gtk::ALIGN_CENTER);
+      stepperLoader_->set_margin_end(8);
+      stepperOverlay_->add_overlay(*stepperLoader_);
+      stepperOverlay_->set_overlay_pass_through(*stepperLoader_, true);
+    }
+    if (stepperLoader_ != nullptr) {
+      if (look_.showLoader) setSpinnerColor(*stepperLoader_, theme.colorScheme.primary);
+      stepperLoader_->set_visible(look_.showLoader);
+      if (look_.showLoader) {
+        stepperLoader_->start();
+      } else {
+        stepperLoader_->stop();
+      }
     }
     describeOrderButton(input);
   }

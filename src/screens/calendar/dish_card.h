@@ -107,10 +107,7 @@ class OrderButton : public Gtk::Button {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  ui::IconGlyph* glyph_ = nullptr;
-  ui::IconGlyph* cart_ = nullptr;
-  Gtk::Spinner* fullSpinner_ = nullptr;
-  Gtk::Spinner* badgeSpinner_ = nullptr;
+  Gtk::Spinner* spinner_ = nullptr;
   char32_t icon_ = 0;
   Color fill_;
   Color border_;
@@ -141,6 +138,7 @@ class DishCard : public Gtk::Box {
   OrderButton* orderButton() const { return orderButton_; }
   ShoppingCartInput* stepper() const { return stepper_; }
   Gtk::Button* co2Button() const { return co2_; }
+  // Null until a loader was first shown.
   Gtk::Spinner* stepperLoader() const { return stepperLoader_; }
   // The accessible texts of the order control.
   const std::string& orderLabel() const { return orderLabel_; }

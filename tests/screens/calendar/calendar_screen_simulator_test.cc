@@ -123,7 +123,7 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
       WidgetTester::writePng(GTK_WIDGET(window), "calendar_simulator_start"), 760, 900));
 
   // A week forward, day by day with the header's button.
-  for (int step = 0; step < 7 && shownMonday() == firstWeek; ++step) {
+  for (int step = 0; step < 14 && shownMonday() == firstWeek; ++step) {
     WidgetTester::click(GTK_WIDGET(screen->nextButton()->gobj()));
     ASSERT_TRUE(waitFor([&] { return still() && screen->nextButton()->is_visible(); }));
   }

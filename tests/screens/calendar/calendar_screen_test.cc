@@ -278,9 +278,14 @@ TEST_F(CalendarScreenTest, DaysPerPageFollowTheWindowWidth) {
 TEST_F(CalendarScreenTest, PagingPastTheWeekLoadsTheNextOne) {
   open(700);
   ASSERT_EQ(screen->pager()->daysPerPage(), 2);
-  for (int i = 0; i < 5; ++i) {
+  // Each step waits for the day it leads to, standing still under the header.
+  for (const char* day : {"2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06", "2026-03-07"}) {
     WidgetTester::click(GTK_WIDGET(screen->nextButton()->gobj()));
-    ASSERT_TRUE(settleUntil([&] { return pagerStill() && screen->nextButton()->is_visible(); }));
+    ASSERT_TRUE(settleUntil([&] {
+      return currentDate() == day && pagerStill() && shownDate() == day &&
+             screen->nextButton()->is_visible();
+    })) << day
+        << ": " << currentDate() << " / " << shownDate();
   }
   settleFrames();
   EXPECT_NE(std::find(foodPlanRequests.begin(), foodPlanRequests.end(),

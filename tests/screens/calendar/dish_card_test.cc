@@ -300,7 +300,9 @@ TEST_F(DishCardTest, TheCo2RowAppearsOnlyWithAValue) {
   // The text area is one button named by what it opens.
   EXPECT_EQ(accessibleName(card->textArea()),
             lookupAppLocalizations("de")->screen_calendar_button_label_nutrition_information());
-  EXPECT_EQ(card->text().text(), "Menü 1\nLinsen");
+  EXPECT_EQ(card->text().text(),
+            "Menü 1\nLinsen\n\uE88E " +
+                lookupAppLocalizations("de")->screen_calendar_button_label_nutrition_information());
   test::writeCheckedPng(root(), "calendar_dish_card_co2");
 }
 
