@@ -177,6 +177,15 @@ void CalendarDayColumns::sendWaitingAmounts() {
   }
 }
 
+std::function<void(std::optional<int>)> CalendarDayColumns::orderAction(MealPlace place) {
+  // A stepper reports an amount still pending when its card is destroyed (the page was dropped
+  // or built anew): the action then outlives the card and its column, and ends with the columns.
+  std::weak_ptr<int> life = life_;
+  return [this, life, place = std::move(place)](std::optional<int> amount) {
+    if (!life.expired()) noteOrder(order(place, amount));
+  };
+}
+
 Future<void> CalendarDayColumns::order(const MealPlace& place, std::optional<int> amount) {
   MealGroup* group = place.mealGroup();
   Meal* meal = place.resolveMeal();
@@ -390,9 +399,7 @@ void DayColumn::build() {
       DishCardActions actions;
       if (i < meals) {
         MealPlace place{day_, g, i};
-        actions.onOrder = [this, place](std::optional<int> amount) {
-          columns_.noteOrder(columns_.order(place, amount));
-        };
+        actions.onOrder = columns_.orderAction(place);
         actions.onInfo = [this, place] { unawaited(columns_.showInfo(place)); };
         actions.onCo2 = [this, place] { columns_.showCo2(place); };
       }

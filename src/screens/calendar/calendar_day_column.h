@@ -74,6 +74,8 @@ class CalendarDayColumns {
 
   // The order callback of a meal: toggles without an amount, sets it with one.
   Future<void> order(const MealPlace& place, std::optional<int> amount);
+  // order() for a card: safe to call after the card, or these columns, are gone.
+  std::function<void(std::optional<int>)> orderAction(MealPlace place);
   // The text area: loads the food properties when missing, then shows the information.
   Future<void> showInfo(const MealPlace& place);
   void showCo2(const MealPlace& place);

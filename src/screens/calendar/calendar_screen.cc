@@ -573,10 +573,13 @@ void CalendarScreen::syncPages() {
     auto found = std::find(days.begin(), days.end(), shownDays_.front());
     if (found != days.end()) inFront = static_cast<int>(found - days.begin());
   }
+  // Days added after the shown ones leave every built column as it is (a stepper keeps what the
+  // user is typing); otherwise the day keys, which carry the index, changed: all are built anew.
+  const bool appended = inFront == 0 && days.size() >= shownDays_.size() &&
+                        std::equal(shownDays_.begin(), shownDays_.end(), days.begin());
   shownDays_ = days;
   pager_->setPageCount(static_cast<int>(days.size()), inFront);
-  // Day keys carry the index: every column is built anew.
-  pager_->rebuildPages();
+  if (!appended) pager_->rebuildPages();
 }
 
 void CalendarScreen::rebuild() {

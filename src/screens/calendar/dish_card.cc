@@ -391,10 +391,11 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     config.lastUnitIcon =
         input.orderWithoutCart ? icons::kDeleteOutline : icons::kRemoveShoppingCart;
     if (!input.orderWithoutCart) config.firstUnitIcon = icons::kAddShoppingCart;
-    config.onAmountChanged = [this](double amount) {
-      // A commit that lands while a request is pending is the day column's to keep and send
-      // once the meal group is free; the card only passes it on.
-      if (actions_.onOrder) actions_.onOrder(static_cast<int>(std::llround(amount)));
+    // A commit that lands while a request is pending is the day column's to keep and send once
+    // the meal group is free; the card only passes it on. The stepper may report after the card
+    // is gone, so the action is held by value.
+    config.onAmountChanged = [onOrder = actions_.onOrder](double amount) {
+      if (onOrder) onOrder(static_cast<int>(std::llround(amount)));
     };
     if (stepper_ == nullptr) {
       stepperRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);

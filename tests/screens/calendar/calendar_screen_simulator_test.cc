@@ -123,9 +123,15 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
       WidgetTester::writePng(GTK_WIDGET(window), "calendar_simulator_start"), 760, 900));
 
   // A week forward, day by day with the header's button.
-  for (int step = 0; step < 14 && shownMonday() == firstWeek; ++step) {
+  // Each step waits for the day it leads to, standing still, before the next press.
+  for (int step = 0; step < 7 && shownMonday() == firstWeek; ++step) {
+    const auto before = planner->currentDay.instant;
     WidgetTester::click(GTK_WIDGET(screen->nextButton()->gobj()));
-    ASSERT_TRUE(waitFor([&] { return still() && screen->nextButton()->is_visible(); }));
+    ASSERT_TRUE(waitFor([&] {
+      auto pages = screen->pager()->visiblePages();
+      return planner->currentDay.instant > before && still() && !pages.empty() &&
+             pages.front() == planner->dayIndex() && screen->nextButton()->is_visible();
+    }));
   }
   frames();
   ASSERT_NE(shownMonday(), firstWeek);
@@ -166,7 +172,11 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->count(), static_cast<std::int64_t>(before + 2));
   DishCard* ordered = findCard([&](DishCard& card) { return card.cardId() == singleId; });
-  ASSERT_NE(ordered, nullptr);
+  ASSERT_NE(ordered, nullptr) << singleId << " " << shownMonday() << " "
+                              << ::testing::PrintToString(screen->pager()->visiblePages()) << " "
+                              << ::testing::PrintToString(screen->pager()->builtPages()) << " "
+                              << CalendarDates::wireText(planner->currentDay) << " "
+                              << planner->dayIndex() << " " << planner->foodDays.size();
   ASSERT_NE(ordered->orderButton(), nullptr);
   EXPECT_TRUE(ordered->orderButton()->cartBadge());
   EXPECT_TRUE(test::isDrawnPicture(

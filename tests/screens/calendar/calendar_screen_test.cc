@@ -190,6 +190,31 @@ TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
   EXPECT_EQ(orderCalls[1].second.value("amount", -1), 3);
 }
 
+// A page built anew (or dropped) while its stepper still waits to report sends the amount all
+// the same, from an action that outlives the card.
+TEST_F(DayColumnTest, AStepperReportOutlivesItsCard) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  settings->cartHint = false;
+  DayColumn& day = open(0);
+  ShoppingCartInput* stepper = day.cards()[1]->stepper();
+  ASSERT_NE(stepper, nullptr);
+  stepper->increment();
+  stepper->increment();
+  ASSERT_TRUE(stepper->reportPending());
+  open(0);
+  clock.advance(600);
+  WidgetTester::pump();
+  clock.drain();
+  ASSERT_EQ(orderCalls.size(), 1u);
+  EXPECT_EQ(orderCalls[0].second.value("amount", -1), 2);
+}
+
 // ---- the screen ----
 
 class CalendarScreenTest : public test::CalendarPageTest {
