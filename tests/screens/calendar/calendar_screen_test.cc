@@ -10,10 +10,13 @@
 #include "src/extensions/icon_glyphs.h"
 #include "src/models/food_day.h"
 #include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/co2_footprint_dialog.h"
+#include "src/screens/calendar/dish_info_dialog.h"
 #include "src/screens/calendar/meal_group_list.h"
 #include "src/services/calendar_dates.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/day_pager.h"
+#include "src/widgets/dish_rich_text.h"
 #include "src/widgets/shopping_cart_input.h"
 #include "tests/screens/calendar/calendar_page.h"
 
@@ -188,6 +191,54 @@ TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
   EXPECT_TRUE(columns->waitingAmounts().empty());
   ASSERT_EQ(orderCalls.size(), 2u);
   EXPECT_EQ(orderCalls[1].second.value("amount", -1), 3);
+}
+
+TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFootprint) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    Json& dish = week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"];
+    dish["co2Per100g"] = 0.3;
+    dish["dishWeight"] = 0.4;
+    week["foodDays"][0]["mealsGroups"][0]["recipeGroups"] =
+        Json::array({{{"id", "r1"}, {"name", "Beilagen"}}});
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  foodProperties = {{"allergens", Json::array({{{"name", "Gluten"}}})}};
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[0];
+  auto* text = dynamic_cast<Gtk::Button*>(&card->textArea());
+  ASSERT_NE(text, nullptr);
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 1u);
+  EXPECT_NE(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
+  test::writeCheckedPng(root(), "calendar_dish_info_from_card");
+  host.popTop();
+  settleFrames(2);
+
+  // Loaded once, the information opens at once the next time.
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 1u);
+  host.popTop();
+  settleFrames(2);
+
+  ASSERT_NE(card->co2Button(), nullptr);
+  card->co2Button()->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_NE(dynamic_cast<Co2FootprintDialog*>(host.topDialog()), nullptr);
+  host.popTop();
+  settleFrames(2);
+
+  // A recipe group's card informs only: its text is no button and has no order control.
+  DishCard* recipe = day.card(*calendar.foodDays[0]->deliveryDate + "::Beilagen");
+  ASSERT_NE(recipe, nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Button*>(&recipe->textArea()), nullptr);
+  EXPECT_EQ(recipe->orderButton(), nullptr);
+  EXPECT_EQ(recipe->stepper(), nullptr);
+  EXPECT_EQ(recipe->text().text(), "Beilagen\n");
 }
 
 // A page built anew (or dropped) while its stepper still waits to report sends the amount all
