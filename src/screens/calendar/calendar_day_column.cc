@@ -5,6 +5,7 @@
 #include <gtkmm/viewport.h>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/food_day.h"
@@ -292,9 +293,10 @@ ColumnContext contextOf(Gtk::Widget& screen) {
   if (!c.l10n) c.l10n = AppLocalizations::current();
   c.textContext = dishTextContextOf(screen);
   c.textContext.localizations = c.l10n.get();
+  // Dates and figures are written in the language of the texts around them.
+  c.language = displayLanguageOf(screen);
   if (ServiceProvider::maybeOf(screen) != nullptr) {
     if (auto settings = ServiceProvider::settingsOf(screen)) {
-      c.language = settings->getLocale().languageCode;
       c.orderWithoutCart = settings->orderWithoutCart;
     }
   }

@@ -12,6 +12,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/navigation.h"
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
@@ -261,12 +262,8 @@ bool CalendarScreen::clientLocked() const {
 }
 
 std::string CalendarScreen::languageCode() const {
-  auto* self = const_cast<CalendarScreen*>(this);
-  if (ServiceProvider::maybeOf(*self) != nullptr) {
-    if (auto settings = ServiceProvider::settingsOf(*self))
-      return settings->getLocale().languageCode;
-  }
-  return "de";
+  // Dates are written in the language of the texts around them.
+  return displayLanguageOf(*this);
 }
 
 void CalendarScreen::buildLayout() {
