@@ -384,7 +384,11 @@ void CalendarScreen::buildHeader() {
   dateArea_->set_hexpand(true);
   labels_ = Gtk::make_managed<HeaderLabels>();
   dateArea_->add(*labels_);
-  dateArea_->set_tooltip_text("Kalenders öffnen um ersten Kalendertag anzuzeigen.");
+  // What a press does, for the pointer and for screen readers.
+  static constexpr const char* kDateAreaHint = "Kalenders öffnen um ersten Kalendertag anzuzeigen.";
+  dateArea_->set_tooltip_text(kDateAreaHint);
+  atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(dateArea_->gobj())),
+                             kDateAreaHint);
   std::weak_ptr<bool> token = aliveToken();
   dateArea_->signal_clicked().connect([this, token] {
     if (alive(token)) lastPick_ = openDatePicker();

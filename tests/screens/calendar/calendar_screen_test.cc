@@ -1,3 +1,4 @@
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/togglebutton.h>
@@ -320,6 +321,9 @@ TEST_F(CalendarScreenTest, OpensOnTodayWithTheWeekOfToday) {
   EXPECT_EQ(screen->headerLabels(),
             (Strings{"Montag\n2. März 2026", "Dienstag\n3. März 2026", "Mittwoch\n4. März 2026"}));
   EXPECT_EQ(screen->dateAreaName(), "Datum vom 2. März 2026 bis 4. März 2026");
+  EXPECT_STREQ(
+      atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(screen->dateArea()->gobj()))),
+      "Kalenders öffnen um ersten Kalendertag anzuzeigen.");
   EXPECT_FALSE(screen->showsLockedNotice());
   test::writeCheckedPng(root(), "calendar_screen_1280_light");
 }
