@@ -95,18 +95,52 @@ std::vector<std::vector<std::string>> textsOf(const CalendarService::FoodDayList
   return columns;
 }
 
-// Runs the loop until the window has painted a frame; answers the microseconds since start.
-double untilFirstFrame(Gtk::Window& window, gint64 start) {
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+// Where the time of one measurement goes, in microseconds since its start: the widgets built,
+// shown (styles resolved, realized), the frame's layout begun, its painting begun, painted.
+struct Phases {
+  double built = 0;
+  double shown = 0;
+  double layout = 0;
+  double paint = 0;
+  double painted = 0;
+};
+
+double elapsedUs(gint64 start) {
+  return static_cast<double>(g_get_monotonic_time() - start);
+}
+
+// What the frame clock's handlers note while a measurement waits for its frame.
+struct FrameWatch {
+  gint64 start;
+  Phases* phases;
   bool painted = false;
-  gulong handler =
-      g_signal_connect(clock, "after-paint",
-                       G_CALLBACK(+[](GdkFrameClock*, bool* done) { *done = true; }), &painted);
-  while (!painted)
+};
+
+void noteLayout(GdkFrameClock*, FrameWatch* w) {
+  if (w->phases->layout == 0) w->phases->layout = elapsedUs(w->start);
+}
+
+void notePaint(GdkFrameClock*, FrameWatch* w) {
+  if (w->phases->paint == 0) w->phases->paint = elapsedUs(w->start);
+}
+
+void notePainted(GdkFrameClock*, FrameWatch* w) {
+  w->painted = true;
+}
+
+// Runs the loop until the window has painted a frame, noting when the frame's phases begin.
+void untilFirstFrame(Gtk::Window& window, gint64 start, Phases& phases) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  FrameWatch watch{start, &phases};
+  const gulong handlers[] = {
+      g_signal_connect(clock, "layout", G_CALLBACK(noteLayout), &watch),
+      g_signal_connect(clock, "paint", G_CALLBACK(notePaint), &watch),
+      g_signal_connect(clock, "after-paint", G_CALLBACK(notePainted), &watch)};
+  while (!watch.painted)
     g_main_context_iteration(nullptr, TRUE);
-  const double elapsed = static_cast<double>(g_get_monotonic_time() - start);
-  g_signal_handler_disconnect(clock, handler);
-  return elapsed;
+  phases.painted = elapsedUs(start);
+  for (gulong handler : handlers)
+    g_signal_handler_disconnect(clock, handler);
 }
 
 Gtk::Window* openWindow() {
@@ -122,7 +156,8 @@ void closeWindow(Gtk::Window* window) {
     g_main_context_iteration(nullptr, FALSE);
 }
 
-double measureCalendar(CalendarService& service, const Json& reply) {
+Phases measureCalendar(CalendarService& service, const Json& reply) {
+  Phases phases;
   Gtk::Window* window = openWindow();
   auto* host = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   window->add(*host);
@@ -134,13 +169,16 @@ double measureCalendar(CalendarService& service, const Json& reply) {
   pager->setPageCount(static_cast<int>(service.foodDays.size()));
   pager->setDaysPerPage(kDays, 0);
   host->pack_start(*pager, true, true);
+  phases.built = elapsedUs(start);
   window->show_all();
-  const double us = untilFirstFrame(*window, start);
+  phases.shown = elapsedUs(start);
+  untilFirstFrame(*window, start, phases);
   closeWindow(window);
-  return us;
+  return phases;
 }
 
-double measureGrid(const Json& reply) {
+Phases measureGrid(const Json& reply) {
+  Phases phases;
   Gtk::Window* window = openWindow();
   const gint64 start = g_get_monotonic_time();
   auto columns = textsOf(readDays(reply));
@@ -155,10 +193,12 @@ double measureGrid(const Json& reply) {
     }
   }
   window->add(*grid);
+  phases.built = elapsedUs(start);
   window->show_all();
-  const double us = untilFirstFrame(*window, start);
+  phases.shown = elapsedUs(start);
+  untilFirstFrame(*window, start, phases);
   closeWindow(window);
-  return us;
+  return phases;
 }
 
 double median(std::vector<double> v) {
@@ -183,17 +223,38 @@ int main(int argc, char** argv) {
   // One of each first: fonts, style sheets and icons are loaded once per process.
   measureCalendar(service, reply);
   measureGrid(reply);
-  std::vector<double> calendar;
-  std::vector<double> grid;
+  std::vector<Phases> calendar;
+  std::vector<Phases> grid;
   for (int run = 0; run < runs; ++run) {
     calendar.push_back(measureCalendar(service, reply));
     grid.push_back(measureGrid(reply));
   }
-  const double c = median(calendar) / 1000.0;
-  const double g = median(grid) / 1000.0;
+  // Median of one phase's own time (from the end of the one before), in milliseconds.
+  auto phase = [](const std::vector<Phases>& all, double Phases::*end, double Phases::*begin) {
+    std::vector<double> v;
+    for (const Phases& p : all)
+      v.push_back(p.*end - (begin ? p.*begin : 0));
+    return median(v) / 1000.0;
+  };
+  const double c = phase(calendar, &Phases::painted, nullptr);
+  const double g = phase(grid, &Phases::painted, nullptr);
   std::printf("week reply to first frame, %d days of 9 dishes, median of %d runs\n", kDays, runs);
-  std::printf("  calendar page   %8.2f ms\n", c);
-  std::printf("  Gtk::Grid       %8.2f ms\n", g);
+  std::printf("                  calendar page   Gtk::Grid\n");
+  struct Row {
+    const char* name;
+    double Phases::*end;
+    double Phases::*begin;
+  };
+  const Row rows[] = {{"widgets built", &Phases::built, nullptr},
+                      {"shown", &Phases::shown, &Phases::built},
+                      {"to frame layout", &Phases::layout, &Phases::shown},
+                      {"layout", &Phases::paint, &Phases::layout},
+                      {"paint", &Phases::painted, &Phases::paint}};
+  for (const Row& row : rows) {
+    std::printf("  %-15s %8.2f ms %8.2f ms\n", row.name, phase(calendar, row.end, row.begin),
+                phase(grid, row.end, row.begin));
+  }
+  std::printf("  %-15s %8.2f ms %8.2f ms\n", "first frame", c, g);
   std::printf("  ratio           %8.2f (target at most 2)\n", g > 0 ? c / g : 0.0);
   return 0;
 }

@@ -110,12 +110,47 @@ DishRichText::DishRichText() {
   // A tap hides an open explanation, as it does for every tooltip of the program.
   add_events(Gdk::BUTTON_PRESS_MASK);
   themeChanged_ = WidgetTheme::signalChanged().connect([this] {
-    if (source_) apply(source_());
+    if (source_) {
+      apply(source_());
+    } else {
+      // The theme's font lays the text out.
+      forgetLayout();
+      queue_resize();
+    }
   });
 }
 
 DishRichText::~DishRichText() {
   themeChanged_.disconnect();
+  forgetLayout();
+}
+
+void DishRichText::forgetLayout() const {
+  widths_.reset();
+  heights_.clear();
+  if (allocated_ != nullptr) g_object_unref(allocated_);
+  allocated_ = nullptr;
+}
+
+void DishRichText::on_style_updated() {
+  // Font settings and the text scale reach the layout through the widget's style.
+  forgetLayout();
+  Gtk::DrawingArea::on_style_updated();
+}
+
+void DishRichText::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
+  forgetLayout();
+  Gtk::DrawingArea::on_screen_changed(previous);
+}
+
+PangoLayout* DishRichText::allocatedLayout() const {
+  const int width = get_allocated_width();
+  if (allocated_ == nullptr || allocatedWidth_ != width) {
+    if (allocated_ != nullptr) g_object_unref(allocated_);
+    allocated_ = layoutAt(width);
+    allocatedWidth_ = width;
+  }
+  return allocated_;
 }
 
 void DishRichText::setSpanSource(std::function<std::vector<DishSpan>()> source) {
@@ -142,6 +177,7 @@ void DishRichText::setMaxNaturalWidth(int width) {
 
 void DishRichText::setCentered(bool centered) {
   centered_ = centered;
+  forgetLayout();
   queue_draw();
 }
 
@@ -152,6 +188,7 @@ void DishRichText::apply(std::vector<DishSpan> spans) {
   for (const auto& image : text_.images)
     imagesByIndex_[image.byteIndex] = image.image;
   set_has_tooltip(!text_.tooltips.empty());
+  forgetLayout();
   if (!ownAccessibleText_) accessibleText_ = readableText(spans_);
   if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
     atk_object_set_role(accessible, ATK_ROLE_LABEL);
@@ -190,16 +227,20 @@ void DishRichText::get_preferred_width_vfunc(int& minimum, int& natural) const {
     minimum = natural = 0;
     return;
   }
-  PangoLayout* unwrapped = layoutAt(-1);
-  int width = 0, height = 0;
-  pango_layout_get_pixel_size(unwrapped, &width, &height);
-  g_object_unref(unwrapped);
-  // As narrow as the widest word allows, but never so wide that one long word widens a dialog.
-  PangoLayout* narrow = layoutAt(1);
-  pango_layout_set_wrap(narrow, PANGO_WRAP_WORD);
-  int narrowest = 0;
-  pango_layout_get_pixel_size(narrow, &narrowest, &height);
-  g_object_unref(narrow);
+  if (!widths_) {
+    PangoLayout* unwrapped = layoutAt(-1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(unwrapped, &width, &height);
+    g_object_unref(unwrapped);
+    // As narrow as the widest word allows, but never so wide that one long word widens a dialog.
+    PangoLayout* narrow = layoutAt(1);
+    pango_layout_set_wrap(narrow, PANGO_WRAP_WORD);
+    int narrowest = 0;
+    pango_layout_get_pixel_size(narrow, &narrowest, &height);
+    g_object_unref(narrow);
+    widths_ = std::pair{narrowest, width};
+  }
+  const auto [narrowest, width] = *widths_;
   natural = std::min(width, maxNaturalWidth_);
   minimum = std::min({narrowest, natural, 160});
 }
@@ -210,10 +251,17 @@ void DishRichText::get_preferred_height_for_width_vfunc(int width, int& minimum,
     minimum = natural = 0;
     return;
   }
+  if (auto known = heights_.find(width); known != heights_.end()) {
+    minimum = natural = known->second;
+    return;
+  }
   PangoLayout* layout = layoutAt(width);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);
+  // A few widths are asked for while a page settles; older ones are not asked again.
+  if (heights_.size() >= 8) heights_.clear();
+  heights_[width] = h;
   minimum = natural = h;
 }
 
@@ -229,13 +277,12 @@ void DishRichText::get_preferred_width_for_height_vfunc(int, int& minimum, int& 
 
 bool DishRichText::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (text_.text.empty()) return true;
-  PangoLayout* layout = layoutAt(get_allocated_width());
+  PangoLayout* layout = allocatedLayout();
   cairo_t* c = cr->cobj();
   // Runs without their own colour take the theme's text colour.
   setSourceColor(cr, WidgetTheme::current().colorScheme.onSurface);
   cairo_move_to(c, 0, 0);
   pango_cairo_show_layout(c, layout);
-  g_object_unref(layout);
   return true;
 }
 
@@ -249,11 +296,10 @@ std::optional<std::string> DishRichText::tooltipAtIndex(int index) const {
 
 std::optional<std::string> DishRichText::tooltipAt(double x, double y) const {
   if (text_.tooltips.empty()) return std::nullopt;
-  PangoLayout* layout = layoutAt(get_allocated_width());
+  PangoLayout* layout = allocatedLayout();
   int index = 0, trailing = 0;
   bool inside = pango_layout_xy_to_index(layout, static_cast<int>(x * PANGO_SCALE),
                                          static_cast<int>(y * PANGO_SCALE), &index, &trailing);
-  g_object_unref(layout);
   if (!inside) return std::nullopt;
   return tooltipAtIndex(index);
 }
@@ -261,10 +307,8 @@ std::optional<std::string> DishRichText::tooltipAt(double x, double y) const {
 std::optional<std::pair<double, double>> DishRichText::positionOf(const std::string& part) const {
   const auto at = text_.text.find(part);
   if (at == std::string::npos) return std::nullopt;
-  PangoLayout* layout = layoutAt(get_allocated_width());
   PangoRectangle rect;
-  pango_layout_index_to_pos(layout, static_cast<int>(at), &rect);
-  g_object_unref(layout);
+  pango_layout_index_to_pos(allocatedLayout(), static_cast<int>(at), &rect);
   return std::pair{(rect.x + rect.width / 2.0) / PANGO_SCALE,
                    (rect.y + rect.height / 2.0) / PANGO_SCALE};
 }

@@ -50,11 +50,17 @@ class DishRichText : public Gtk::DrawingArea {
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_style_updated() override;
+  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override;
 
  private:
   void apply(std::vector<DishSpan> spans);
   // A layout of the text wrapped at width pixels (-1: unwrapped); the caller unrefs it.
   PangoLayout* layoutAt(int width) const;
+  // The layout at the allocated width, kept until the text, the width or the style changes.
+  PangoLayout* allocatedLayout() const;
+  // Forgets the measures and the kept layout: the text or what it is laid out with changed.
+  void forgetLayout() const;
   std::optional<std::string> tooltipAtIndex(int index) const;
 
   std::function<std::vector<DishSpan>()> source_;
@@ -65,6 +71,12 @@ class DishRichText : public Gtk::DrawingArea {
   bool ownAccessibleText_ = false;
   int maxNaturalWidth_ = 480;
   bool centered_ = false;
+  // Shaping a text is the dearest part of a card: a page of cards asks each text for its size
+  // several times in one layout, so the measures and the drawn layout are kept.
+  mutable std::optional<std::pair<int, int>> widths_;
+  mutable std::map<int, int> heights_;
+  mutable PangoLayout* allocated_ = nullptr;
+  mutable int allocatedWidth_ = 0;
   sigc::connection themeChanged_;
 };
 

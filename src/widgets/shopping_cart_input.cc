@@ -75,6 +75,7 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   minus_ = makeButton(false);
   field_ = Gtk::make_managed<Gtk::Entry>();
   field_->set_name(key_ + "_field");
+  field_->get_style_context()->add_class("shopping-cart-field");
   field_->set_alignment(0.5);
   field_->set_has_frame(false);
   field_->set_width_chars(1);
@@ -137,6 +138,7 @@ ShoppingCartInput::~ShoppingCartInput() {
 Gtk::Button* ShoppingCartInput::makeButton(bool plus) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name(key_ + (plus ? "_plus" : "_minus"));
+  button->get_style_context()->add_class("shopping-cart-step");
   button->set_size_request(kButtonSide, kButtonSide);
   button->set_valign(Gtk::ALIGN_CENTER);
   auto* glyph = Gtk::make_managed<ui::IconGlyph>(plus ? icons::kAdd : icons::kRemove, kIconSize);
@@ -329,25 +331,25 @@ void ShoppingCartInput::paintGlyphs() {
 
 void ShoppingCartInput::restyle() {
   const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  const std::string buttonCss =
-      "button { min-width: " + std::to_string(kButtonSide) +
-      "px; min-height: " + std::to_string(kButtonSide) +
-      "px; padding: 0; border-radius: 19px; border: none; box-shadow: none;"
-      " background-image: none; background-color: " +
-      scheme.primary.toCss() + "; }" + " button:hover { background-color: " +
-      lerpColor(scheme.primary, scheme.onPrimary, 0.08).toCss() + "; }" +
-      " button:active { background-color: " +
-      lerpColor(scheme.primary, scheme.onPrimary, 0.12).toCss() + "; }" +
-      " button:disabled { background-color: " + scheme.onSurface.withAlpha(31).toCss() + "; }";
-  for (Gtk::Button* button : {minus_, plus_})
-    setWidgetStylesheet(*button, buttonCss);
+  // One sheet for all steppers: a page holds dozens of them.
+  setSharedStylesheet(
+      "shopping-cart-input",
+      "button.shopping-cart-step { min-width: " + std::to_string(kButtonSide) +
+          "px; min-height: " + std::to_string(kButtonSide) +
+          "px; padding: 0; border-radius: 19px; border: none; box-shadow: none;"
+          " background-image: none; background-color: " +
+          scheme.primary.toCss() + "; }" + " button.shopping-cart-step:hover { background-color: " +
+          lerpColor(scheme.primary, scheme.onPrimary, 0.08).toCss() + "; }" +
+          " button.shopping-cart-step:active { background-color: " +
+          lerpColor(scheme.primary, scheme.onPrimary, 0.12).toCss() + "; }" +
+          " button.shopping-cart-step:disabled { background-color: " +
+          scheme.onSurface.withAlpha(31).toCss() + "; }" +
+          " entry.shopping-cart-field { min-height: " + std::to_string(kFieldHeight) +
+          "px; padding: 0; border: none; box-shadow: none; background: transparent;"
+          " font-size: " +
+          std::to_string(kFieldFontSize) + "px; color: " + scheme.onSurface.toCss() +
+          "; caret-color: " + scheme.primary.toCss() + "; }");
   paintGlyphs();
-  setWidgetStylesheet(
-      *field_, "entry { min-height: " + std::to_string(kFieldHeight) +
-                   "px; padding: 0; border: none; box-shadow: none; background: transparent;"
-                   " font-size: " +
-                   std::to_string(kFieldFontSize) + "px; color: " + scheme.onSurface.toCss() +
-                   "; caret-color: " + scheme.primary.toCss() + "; }");
   queue_draw();
 }
 

@@ -6,6 +6,7 @@
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/widget.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,29 @@ void setWidgetStylesheet(Gtk::Widget& widget, const std::string& css) {
 
 void setWidgetCss(Gtk::Widget& widget, const std::string& declarations) {
   setWidgetStylesheet(widget, "* {" + declarations + "}");
+}
+
+void setSharedStylesheet(const std::string& key, const std::string& css) {
+  struct Sheet {
+    Glib::RefPtr<Gtk::CssProvider> provider;
+    std::string css;
+  };
+  static std::map<std::string, Sheet> sheets;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen) return;
+  Sheet& sheet = sheets[key];
+  if (sheet.provider && sheet.css == css) return;
+  if (!sheet.provider) {
+    sheet.provider = Gtk::CssProvider::create();
+    // Above the application's style sheet, as a component's own style is.
+    Gtk::StyleContext::add_provider_for_screen(screen, sheet.provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
+  }
+  try {
+    sheet.provider->load_from_data(css);
+    sheet.css = css;
+  } catch (const Glib::Error&) {
+  }
 }
 
 }  // namespace mensalo

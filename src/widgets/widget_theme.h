@@ -33,5 +33,9 @@ void setSourceColor(const Cairo::RefPtr<Cairo::Context>& cr, Color color);
 void setWidgetCss(Gtk::Widget& widget, const std::string& declarations);
 // Applies a whole style sheet to the widget only (selectors name its own nodes and states).
 void setWidgetStylesheet(Gtk::Widget& widget, const std::string& css);
+// One style sheet for every widget of a kind (selectors name its style classes), shared by the
+// whole display: a page of many such widgets resolves one sheet instead of one per widget. The
+// sheet named by `key` is parsed again only when its text changes (a new theme).
+void setSharedStylesheet(const std::string& key, const std::string& css);
 
 }  // namespace mensalo
