@@ -96,10 +96,12 @@ std::vector<std::vector<std::string>> textsOf(const CalendarService::FoodDayList
 }
 
 // Where the time of one measurement goes, in microseconds since its start: the widgets built,
-// shown (styles resolved, realized), the frame's layout begun, its painting begun, painted.
+// shown (realized, mapped, first sizes), the frame begun, laid out (styles validated, sizes
+// negotiated), drawn, painted (handed to the display).
 struct Phases {
   double built = 0;
   double shown = 0;
+  double frame = 0;
   double layout = 0;
   double paint = 0;
   double painted = 0;
@@ -116,6 +118,12 @@ struct FrameWatch {
   bool painted = false;
 };
 
+void noteFrame(GdkFrameClock*, FrameWatch* w) {
+  if (w->phases->frame == 0) w->phases->frame = elapsedUs(w->start);
+}
+
+// These run after the toolkit's own handlers of the phase (connected when the window was
+// realized), so they mark its end.
 void noteLayout(GdkFrameClock*, FrameWatch* w) {
   if (w->phases->layout == 0) w->phases->layout = elapsedUs(w->start);
 }
@@ -133,6 +141,7 @@ void untilFirstFrame(Gtk::Window& window, gint64 start, Phases& phases) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
   FrameWatch watch{start, &phases};
   const gulong handlers[] = {
+      g_signal_connect(clock, "before-paint", G_CALLBACK(noteFrame), &watch),
       g_signal_connect(clock, "layout", G_CALLBACK(noteLayout), &watch),
       g_signal_connect(clock, "paint", G_CALLBACK(notePaint), &watch),
       g_signal_connect(clock, "after-paint", G_CALLBACK(notePainted), &watch)};
@@ -247,9 +256,10 @@ int main(int argc, char** argv) {
   };
   const Row rows[] = {{"widgets built", &Phases::built, nullptr},
                       {"shown", &Phases::shown, &Phases::built},
-                      {"to frame layout", &Phases::layout, &Phases::shown},
-                      {"layout", &Phases::paint, &Phases::layout},
-                      {"paint", &Phases::painted, &Phases::paint}};
+                      {"to frame", &Phases::frame, &Phases::shown},
+                      {"layout", &Phases::layout, &Phases::frame},
+                      {"drawing", &Phases::paint, &Phases::layout},
+                      {"to display", &Phases::painted, &Phases::paint}};
   for (const Row& row : rows) {
     std::printf("  %-15s %8.2f ms %8.2f ms\n", row.name, phase(calendar, row.end, row.begin),
                 phase(grid, row.end, row.begin));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/svg_image.h"
@@ -144,17 +145,22 @@ std::string Co2Indicator::formatKilograms(const std::optional<std::string>& loca
                                           double kilograms) {
   std::string tag = localeName.value_or("");
   if (tag.empty()) tag = displayLanguage();
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
-  if (U_FAILURE(status)) {
-    status = U_ZERO_ERROR;
-    locale = icu::Locale("en");
+  // A page shows dozens of amounts in one language: each language's formatter is made once.
+  static std::map<std::string, icu::number::LocalizedNumberFormatter> formatters;
+  auto known = formatters.find(tag);
+  if (known == formatters.end()) {
+    UErrorCode localeStatus = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, localeStatus);
+    if (U_FAILURE(localeStatus)) locale = icu::Locale("en");
+    // The pattern "0.##": at least one integer digit, at most two decimals, no grouping.
+    known = formatters
+                .emplace(tag, icu::number::NumberFormatter::withLocale(locale)
+                                  .precision(icu::number::Precision::maxFraction(2))
+                                  .grouping(UNUM_GROUPING_OFF))
+                .first;
   }
-  // The pattern "0.##": at least one integer digit, at most two decimals, no grouping.
-  auto formatted = icu::number::NumberFormatter::withLocale(locale)
-                       .precision(icu::number::Precision::maxFraction(2))
-                       .grouping(UNUM_GROUPING_OFF)
-                       .formatDouble(kilograms, status);
+  UErrorCode status = U_ZERO_ERROR;
+  auto formatted = known->second.formatDouble(kilograms, status);
   std::string out;
   if (U_SUCCESS(status)) formatted.toString(status).toUTF8String(out);
   if (U_FAILURE(status) || out.empty()) out = "0";

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "mensalo/ui/fonts.h"
-#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/color_contrast.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/icon_glyphs.h"
@@ -29,6 +28,8 @@ namespace mensalo {
 namespace {
 
 constexpr int kOrderButtonSize = 50;
+constexpr int kCardPadding = 15;
+constexpr int kCo2InfoSize = 14;
 constexpr double kCornerRadius = 12;
 constexpr std::int64_t kStepperFadeMs = 100;
 
@@ -121,6 +122,19 @@ void drawGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint, int 
   g_object_unref(layout);
 }
 
+// The CO2 row: the info mark, drawn by the button itself, before the indicator.
+class Co2Button : public Gtk::Button {
+ public:
+  Co2Button() { makeBareButton(*this); }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary,
+              kCo2InfoSize / 2.0, get_allocated_height() / 2.0);
+    return Gtk::Button::on_draw(cr);
+  }
+};
+
 }  // namespace
 
 OrderButton::OrderButton() {
@@ -207,20 +221,19 @@ std::optional<std::string> DishCard::semanticOrderStatus(const FoodDayDish& dish
 
 DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
                    const PendingOrderEvent& pending)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, kCardPadding),
       actions_(std::move(actions)),
       cardId_(input.cardId),
       isDish_(input.isDish) {
   set_name(input.dishKey ? "mealSliver_" + *input.dishKey : "recipeGroupSliver_" + cardId_);
-  // The padding belongs to the content: the card paints its whole box.
-  inner_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
-  inner_->set_margin_start(15);
-  inner_->set_margin_end(15);
-  inner_->set_margin_top(15);
-  inner_->set_margin_bottom(15);
-  pack_start(*inner_, true, true);
-  mainRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 15);
-  inner_->pack_start(*mainRow_, false, false);
+  // The padding is the rows' margins (the card paints its whole box): no box of its own for it,
+  // a page holds dozens of cards.
+  mainRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kCardPadding);
+  mainRow_->set_margin_start(kCardPadding);
+  mainRow_->set_margin_end(kCardPadding);
+  mainRow_->set_margin_top(kCardPadding);
+  mainRow_->set_margin_bottom(kCardPadding);
+  pack_start(*mainRow_, false, false);
   buildTextArea(input);
   themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
   refresh(input, pending);
@@ -303,19 +316,12 @@ void DishCard::showCo2(const DishCardInput& input) {
     co2_ = nullptr;
   }
   if (!kilograms) return;
-  const Theme& theme = WidgetTheme::current();
-  co2_ = Gtk::make_managed<Gtk::Button>();
-  makeBareButton(*co2_);
+  co2_ = Gtk::make_managed<Co2Button>();
   co2_->set_name("co2Button_" + cardId_);
   co2_->set_halign(Gtk::ALIGN_START);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 5);
-  auto* info = Gtk::make_managed<ui::IconGlyph>(icons::kInfo, 14);
-  info->setColor(toRgba(theme.colorScheme.primary));
-  info->set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(*info, false, false);
-  row->pack_start(*Gtk::make_managed<Co2Indicator>(*kilograms, input.languageCode, 100, true),
-                  false, false);
-  co2_->add(*row);
+  auto* indicator = Gtk::make_managed<Co2Indicator>(*kilograms, input.languageCode, 100, true);
+  indicator->set_margin_start(kCo2InfoSize + 5);
+  co2_->add(*indicator);
   a11y::setName(*co2_,
                 input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->signal_clicked().connect([this] {
@@ -356,10 +362,10 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     delete orderButton_;
     orderButton_ = nullptr;
   }
-  if (!wantStepper && stepperRow_ != nullptr) {
-    inner_->remove(*stepperRow_);
-    delete stepperRow_;
-    stepperRow_ = nullptr;
+  if (!wantStepper && stepperOverlay_ != nullptr) {
+    remove(*stepperOverlay_);
+    delete stepperOverlay_;
+    mainRow_->set_margin_bottom(kCardPadding);
     stepperOverlay_ = nullptr;
     stepper_ = nullptr;
     stepperLoader_ = nullptr;
@@ -398,14 +404,16 @@ void DishCard::showOrderControl(const DishCardInput& input) {
       if (onOrder) onOrder(static_cast<int>(std::llround(amount)));
     };
     if (stepper_ == nullptr) {
-      stepperRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-      stepperRow_->set_halign(Gtk::ALIGN_END);
       stepperOverlay_ = Gtk::make_managed<Gtk::Overlay>();
+      stepperOverlay_->set_halign(Gtk::ALIGN_END);
+      stepperOverlay_->set_margin_start(kCardPadding);
+      stepperOverlay_->set_margin_end(kCardPadding);
+      stepperOverlay_->set_margin_bottom(kCardPadding);
+      mainRow_->set_margin_bottom(0);
       stepper_ = Gtk::make_managed<ShoppingCartInput>(config, "stepper_" + cardId_);
       stepperOverlay_->add(*stepper_);
-      stepperRow_->pack_start(*stepperOverlay_, false, false);
-      inner_->pack_start(*stepperRow_, false, false);
-      stepperRow_->show_all();
+      pack_start(*stepperOverlay_, false, false);
+      stepperOverlay_->show_all();
       stepperOpacity_ = std::make_unique<AnimatedValue>(
           *stepper_, kStepperFadeMs, ui::Curve::linear,
           [this] { stepper_->set_opacity(stepperOpacity_->value()); });

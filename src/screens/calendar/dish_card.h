@@ -15,9 +15,6 @@ namespace Gtk {
 class Overlay;
 class Spinner;
 }  // namespace Gtk
-namespace mensalo::ui {
-class IconGlyph;
-}
 
 namespace mensalo {
 
@@ -166,7 +163,6 @@ class DishCard : public Gtk::Box {
   bool isDish_ = false;
   bool isLast_ = false;
   DishOrderLook look_;
-  Gtk::Box* inner_ = nullptr;
   Gtk::Box* mainRow_ = nullptr;
   Gtk::Box* textColumn_ = nullptr;
   Gtk::Widget* textArea_ = nullptr;
@@ -174,7 +170,6 @@ class DishCard : public Gtk::Box {
   Gtk::Button* co2_ = nullptr;
   std::optional<double> co2Kilograms_;
   OrderButton* orderButton_ = nullptr;
-  Gtk::Box* stepperRow_ = nullptr;
   Gtk::Overlay* stepperOverlay_ = nullptr;
   ShoppingCartInput* stepper_ = nullptr;
   Gtk::Spinner* stepperLoader_ = nullptr;
