@@ -258,7 +258,10 @@ void DishRichText::get_preferred_height_for_width_vfunc(int width, int& minimum,
   PangoLayout* layout = layoutAt(width);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
-  g_object_unref(layout);
+  // The width asked for last is mostly the one allocated next: drawing takes this layout.
+  if (allocated_ != nullptr) g_object_unref(allocated_);
+  allocated_ = layout;
+  allocatedWidth_ = width;
   // A few widths are asked for while a page settles; older ones are not asked again.
   if (heights_.size() >= 8) heights_.clear();
   heights_[width] = h;
