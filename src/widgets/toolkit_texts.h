@@ -16,6 +16,7 @@ struct ToolkitTexts {
   std::string endDate;
   std::string previousMonth;
   std::string nextMonth;
+  std::string back;
 };
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode);
