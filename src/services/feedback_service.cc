@@ -170,7 +170,10 @@ Future<void> FeedbackService::refresh(std::shared_ptr<User> user) {
     });
   }
   std::int64_t count = co_await getCallerFeedbackUnreadMessageCount();
-  if (!alive.expired() && generation == generation_) unreadMessageCount = count;
+  if (alive.expired() || generation != generation_ || count == unreadMessageCount) co_return;
+  unreadMessageCount = count;
+  // Whoever shows the count (the home's badge) redraws with the threads' stream.
+  feedbackController_.add(feedbackList);
 }
 
 Future<std::int64_t> FeedbackService::getCallerFeedbackUnreadMessageCount() {

@@ -188,8 +188,9 @@ Future<void> DashboardScreen::onMealPlanDownloadTap() {
     co_return;
   }
   if (!mounted()) co_return;
-  auto l10n = AppLocalizations::of(*this);
-  co_await UtilService::showInfo(*this, l10n ? l10n->screen_calendar_card_sub_title_no_food() : "");
+  std::string message;
+  if (auto l10n = AppLocalizations::of(*this)) message = l10n->screen_calendar_card_sub_title_no_food();
+  co_await UtilService::showInfo(*this, message);
 }
 
 Future<void> DashboardScreen::promptMealPlanDownload(std::vector<MealGroup> groups) {
