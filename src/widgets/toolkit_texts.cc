@@ -3,21 +3,32 @@
 namespace mensalo {
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
-  static const ToolkitTexts de{"Abbrechen",          "Schließen",     "OK",
-                               "Zeitraum auswählen", "Startdatum",    "Enddatum",
+  static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
+                               "Zeitraum auswählen", "Startdatum",     "Enddatum",
                                "Vorheriger Monat",   "Nächster Monat", "Zurück"};
   static const ToolkitTexts en{"Cancel",         "Close",      "OK",
                                "Select range",   "Start date", "End date",
                                "Previous month", "Next month", "Back"};
-  static const ToolkitTexts es{"Cancelar",        "Cerrar",
-                               "Aceptar",         "Seleccionar intervalo",
-                               "Fecha de inicio", "Fecha de finalización",
-                               "Mes anterior",    "Mes siguiente", "Atrás"};
-  static const ToolkitTexts fr{
-      "Annuler",     "Fermer",         "OK",          "Sélectionner la plage", "Date de début",
-      "Date de fin", "Mois précédent", "Mois suivant", "Retour"};
-  static const ToolkitTexts uk{"Скасувати",         "Закрити",         "OK",
-                               "Виберіть діапазон", "Дата початку",    "Дата завершення",
+  static const ToolkitTexts es{"Cancelar",
+                               "Cerrar",
+                               "Aceptar",
+                               "Seleccionar intervalo",
+                               "Fecha de inicio",
+                               "Fecha de finalización",
+                               "Mes anterior",
+                               "Mes siguiente",
+                               "Atrás"};
+  static const ToolkitTexts fr{"Annuler",
+                               "Fermer",
+                               "OK",
+                               "Sélectionner la plage",
+                               "Date de début",
+                               "Date de fin",
+                               "Mois précédent",
+                               "Mois suivant",
+                               "Retour"};
+  static const ToolkitTexts uk{"Скасувати",         "Закрити",          "OK",
+                               "Виберіть діапазон", "Дата початку",     "Дата завершення",
                                "Попередній місяць", "Наступний місяць", "Назад"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;

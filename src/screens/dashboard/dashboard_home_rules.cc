@@ -178,8 +178,8 @@ std::string weekRangeCaption(const TZDateTime& monday, const std::string& langua
 std::vector<MealPlanWeekOption> buildMealPlanWeekOptions(const TZDateTime& today,
                                                          const std::string& languageCode) {
   const std::string language = canonicalLanguageCode(languageCode);
-  const TZDateTime first = CalendarDates::monday(CalendarDates::startOfBerlinDay(
-      CalendarDates::berlinDate(today)));
+  const TZDateTime first =
+      CalendarDates::monday(CalendarDates::startOfBerlinDay(CalendarDates::berlinDate(today)));
   std::vector<MealPlanWeekOption> options;
   for (int i = 0; i < kMealPlanWeeks; ++i) {
     // Counted in calendar days: every option stays on a Monday at midnight across a clock change.

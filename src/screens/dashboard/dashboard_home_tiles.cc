@@ -59,7 +59,8 @@ Gtk::Label* line(const std::string& content, const std::string& name, TextStyle 
   return label;
 }
 
-Gtk::Widget* circleIcon(char32_t icon, double radius, int iconSize, Color circle, Color foreground) {
+Gtk::Widget* circleIcon(char32_t icon, double radius, int iconSize, Color circle,
+                        Color foreground) {
   auto* area = Gtk::make_managed<Gtk::DrawingArea>();
   const int side = static_cast<int>(std::lround(radius * 2));
   area->set_size_request(side, side);
@@ -205,19 +206,19 @@ Gtk::Widget* DashboardScreen::feedbackInformation(bool onSurface) {
   auto* badge = Gtk::make_managed<Gtk::Overlay>();
   auto* badgeCircle = Gtk::make_managed<Gtk::DrawingArea>();
   badgeCircle->set_size_request(20, 20);
-  badgeCircle->signal_draw().connect([badgeCircle, color = scheme.secondary](
-                                         const Cairo::RefPtr<Cairo::Context>& cr) {
-    const double w = badgeCircle->get_allocated_width();
-    const double h = badgeCircle->get_allocated_height();
-    const double r = std::min(w, h) / 2;
-    // A pill once the count needs more room than the circle.
-    cr->arc(r, h / 2, r, M_PI / 2, 3 * M_PI / 2);
-    cr->arc(w - r, h / 2, r, 3 * M_PI / 2, M_PI / 2);
-    cr->close_path();
-    setSourceColor(cr, color);
-    cr->fill();
-    return false;
-  });
+  badgeCircle->signal_draw().connect(
+      [badgeCircle, color = scheme.secondary](const Cairo::RefPtr<Cairo::Context>& cr) {
+        const double w = badgeCircle->get_allocated_width();
+        const double h = badgeCircle->get_allocated_height();
+        const double r = std::min(w, h) / 2;
+        // A pill once the count needs more room than the circle.
+        cr->arc(r, h / 2, r, M_PI / 2, 3 * M_PI / 2);
+        cr->arc(w - r, h / 2, r, 3 * M_PI / 2, M_PI / 2);
+        cr->close_path();
+        setSourceColor(cr, color);
+        cr->fill();
+        return false;
+      });
   badge->add(*badgeCircle);
   badgeText->property_margin_start() = 4;
   badgeText->property_margin_end() = 4;
@@ -326,8 +327,7 @@ Gtk::Widget* DashboardScreen::orderList(bool plainTiles) {
                     false, false);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->set_valign(Gtk::ALIGN_CENTER);
-    TextStyle titleStyle =
-        theme.listTileTheme.titleTextStyle.value_or(theme.textTheme.titleMedium);
+    TextStyle titleStyle = theme.listTileTheme.titleTextStyle.value_or(theme.textTheme.titleMedium);
     titleStyle.color = titleStyle.color.value_or(scheme.onSurface);
     texts->pack_start(*line(title, "dashboard_order_tile_title", titleStyle, true), false, false);
     texts->pack_start(*subtitle, false, false);
@@ -366,10 +366,10 @@ Gtk::Widget* DashboardScreen::gridCard(const std::string& route, char32_t icon, 
     subtitleStyle.fontSize = 10;
   }
   if (signOut) titleStyle.color = scheme.error;
-  auto* titleLabel = line(title, signOut ? "" : "dashboard_grid_card_title_" + route, titleStyle,
-                          true);
-  auto* subtitleLabel = line(subtitle, signOut ? "" : "dashboard_grid_card_subtitle_" + route,
-                             subtitleStyle, true);
+  auto* titleLabel =
+      line(title, signOut ? "" : "dashboard_grid_card_title_" + route, titleStyle, true);
+  auto* subtitleLabel =
+      line(subtitle, signOut ? "" : "dashboard_grid_card_subtitle_" + route, subtitleStyle, true);
   texts->pack_start(*titleLabel, false, false);
   texts->pack_start(*subtitleLabel, false, false);
   row->pack_start(*texts, true, true);
@@ -434,8 +434,8 @@ Gtk::Widget* DashboardScreen::routeGrid(const home::NarrowMetrics& metrics) {
   grid->set_column_spacing(home::kGap);
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const Card& c = cards[i];
-    Gtk::Widget* card = gridCard(c.route, c.icon, c.mirrored, c.title, c.subtitle,
-                                 metrics.compact, metrics.cardHeight, c.signOut);
+    Gtk::Widget* card = gridCard(c.route, c.icon, c.mirrored, c.title, c.subtitle, metrics.compact,
+                                 metrics.cardHeight, c.signOut);
     card->set_hexpand(true);
     grid->attach(*card, static_cast<int>(i) % metrics.gridColumns,
                  static_cast<int>(i) / metrics.gridColumns);
@@ -445,8 +445,8 @@ Gtk::Widget* DashboardScreen::routeGrid(const home::NarrowMetrics& metrics) {
 
 ImageCarousel* DashboardScreen::newsCarousel(bool wideLayout, double imageHeight) {
   ImageCarouselParams params;
-  params.entries = home::carouselEntries(state_.newsList,
-                                         [this](const std::string& route) { push(route); });
+  params.entries =
+      home::carouselEntries(state_.newsList, [this](const std::string& route) { push(route); });
   params.imageHeight = imageHeight;
   params.loading = state_.isNewsLoading;
   params.onPageChanged = [this](int index) { onNewsCarouselPageChanged(index); };
@@ -564,9 +564,8 @@ void DashboardScreen::buildNarrow(double width) {
                                  return feedbackInformation(false);
                                }),
                    false, false);
-  list->pack_start(
-      *refillable("dashboard_order_list_slot", [this]() { return orderList(false); }), false,
-      false);
+  list->pack_start(*refillable("dashboard_order_list_slot", [this]() { return orderList(false); }),
+                   false, false);
   list->pack_start(*routeGrid(metrics), false, false);
 
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();

@@ -189,7 +189,8 @@ Future<void> DashboardScreen::onMealPlanDownloadTap() {
   }
   if (!mounted()) co_return;
   std::string message;
-  if (auto l10n = AppLocalizations::of(*this)) message = l10n->screen_calendar_card_sub_title_no_food();
+  if (auto l10n = AppLocalizations::of(*this))
+    message = l10n->screen_calendar_card_sub_title_no_food();
   co_await UtilService::showInfo(*this, message);
 }
 

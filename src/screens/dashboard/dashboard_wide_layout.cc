@@ -211,23 +211,23 @@ Gtk::Widget* DashboardScreen::ordersColumn() {
   slot->set_name("dashboard_orders_desktop_slot");
   slot->pack_start(*picture, false, false);
   upper->pack_start(*slot, false, false);
-  upper->pack_start(*refillable("dashboard_order_list_slot",
-                                [this, l10n]() -> Gtk::Widget* {
-                                  if (!state_.today) return nullptr;
-                                  if (Gtk::Widget* list = orderList(true)) return list;
-                                  CardButtonListTileParams p;
-                                  p.variant = CardButtonVariant::onSurface;
-                                  p.icon = icons::kNoMeals;
-                                  p.titleText =
-                                      text(l10n, &AL::screen_calendar_card_title_no_food, "");
-                                  p.subtitleText =
-                                      text(l10n, &AL::screen_calendar_card_sub_title_no_food, "");
-                                  CardButton* card = CardButton::listTile(std::move(p));
-                                  card->set_name("dashboard_no_food_card");
-                                  return inset(card, home::kGap, 0, home::kGap, 0);
-                                }),
-                    false, false);
-  Gtk::Widget* lower = refillable("dashboard_meal_plan_slot", [this]() { return mealPlanTileWide(); });
+  upper->pack_start(
+      *refillable("dashboard_order_list_slot",
+                  [this, l10n]() -> Gtk::Widget* {
+                    if (!state_.today) return nullptr;
+                    if (Gtk::Widget* list = orderList(true)) return list;
+                    CardButtonListTileParams p;
+                    p.variant = CardButtonVariant::onSurface;
+                    p.icon = icons::kNoMeals;
+                    p.titleText = text(l10n, &AL::screen_calendar_card_title_no_food, "");
+                    p.subtitleText = text(l10n, &AL::screen_calendar_card_sub_title_no_food, "");
+                    CardButton* card = CardButton::listTile(std::move(p));
+                    card->set_name("dashboard_no_food_card");
+                    return inset(card, home::kGap, 0, home::kGap, 0);
+                  }),
+      false, false);
+  Gtk::Widget* lower =
+      refillable("dashboard_meal_plan_slot", [this]() { return mealPlanTileWide(); });
   return column(text(l10n, &AL::screen_dashboard_section_orders_today_title, ""), upper, lower,
                 "dashboard_column_orders");
 }
@@ -298,7 +298,9 @@ Gtk::Widget* DashboardScreen::newsColumn() {
 }
 
 void DashboardScreen::buildWide() {
-  layout_->pack_start(*Gtk::make_managed<CartBar>(), false, false);
+  // No cart bar: it shows only in windows narrower than CartBar::kHiddenFromWidth, and this
+  // layout needs a wider one.
+  static_assert(CartBar::kHiddenFromWidth <= home::kWideFrom);
   welcome_ = refillable("dashboard_welcome_area", [this]() { return welcomeLine(); });
   welcome_->set_size_request(-1, 50);
   inset(welcome_, home::kGap, 8, home::kGap, 8);

@@ -1,7 +1,7 @@
 #include "src/screens/dashboard/meal_plan_download_dialog.h"
 
-#include <gtkmm/box.h>
 #include <glibmm/ustring.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 
 #include <algorithm>
@@ -131,8 +131,8 @@ Future<std::optional<MealPlanDownloadChoice>> MealPlanDownloadDialog::show(
   if (auto settings = ServiceProvider::settingsOf(context)) {
     language = canonicalLanguageCode(settings->getLocale().languageCode);
   }
-  auto dialog = std::make_unique<MealPlanDownloadDialog>(
-      std::move(groups), std::move(weeks), AppLocalizations::of(context), language);
+  auto dialog = std::make_unique<MealPlanDownloadDialog>(std::move(groups), std::move(weeks),
+                                                         AppLocalizations::of(context), language);
   return UtilService::showDialogDefault<MealPlanDownloadChoice>(context, std::move(dialog), true);
 }
 

@@ -134,8 +134,8 @@ TEST_F(HomeRoadTest, TheDemoCustomerOrdersFromHomeAndSavesAMealPlan) {
   start();
   routerService.router().go("/");
   ASSERT_TRUE(waitFor([&] { return home() != nullptr && home()->state().today != nullptr; }))
-      << routerService.router().state().location() << " home " << (home() != nullptr)
-      << " days " << calendar.foodDays.size();
+      << routerService.router().state().location() << " home " << (home() != nullptr) << " days "
+      << calendar.foodDays.size();
   ASSERT_TRUE(waitFor([&] { return !home()->state().newsList.empty(); }));
   // Monday: the demo customer has the menu ordered, the other groups nothing yet.
   ASSERT_TRUE(waitFor([&] { return orderCardsWithDish() == 1; })) << orderCardsWithDish();
@@ -150,7 +150,8 @@ TEST_F(HomeRoadTest, TheDemoCustomerOrdersFromHomeAndSavesAMealPlan) {
 
   WidgetTester::click(find("Current-FoodDay-Link"));
   ASSERT_TRUE(waitFor([&] { return routerService.router().state().fullPath == "/login/calendar"; }))
-      << routerService.router().state().location() << " " << WidgetTester::isShown(find("Current-FoodDay-Link"));
+      << routerService.router().state().location() << " "
+      << WidgetTester::isShown(find("Current-FoodDay-Link"));
   Gtk::Widget* calendarPage = routerService.router().currentPage();
   ASSERT_NE(calendarPage, nullptr);
 
@@ -169,13 +170,14 @@ TEST_F(HomeRoadTest, TheDemoCustomerOrdersFromHomeAndSavesAMealPlan) {
   EXPECT_TRUE(ordered.value());
 
   routerService.router().pop();
-  ASSERT_TRUE(waitFor([&] { return home() != nullptr && WidgetTester::isShown(find("screen_dash")); }));
+  ASSERT_TRUE(
+      waitFor([&] { return home() != nullptr && WidgetTester::isShown(find("screen_dash")); }));
   EXPECT_TRUE(waitFor([&] { return orderCardsWithDish() == 2; })) << orderCardsWithDish();
   WidgetTester::writePng(GTK_WIDGET(window), "home_road_after_order");
 
   // A week's meal plan, saved where the customer chooses.
-  const fs::path target = fs::temp_directory_path() / ("home-road-" + std::to_string(::getpid()) +
-                                                       ".pdf");
+  const fs::path target =
+      fs::temp_directory_path() / ("home-road-" + std::to_string(::getpid()) + ".pdf");
   fs::remove(target);
   channels.onSuccess(embedding::channels::kFileSelector, "getSavePath", target.string());
   WidgetTester::click(find("dashboard_meal_plan_tile"));

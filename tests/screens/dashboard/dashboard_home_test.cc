@@ -151,8 +151,7 @@ TEST(DashboardHomeRules, MealPlanWeeks) {
       {berlinDay(2025, 10, 22), "KW 43", "20.10.2025 - 24.10.2025", 1, "KW 44",
        "27.10.2025 - 31.10.2025"},
       // 29 December 2025 is a Monday of week 1 of 2026.
-      {berlinDay(2025, 12, 29), "KW 1", "29.12.2025 - 2.1.2026", 1, "KW 2",
-       "5.1.2026 - 9.1.2026"},
+      {berlinDay(2025, 12, 29), "KW 1", "29.12.2025 - 2.1.2026", 1, "KW 2", "5.1.2026 - 9.1.2026"},
   };
   for (const WeekCase& c : cases) {
     const auto options = home::buildMealPlanWeekOptions(c.today, "de");
@@ -274,6 +273,13 @@ class HomeTest : public testing::CalendarFixture {
   void resize(int width, int height = 900) {
     WidgetTester::resize(window.gobj(), width, height);
     settle();
+  }
+  // Lets animations (the cart bar's slide) run to their end.
+  void runAnimations() {
+    for (int i = 0; i < 20; ++i) {
+      clock.advance(50);
+      settle();
+    }
   }
   void settle() {
     for (int i = 0; i < 8; ++i) {
@@ -489,7 +495,8 @@ TEST_F(HomeTest, TodaysOrdersShowTheOrderedDishes) {
     for (auto& meal : week["foodDays"][0]["mealsGroups"][0]["meals"]) {
       meal["dish"]["ordered"] = true;
       meal["dish"]["dishDescription"] = {
-          {"textSections", Json::array({{{"text", "Gericht " + meal["mealId"].get<std::string>()}}})}};
+          {"textSections",
+           Json::array({{{"text", "Gericht " + meal["mealId"].get<std::string>()}}})}};
     }
     return week;
   };
@@ -587,8 +594,10 @@ TEST_P(HomeLook, NarrowAndWide) {
                                                                    : "plattora") +
                              (c.brightness == Brightness::dark ? "_dark" : "_light");
   open(700, 1000);
+  runAnimations();
   test::writeCheckedPng(GTK_WIDGET(window.gobj()), "home_narrow_" + suffix);
   resize(1280, 800);
+  runAnimations();
   test::writeCheckedPng(GTK_WIDGET(window.gobj()), "home_wide_" + suffix);
 }
 
