@@ -20,6 +20,7 @@
 #include "src/services/util_service.h"
 #include "src/widgets/discard_widget.h"
 #include "src/widgets/widget_frame_waiter.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
@@ -31,12 +32,14 @@ DashboardScreen::~DashboardScreen() {
   allocateWatch_.disconnect();
   mapWatch_.disconnect();
   dependency_.disconnect();
+  themeChanged_.disconnect();
   adjustmentChanged_.disconnect();
   // The subscriptions end with the state; nothing of the screen runs after this.
   state_.newsSubscription.cancel();
   state_.foodDaysSubscription.cancel();
   state_.userSubscription.cancel();
   state_.feedbackSubscription.cancel();
+  unreadCountSubscription_.cancel();
 }
 
 void DashboardScreen::onAttached(ServiceProvider& provider) {
@@ -70,12 +73,18 @@ void DashboardScreen::onAttached(ServiceProvider& provider) {
   state_.feedbackSubscription = state_.feedbackService->feedbacks().listen([this, alive](auto&) {
     if (!alive.expired()) redraw();
   });
+  unreadCountSubscription_ =
+      state_.feedbackService->unreadCountChanges().listen([this, alive](std::int64_t) {
+        if (!alive.expired()) redraw();
+      });
 
   // A changed settings record (language, theme) redraws; the account notices are asked for by
   // reloads and sign-ins only, so a resize or a settings change never opens them again.
   dependency_ = ServiceProvider::dependOn(*this, [this, alive]() {
-    if (!alive.expired()) rebuild();
+    if (!alive.expired()) scheduleRebuild();
   });
+  // The tiles take their colours when built: another theme builds them anew.
+  themeChanged_ = WidgetTheme::signalChanged().connect([this]() { scheduleRebuild(); });
   allocateWatch_ = signal_size_allocate().connect(
       [this](Gtk::Allocation& allocation) { onAllocated(allocation.get_width()); });
   mapWatch_ = signal_map().connect([this, alive]() {
@@ -221,21 +230,27 @@ Future<void> DashboardScreen::downloadMealPlanPdf(MealGroup group, TZDateTime mo
   }
 }
 
-void DashboardScreen::redraw() {
-  if (refreshPosted_) return;
-  refreshPosted_ = true;
+void DashboardScreen::postOnce(bool& posted, void (DashboardScreen::*work)()) {
+  if (posted) return;
+  posted = true;
   std::weak_ptr<bool> alive = aliveToken();
-  Scheduler::current().post([this, alive]() {
+  Scheduler::current().post([this, alive, &posted, work]() {
     if (alive.expired()) return;
-    refreshPosted_ = false;
-    refreshNow();
+    posted = false;
+    (this->*work)();
   });
+}
+
+void DashboardScreen::redraw() {
+  postOnce(refreshPosted_, &DashboardScreen::refreshNow);
 }
 
 void DashboardScreen::refreshNow() {
   if (!built_) return;
   for (const Refresher& refresh : refreshers_)
     refresh();
+  // The number of news sets the narrow strip's picture height.
+  if (!builtWide_ && width_ > 1) onAllocated(width_);
 }
 
 void DashboardScreen::onAllocated(int width) {
@@ -249,13 +264,7 @@ void DashboardScreen::onAllocated(int width) {
   }
   std::weak_ptr<bool> alive = aliveToken();
   if (shapeChanged) {
-    if (rebuildPosted_) return;
-    rebuildPosted_ = true;
-    Scheduler::current().post([this, alive]() {
-      if (alive.expired()) return;
-      rebuildPosted_ = false;
-      rebuild();
-    });
+    scheduleRebuild();
     return;
   }
   // The same shape at another width: only the picture heights follow.
@@ -267,6 +276,10 @@ void DashboardScreen::onAllocated(int width) {
       buildNarrow(width_);
     }
   });
+}
+
+void DashboardScreen::scheduleRebuild() {
+  postOnce(rebuildPosted_, &DashboardScreen::rebuild);
 }
 
 void DashboardScreen::rebuild() {

@@ -105,6 +105,9 @@ class DashboardScreen : public Screen {
   void refreshNow();
   void onAllocated(int width);
   void rebuild();
+  void scheduleRebuild();
+  // Runs the work on the next turn of the loop, once however often it is asked for meanwhile.
+  void postOnce(bool& posted, void (DashboardScreen::*work)());
   void buildNarrow(double width);
   void buildWide();
   void runNoticeChecks();
@@ -165,9 +168,11 @@ class DashboardScreen : public Screen {
   int noticeChecks_ = 0;
   // The customer whose client group was changed from here: not asked again by this screen.
   std::optional<std::string> clientGroupChangedFor_;
+  Subscription unreadCountSubscription_;
   sigc::connection allocateWatch_;
   sigc::connection mapWatch_;
   sigc::connection dependency_;
+  sigc::connection themeChanged_;
   sigc::connection adjustmentChanged_;
 };
 

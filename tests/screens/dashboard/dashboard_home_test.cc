@@ -578,6 +578,14 @@ struct LookCase {
   Brightness brightness;
 };
 
+std::string lookName(const LookCase& c) {
+  const Tenant t = c.tenant;
+  return std::string(t == Tenant::orv   ? "orv"
+                     : t == Tenant::vik ? "vik"
+                                        : "plattora") +
+         (c.brightness == Brightness::dark ? "_dark" : "_light");
+}
+
 class HomeLook : public HomeTest, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(HomeLook, NarrowAndWide) {
@@ -589,10 +597,7 @@ TEST_P(HomeLook, NarrowAndWide) {
   unread = 1;
   feedback.refresh(customer);
   settle();
-  const std::string suffix = std::string(c.tenant == Tenant::orv   ? "orv"
-                                         : c.tenant == Tenant::vik ? "vik"
-                                                                   : "plattora") +
-                             (c.brightness == Brightness::dark ? "_dark" : "_light");
+  const std::string suffix = lookName(c);
   open(700, 1000);
   runAnimations();
   test::writeCheckedPng(GTK_WIDGET(window.gobj()), "home_narrow_" + suffix);
@@ -608,13 +613,7 @@ INSTANTIATE_TEST_SUITE_P(Tenants, HomeLook,
                                            LookCase{Tenant::plattora, Brightness::dark},
                                            LookCase{Tenant::vik, Brightness::light},
                                            LookCase{Tenant::vik, Brightness::dark}),
-                         [](const auto& info) {
-                           const Tenant t = info.param.tenant;
-                           return std::string(t == Tenant::orv   ? "orv"
-                                              : t == Tenant::vik ? "vik"
-                                                                 : "plattora") +
-                                  (info.param.brightness == Brightness::dark ? "_dark" : "_light");
-                         });
+                         [](const auto& info) { return lookName(info.param); });
 
 }  // namespace
 }  // namespace mensalo
