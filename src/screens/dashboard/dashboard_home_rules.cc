@@ -35,6 +35,10 @@ NarrowMetrics narrowMetrics(double width, int newsCount) {
   return m;
 }
 
+double narrowIndicatorTop(double imageHeight) {
+  return imageHeight + kNewsBarHeight - 16;
+}
+
 double wideColumnWidth(double contentWidth, bool scrollbarShown) {
   const double scrollbar = scrollbarShown ? kScrollbarRoom : 0;
   return std::max((contentWidth - scrollbar - 4 * kGap) / 3, 0.0);

@@ -43,6 +43,9 @@ struct NarrowMetrics {
 };
 NarrowMetrics narrowMetrics(double width, int newsCount);
 
+// Where the narrow carousel's page dots go: in the lowest 20 of the title bar.
+double narrowIndicatorTop(double imageHeight);
+
 // The news side by side in a strip of the width: 1 below 800, else at least 3 and at most the
 // number of items.
 int newsPagesSideBySide(double width, int newsCount);

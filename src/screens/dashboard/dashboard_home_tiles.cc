@@ -467,6 +467,8 @@ ImageCarousel* DashboardScreen::newsCarousel(bool wideLayout, double imageHeight
   } else {
     params.intervalMs = kNarrowNewsIntervalMs;
     params.background = WidgetTheme::current().colorScheme.primary;
+    // The dots sit in the bottom of the title bar, which keeps room for them.
+    params.indicatorTop = home::narrowIndicatorTop(imageHeight);
     params.itemBuilder = [this, imageHeight](const ImageCarouselEntry& entry, Gtk::Widget* image) {
       const auto* news = std::any_cast<home::NewsEntry>(&entry.news);
       return narrowNewsPage(image, news ? std::optional(news->index) : std::nullopt,
@@ -539,7 +541,8 @@ void DashboardScreen::buildNarrow(double width) {
     // The same shape at another width: the pictures follow the width.
     narrow_ = metrics;
     newsSlot_->set_size_request(-1, static_cast<int>(std::lround(metrics.newsSlotHeight)));
-    carousel_->setImageLayout(metrics.imageHeight, std::nullopt, std::nullopt);
+    carousel_->setImageLayout(metrics.imageHeight, std::nullopt,
+                              home::narrowIndicatorTop(metrics.imageHeight));
     return;
   }
   layout_->pack_start(*Gtk::make_managed<CartBar>(), false, false);

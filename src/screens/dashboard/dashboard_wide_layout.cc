@@ -267,6 +267,8 @@ Gtk::Widget* DashboardScreen::wideNewsPage(Gtk::Widget* image, const News* item,
     body->set_valign(Gtk::ALIGN_START);
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    // The page belongs to the carousel: Tab moves on to the news button, not into the text.
+    scroll->set_can_focus(false);
     scroll->add(*body);
     area->pack_start(*scroll, true, true);
   }

@@ -470,6 +470,18 @@ TEST_F(HomeTest, NarrowCardsFollowTheWidth) {
   EXPECT_FALSE(shown("dashboard_news_mobile_slot"));
 }
 
+TEST_F(HomeTest, NarrowNewsStripFollowsTheNumberOfNews) {
+  DashboardScreen& screen = open(900);
+  EXPECT_EQ(screen.narrowMetrics().newsPerPage, 3);
+  EXPECT_EQ(gtk_widget_get_allocated_height(find("dashboard_news_mobile_slot")), 219);
+  newsReply = newsJson(1);
+  screen.reload();
+  settle();
+  EXPECT_EQ(screen.narrowMetrics().newsPerPage, 1);
+  EXPECT_EQ(gtk_widget_get_allocated_height(find("dashboard_news_mobile_slot")),
+            static_cast<int>(std::lround(900.0 * 9 / 16 + 50)));
+}
+
 TEST_F(HomeTest, FeedbackCardShowsTheUnreadCount) {
   unread = 2;
   feedback.refresh(customer);
@@ -562,14 +574,25 @@ TEST_F(HomeTest, WideLayoutScrollbarAppearsOnlyWhenTheColumnsOverflow) {
 
 TEST_F(HomeTest, EveryControlIsReachedByTabAndNamed) {
   open(700);
-  const auto stops = WidgetTester::walkTab(window.gobj());
-  ASSERT_GE(stops.size(), 10u);
-  for (const auto& stop : stops)
-    EXPECT_FALSE(stop.name.empty()) << stop.role;
-  bool orderButton = false;
-  for (const auto& stop : stops)
-    orderButton |= stop.name == "Mein Essen bestellen, Hier verwalte ich meinen Speiseplan";
-  EXPECT_TRUE(orderButton);
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window.gobj(), {{"push button", "Warenkorb"},
+                      {"push button", "Mein Essen bestellen, Hier verwalte ich meinen Speiseplan"},
+                      {"push button", "Speiseplan, Download"},
+                      {"push button", "Profil, wechseln"},
+                      {"push button", "Rechnung, Download"},
+                      {"push button", "Kundendaten, Daten zum Profil"},
+                      {"push button", "News, anzeigen"},
+                      {"push button", "Einstellungen, der App"},
+                      {"push button", "Hilfe, Fragen zur Bestellung"},
+                      {"push button", "Feedback, Danke für Ihre Meinung"},
+                      {"push button", "Abmelden, Sicher vom Profil abmelden"}}));
+  resize(1280);
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window.gobj(), {{"push button", "Rechnung, Download"},
+                      {"push button", "Keine neuen Nachrichten, liegen für Sie vor"},
+                      {"push button", "Mein Essen bestellen, Hier verwalte ich meinen Speiseplan"},
+                      {"push button", "Speiseplan PDF, Download"},
+                      {"push button", "News, anzeigen"}}));
 }
 
 // Both layouts for each tenant, light and dark, as a customer sees them.
