@@ -8,6 +8,7 @@
 
 #include "mensalo/wamp/session.h"
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/secure_random.h"
 #include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
@@ -415,9 +416,8 @@ bool FeedbackService::needsDateInfo(const std::vector<FeedbackMessage>& messages
 std::string FeedbackService::dateInfo(Gtk::Widget* context,
                                       const std::vector<FeedbackMessage>& messages,
                                       std::size_t index) {
-  std::shared_ptr<const AppLocalizations> l10n;
-  if (context != nullptr) l10n = AppLocalizations::of(*context);
-  return dateInfoIn(l10n ? l10n->localeCode : "de", messages, index);
+  return dateInfoIn(context != nullptr ? displayLanguageOf(*context) : displayLanguage(), messages,
+                    index);
 }
 
 std::string FeedbackService::dateInfoIn(const std::string& languageCode,

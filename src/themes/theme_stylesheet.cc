@@ -152,6 +152,10 @@ std::string buildThemeStylesheet(const Theme& theme) {
                   ";border:none;border-radius:50%;box-shadow:none;min-width:20px;min-height:20px;"
                   "margin:2px;");
   css += rule("switch:checked slider", "background-color:" + s.onPrimary.toCss() + ";");
+  // A switch that warns (leaving a group) fills with the error colours instead.
+  css += rule("switch.error:checked",
+              "background-color:" + s.error.toCss() + ";border-color:" + s.error.toCss() + ";");
+  css += rule("switch.error:checked slider", "background-color:" + s.onError.toCss() + ";");
   // Scrollbars never carry arrow steppers.
   css += rule("scrollbar button",
               "min-width:0;min-height:0;padding:0;border:none;"

@@ -12,6 +12,7 @@
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/svg_image.h"
+#include "src/extensions/display_language.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
@@ -142,10 +143,7 @@ std::string Co2Indicator::selectedAssetPath(int level) {
 std::string Co2Indicator::formatKilograms(const std::optional<std::string>& localeName,
                                           double kilograms) {
   std::string tag = localeName.value_or("");
-  if (tag.empty()) {
-    auto current = AppLocalizations::current();
-    tag = current ? current->localeCode : std::string(icu::Locale::getDefault().getName());
-  }
+  if (tag.empty()) tag = displayLanguage();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
   if (U_FAILURE(status)) {
@@ -180,8 +178,7 @@ Co2Indicator::Geometry Co2Indicator::geometryFor(double width, int level) {
 }
 
 std::string Co2Indicator::localeTagOf(const Gtk::Widget& context) {
-  auto l10n = AppLocalizations::of(context);
-  return l10n ? l10n->localeCode : std::string("de");
+  return displayLanguageOf(context);
 }
 
 Co2Indicator::Co2Indicator(double kilograms, std::optional<std::string> localeName, double width,

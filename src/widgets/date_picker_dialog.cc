@@ -2,14 +2,15 @@
 #include "src/extensions/icon_glyphs.h"
 
 #include <gtkmm/button.h>
-#include <gtkmm/calendar.h>
 #include <gtkmm/label.h>
 
 #include <algorithm>
 
 #include "src/extensions/date_format.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/date_range_calendar.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -20,16 +21,11 @@ date::year_month_day clamped(const date::year_month_day& day, const date::year_m
   return std::clamp(day, first, std::max(first, last));
 }
 
-// The same day in another month, cut to that month's last day.
-date::year_month_day inMonth(date::year_month month, date::day day) {
-  date::year_month_day_last last{month / date::last};
-  return date::year_month_day{month / std::min(day, last.day())};
-}
-
 }  // namespace
 
 DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::move(request)) {
   set_name("date_picker_dialog");
+  const ToolkitTexts& texts = toolkitTexts(request_.languageCode);
   auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   inner->property_margin() = 24;
   pack_start(*inner, true, true);
@@ -47,15 +43,31 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   heading_->get_style_context()->add_class("text-headlineSmall");
   inner->pack_start(*heading_, false, false);
 
-  calendar_ = Gtk::make_managed<Gtk::Calendar>();
+  // Our own grid rather than the toolkit's calendar, which names months and weekdays (and starts
+  // the week) in the process locale, not in the language of the texts around it.
+  auto* paging = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  previousYear_ = calendarPagingButton(icons::kKeyboardDoubleArrowLeft, "date_picker_previous_year",
+                                       texts.previousYear);
+  previousMonth_ =
+      calendarPagingButton(icons::kChevronLeft, "date_picker_previous_month", texts.previousMonth);
+  nextMonth_ =
+      calendarPagingButton(icons::kChevronRight, "date_picker_next_month", texts.nextMonth);
+  nextYear_ = calendarPagingButton(icons::kKeyboardDoubleArrowRight, "date_picker_next_year",
+                                   texts.nextYear);
+  month_ = Gtk::make_managed<Gtk::Label>();
+  month_->set_name("date_picker_month");
+  month_->get_style_context()->add_class("text-titleSmall");
+  paging->pack_start(*previousYear_, false, false);
+  paging->pack_start(*previousMonth_, false, false);
+  paging->pack_start(*month_, true, true);
+  paging->pack_start(*nextMonth_, false, false);
+  paging->pack_start(*nextYear_, false, false);
+  inner->pack_start(*paging, false, false);
+
+  calendar_ = Gtk::make_managed<DateRangeCalendar>(request_.firstDate, request_.lastDate,
+                                                   request_.languageCode, true);
   calendar_->set_name("date_picker_calendar");
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  setWidgetStylesheet(*calendar_,
-                      "calendar {background-color:transparent;color:" + scheme.onSurface.toCss() +
-                          ";border:none;}"
-                          "calendar:selected {background-color:" +
-                          scheme.primary.toCss() + ";color:" + scheme.onPrimary.toCss() +
-                          ";border-radius:16px;}");
+  calendar_->set_halign(Gtk::ALIGN_CENTER);
   inner->pack_start(*calendar_, false, false);
 
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -71,57 +83,54 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   buttons->pack_start(*ok_, false, false);
   inner->pack_start(*buttons, false, false);
 
-  calendar_->signal_month_changed().connect([this]() { onMonthChanged(); });
-  calendar_->signal_day_selected().connect([this]() { onDaySelected(); });
-  calendar_->signal_day_selected_double_click().connect([this]() { confirm(); });
+  auto page = [this](date::months by) { calendar_->showMonth(calendar_->shownMonth() + by); };
+  previousYear_->signal_clicked().connect([page]() { page(date::months(-12)); });
+  previousMonth_->signal_clicked().connect([page]() { page(date::months(-1)); });
+  nextMonth_->signal_clicked().connect([page]() { page(date::months(1)); });
+  nextYear_->signal_clicked().connect([page]() { page(date::months(12)); });
+  calendar_->signalChanged().connect([this]() { onChanged(); });
   select(request_.initialDate);
   show_all();
+  // The grid takes the keyboard first, on the chosen day.
+  signal_map().connect([this]() { calendar_->grab_focus(); });
 }
 
 date::year_month_day DatePickerDialog::selectedDate() const {
-  guint year = 0, month = 0, day = 0;
-  calendar_->get_date(year, month, day);
-  return date::year{static_cast<int>(year)} / date::month{month + 1} / date::day{day};
+  return calendar_->start().value_or(
+      clamped(request_.initialDate, request_.firstDate, request_.lastDate));
+}
+
+date::year_month DatePickerDialog::shownMonth() const {
+  return calendar_->shownMonth();
 }
 
 bool DatePickerDialog::selectable(const date::year_month_day& day) const {
-  return day.ok() && day >= request_.firstDate && day <= request_.lastDate;
+  return calendar_->selectable(day);
 }
 
 void DatePickerDialog::select(const date::year_month_day& day) {
-  date::year_month_day target = clamped(day, request_.firstDate, request_.lastDate);
-  adjusting_ = true;
-  calendar_->select_month(static_cast<unsigned>(unsigned(target.month()) - 1),
-                          static_cast<unsigned>(int(target.year())));
-  calendar_->select_day(unsigned(target.day()));
-  adjusting_ = false;
-  onDaySelected();
+  const date::year_month_day target = clamped(day, request_.firstDate, request_.lastDate);
+  calendar_->setRange(target, target);
+  onChanged();
 }
 
-void DatePickerDialog::onMonthChanged() {
-  if (adjusting_) return;
-  // Paging past a bound shows the bound's month with the day kept as far as it goes.
-  date::year_month_day shown = selectedDate();
-  date::year_month month{shown.year(), shown.month()};
-  date::year_month first{request_.firstDate.year(), request_.firstDate.month()};
-  date::year_month last{request_.lastDate.year(), request_.lastDate.month()};
-  if (month < first || month > last) {
-    select(inMonth(month < first ? first : last, shown.day()));
-  }
-}
-
-void DatePickerDialog::onDaySelected() {
-  if (adjusting_) return;
-  date::year_month_day day = selectedDate();
-  bool ok = selectable(day);
+void DatePickerDialog::onChanged() {
+  const std::string& lang = request_.languageCode;
+  const auto& day = calendar_->start();
+  const bool ok = day && selectable(*day);
   ok_->set_sensitive(ok);
-  heading_->set_text(ok ? formatDateSkeleton(day, "yMMMMd", request_.languageCode) : "");
+  heading_->set_text(ok ? formatDateSkeleton(*day, "yMMMMd", lang) : "");
+  month_->set_text(formatDaySkeleton(calendar_->shownMonth() / 1, "yMMMM", lang));
+  previousYear_->set_sensitive(calendar_->canShowPrevious());
+  previousMonth_->set_sensitive(calendar_->canShowPrevious());
+  nextMonth_->set_sensitive(calendar_->canShowNext());
+  nextYear_->set_sensitive(calendar_->canShowNext());
 }
 
 void DatePickerDialog::confirm() {
-  date::year_month_day day = selectedDate();
-  if (!selectable(day)) return;
-  if (DialogHost* host = DialogHost::of(*this)) host->pop(this, std::any(day));
+  const auto& day = calendar_->start();
+  if (!day || !selectable(*day)) return;
+  if (DialogHost* host = DialogHost::of(*this)) host->pop(this, std::any(*day));
 }
 
 Future<std::optional<date::year_month_day>> pickDate(Gtk::Widget& context,

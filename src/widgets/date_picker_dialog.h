@@ -10,11 +10,12 @@
 
 namespace Gtk {
 class Button;
-class Calendar;
 class Label;
 }  // namespace Gtk
 
 namespace mensalo {
+
+class DateRangeCalendar;
 
 struct DatePickerRequest {
   date::year_month_day initialDate;
@@ -28,14 +29,17 @@ struct DatePickerRequest {
   std::string okLabel;
 };
 
-// A month calendar in the window's dialog layer: the chosen day in words above it, days outside
-// the bounds cannot be taken, months outside them cannot be shown.
+// A month calendar in the window's dialog layer, paged by month and by year: the chosen day in
+// words above it, days outside the bounds cannot be taken, months outside them cannot be shown.
+// Months, weekdays and the week's first day are those of the request's language.
 class DatePickerDialog : public DialogSurface {
  public:
   explicit DatePickerDialog(DatePickerRequest request);
 
   // The day the calendar shows as chosen.
   date::year_month_day selectedDate() const;
+  // The month the grid shows.
+  date::year_month shownMonth() const;
   // Selects a day (clamped into the bounds), as a click on it does.
   void select(const date::year_month_day& day);
   bool selectable(const date::year_month_day& day) const;
@@ -43,14 +47,17 @@ class DatePickerDialog : public DialogSurface {
   void confirm();
 
  private:
-  void onMonthChanged();
-  void onDaySelected();
+  void onChanged();
 
   DatePickerRequest request_;
-  Gtk::Calendar* calendar_ = nullptr;
+  DateRangeCalendar* calendar_ = nullptr;
   Gtk::Label* heading_ = nullptr;
+  Gtk::Label* month_ = nullptr;
+  Gtk::Button* previousYear_ = nullptr;
+  Gtk::Button* previousMonth_ = nullptr;
+  Gtk::Button* nextMonth_ = nullptr;
+  Gtk::Button* nextYear_ = nullptr;
   Gtk::Button* ok_ = nullptr;
-  bool adjusting_ = false;
 };
 
 // Opens the picker over the context's window; the chosen day, or none when it is cancelled or

@@ -1,9 +1,12 @@
 #include "src/widgets/date_range_calendar.h"
 
+#include <gtkmm/button.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "mensalo/async/scheduler.h"
+#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/widgets/text_layout.h"
@@ -31,11 +34,25 @@ date::year_month_day inMonth(date::year_month month, date::day day) {
 
 }  // namespace
 
+Gtk::Button* calendarPagingButton(char32_t glyph, const std::string& name,
+                                  const std::string& tooltip) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_name(name);
+  button->get_style_context()->add_class("text");
+  button->add(*Gtk::make_managed<ui::IconGlyph>(glyph, 24));
+  button->set_tooltip_text(tooltip);
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(button->gobj()))) {
+    atk_object_set_name(accessible, tooltip.c_str());
+  }
+  return button;
+}
+
 DateRangeCalendar::DateRangeCalendar(date::year_month_day firstDate, date::year_month_day lastDate,
-                                     std::string languageCode)
+                                     std::string languageCode, bool singleDay)
     : first_(firstDate),
       last_(std::max(firstDate, lastDate)),
       language_(std::move(languageCode)),
+      singleDay_(singleDay),
       month_(firstDate.year() / firstDate.month()),
       focus_(firstDate) {
   set_name("date_range_calendar");
@@ -69,7 +86,10 @@ void DateRangeCalendar::setRange(std::optional<date::year_month_day> start,
 
 void DateRangeCalendar::pick(const date::year_month_day& day) {
   if (!selectable(day)) return;
-  if (!start_ || end_ || day < *start_) {
+  if (singleDay_) {
+    start_ = day;
+    end_ = day;
+  } else if (!start_ || end_ || day < *start_) {
     start_ = day;
     end_.reset();
   } else {
@@ -181,8 +201,10 @@ void DateRangeCalendar::updateAccessibleName() {
   // The focused day and its part of the range, as a screen reader should say it.
   const ToolkitTexts& texts = toolkitTexts(language_);
   std::string name = formatDaySkeleton(focus_, "yMMMMEEEEd", language_);
-  if (start_ && focus_ == *start_) name += ", " + texts.startDate;
-  if (end_ && focus_ == *end_) name += ", " + texts.endDate;
+  if (!singleDay_) {
+    if (start_ && focus_ == *start_) name += ", " + texts.startDate;
+    if (end_ && focus_ == *end_) name += ", " + texts.endDate;
+  }
   if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
     atk_object_set_name(accessible, name.c_str());
   }

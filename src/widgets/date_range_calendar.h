@@ -6,19 +6,28 @@
 #include <optional>
 #include <string>
 
+namespace Gtk {
+class Button;
+}
+
 namespace mensalo {
 
-// One month as a grid of days (weeks from Monday) in which a range is chosen: the first pick is
-// its start, a later day its end, an earlier day a new start. Days outside the bounds cannot be
-// picked and months outside them are not shown. Arrow keys move the focused day (Page Up and
-// Page Down by a month), Enter or Space picks it.
+// One month as a grid of days (weeks from Monday), named and laid out in the given language, in
+// which a range is chosen: the first pick is its start, a later day its end, an earlier day a new
+// start. In single-day mode each pick is the one chosen day (start and end alike). Days outside the
+// bounds cannot be picked and months outside them are not shown. Arrow keys move the focused day
+// (Page Up and Page Down by a month), Enter or Space picks it. A round icon button that pages a
+// calendar (month or year), named for screen readers.
+Gtk::Button* calendarPagingButton(char32_t glyph, const std::string& name,
+                                  const std::string& tooltip);
+
 class DateRangeCalendar : public Gtk::DrawingArea {
  public:
   static constexpr int kCell = 40;
   static constexpr int kHeaderHeight = 32;
 
   DateRangeCalendar(date::year_month_day firstDate, date::year_month_day lastDate,
-                    std::string languageCode);
+                    std::string languageCode, bool singleDay = false);
 
   // Puts a range in place (clamped into the bounds) and shows its start's month.
   void setRange(std::optional<date::year_month_day> start, std::optional<date::year_month_day> end);
@@ -58,6 +67,7 @@ class DateRangeCalendar : public Gtk::DrawingArea {
   date::year_month_day first_;
   date::year_month_day last_;
   std::string language_;
+  bool singleDay_;
   std::optional<date::year_month_day> start_;
   std::optional<date::year_month_day> end_;
   date::year_month month_;

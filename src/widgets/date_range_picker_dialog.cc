@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
@@ -15,22 +14,6 @@
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
-
-namespace {
-
-Gtk::Button* iconButton(char32_t glyph, const std::string& name, const std::string& tooltip) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_name(name);
-  button->get_style_context()->add_class("text");
-  button->add(*Gtk::make_managed<ui::IconGlyph>(glyph, 24));
-  button->set_tooltip_text(tooltip);
-  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(button->gobj()))) {
-    atk_object_set_name(accessible, tooltip.c_str());
-  }
-  return button;
-}
-
-}  // namespace
 
 std::optional<PickedDateRange> clampedRange(const std::optional<PickedDateRange>& range,
                                             const date::year_month_day& firstDate,
@@ -66,8 +49,9 @@ DateRangePickerDialog::DateRangePickerDialog(DateRangePickerRequest request)
   inner->pack_start(*heading_, false, false);
 
   auto* paging = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  previous_ = iconButton(icons::kChevronLeft, "date_range_picker_previous", texts.previousMonth);
-  next_ = iconButton(icons::kChevronRight, "date_range_picker_next", texts.nextMonth);
+  previous_ =
+      calendarPagingButton(icons::kChevronLeft, "date_range_picker_previous", texts.previousMonth);
+  next_ = calendarPagingButton(icons::kChevronRight, "date_range_picker_next", texts.nextMonth);
   month_ = makeStyledLabel("", theme.textTheme.titleSmall, theme, s.onSurface);
   month_->set_name("date_range_picker_month");
   paging->pack_start(*previous_, false, false);

@@ -7,22 +7,6 @@
 
 namespace mensalo {
 
-void styleSwitch(Gtk::Switch& toggle, const ColorScheme& c) {
-  setWidgetStylesheet(
-      toggle, "switch { background-image: none; background-color: " +
-                  c.surfaceContainerHighest.toCss() + "; border: 2px solid " + c.outline.toCss() +
-                  "; border-radius: 16px; box-shadow: none; min-height: 24px; }"
-                  "switch:checked { background-color: " +
-                  c.primary.toCss() + "; border-color: " + c.primary.toCss() +
-                  "; }"
-                  "switch slider { background-image: none; background-color: " +
-                  c.outline.toCss() +
-                  "; border: none; border-radius: 50%; box-shadow: none; min-width: 20px;"
-                  " min-height: 20px; margin: 2px; }"
-                  "switch:checked slider { background-color: " +
-                  c.onPrimary.toCss() + "; }");
-}
-
 SwitchRow::SwitchRow(const std::string& title, const std::string& subtitle, bool active)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12), title_(title), subtitle_(subtitle) {
   for (Gtk::Label* label : {&title_, &subtitle_}) {
@@ -60,7 +44,6 @@ void SwitchRow::restyle() {
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   setWidgetCss(subtitle_, textStyleCss(subtitle));
-  styleSwitch(switch_, theme.colorScheme);
 }
 
 }  // namespace mensalo

@@ -9,13 +9,9 @@
 
 namespace mensalo {
 
-struct ColorScheme;
-
-// A switch in the theme's colours: outlined when off, filled with the primary colour when on.
-void styleSwitch(Gtk::Switch& toggle, const ColorScheme& colors);
-
 // A setting as one row: title and subtitle on the leading side, the switch on the trailing one,
-// in the theme's colours. Screen readers hear the title as the switch's name.
+// in the theme's colours (the theme's switch rule). Screen readers hear the title as the switch's
+// name.
 class SwitchRow : public Gtk::Box {
  public:
   SwitchRow(const std::string& title, const std::string& subtitle, bool active);

@@ -5,10 +5,12 @@ namespace mensalo {
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
   static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
                                "Zeitraum auswählen", "Startdatum",     "Enddatum",
-                               "Vorheriger Monat",   "Nächster Monat", "Zurück"};
+                               "Vorheriger Monat",   "Nächster Monat", "Vorheriges Jahr",
+                               "Nächstes Jahr",      "Zurück"};
   static const ToolkitTexts en{"Cancel",         "Close",      "OK",
                                "Select range",   "Start date", "End date",
-                               "Previous month", "Next month", "Back"};
+                               "Previous month", "Next month", "Previous year",
+                               "Next year",      "Back"};
   static const ToolkitTexts es{"Cancelar",
                                "Cerrar",
                                "Aceptar",
@@ -17,19 +19,24 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Fecha de finalización",
                                "Mes anterior",
                                "Mes siguiente",
+                               "Año anterior",
+                               "Año siguiente",
                                "Atrás"};
-  static const ToolkitTexts fr{"Annuler",
-                               "Fermer",
+  static const ToolkitTexts fr{
+      "Annuler",     "Fermer",         "OK",           "Sélectionner la plage", "Date de début",
+      "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante",
+      "Retour"};
+  static const ToolkitTexts uk{"Скасувати",
+                               "Закрити",
                                "OK",
-                               "Sélectionner la plage",
-                               "Date de début",
-                               "Date de fin",
-                               "Mois précédent",
-                               "Mois suivant",
-                               "Retour"};
-  static const ToolkitTexts uk{"Скасувати",         "Закрити",          "OK",
-                               "Виберіть діапазон", "Дата початку",     "Дата завершення",
-                               "Попередній місяць", "Наступний місяць", "Назад"};
+                               "Виберіть діапазон",
+                               "Дата початку",
+                               "Дата завершення",
+                               "Попередній місяць",
+                               "Наступний місяць",
+                               "Попередній рік",
+                               "Наступний рік",
+                               "Назад"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

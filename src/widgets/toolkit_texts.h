@@ -4,7 +4,7 @@
 
 namespace mensalo {
 
-// What the toolkit's own controls say (cancel, close, the date-range picker's labels), in the
+// What the toolkit's own controls say (cancel, close, the date pickers' labels), in the
 // program's languages, as a UI toolkit brings them beside the application's catalogue. Another
 // language gets the English texts.
 struct ToolkitTexts {
@@ -16,6 +16,8 @@ struct ToolkitTexts {
   std::string endDate;
   std::string previousMonth;
   std::string nextMonth;
+  std::string previousYear;
+  std::string nextYear;
   std::string back;
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/number_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/rounded_rect.h"
@@ -214,8 +215,7 @@ double TrendChart::boxWidth() const {
 }
 
 std::string TrendChart::language() const {
-  auto l10n = AppLocalizations::of(*this);
-  return l10n ? l10n->localeCode : std::string("de");
+  return displayLanguageOf(*this);
 }
 
 void TrendChart::setInput(TrendChartInput input) {

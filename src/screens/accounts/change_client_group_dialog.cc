@@ -6,8 +6,6 @@
 #include <gtkmm/switch.h>
 #include <gtkmm/textview.h>
 
-#include <sigc++/adaptors/track_obj.h>
-
 #include <any>
 
 #include "src/generated/i18n/app_localizations.h"
@@ -26,14 +24,6 @@ using accounts::text;
 using AL = AppLocalizations;
 
 constexpr int kHintLines = 3;
-
-// The leave switch warns: its active thumb and track take the error colours.
-void styleLeaveSwitch(Gtk::Switch& toggle) {
-  ColorScheme colors = WidgetTheme::current().colorScheme;
-  colors.primary = colors.error;
-  colors.onPrimary = colors.onError;
-  styleSwitch(toggle, colors);
-}
 
 }  // namespace
 
@@ -130,11 +120,8 @@ ChangeClientGroupDialog::ChangeClientGroupDialog(std::shared_ptr<State> state,
         state_->submit}) {
     if (part != nullptr) part->set_no_show_all(true);
   }
-  auto restyle = [state = state_]() { styleLeaveSwitch(state->leaveRow->toggle()); };
-  // After the row's own restyle, which would give the switch the primary colour again; it ends
-  // with the dialog.
-  WidgetTheme::signalChanged().connect(sigc::track_obj(restyle, *this));
-  restyle();
+  // The leave switch warns: on, it takes the error colours.
+  state_->leaveRow->toggle().get_style_context()->add_class("error");
 
   state_->leaveRow->onChanged([this](bool on) {
     if (updating_) return;

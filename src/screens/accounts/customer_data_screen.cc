@@ -9,10 +9,10 @@
 #include <cctype>
 
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/number_format.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/accounts/account_widgets.h"
@@ -215,8 +215,7 @@ void CustomerDataScreen::build(Gtk::Box& body) {
   if (!user || !user->client) return;
   auto l10n = AppLocalizations::of(*this);
   const Tenant tenant = ServiceProvider::tenantOf(*this);
-  auto settings = ServiceProvider::settingsOf(*this);
-  const std::string language = settings ? settings->getLocale().languageCode : std::string("de");
+  const std::string language = displayLanguageOf(*this);
   const Client& client = *user->client;
 
   body.pack_start(

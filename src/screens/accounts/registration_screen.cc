@@ -17,6 +17,7 @@
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/iban_validator.h"
 #include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
@@ -359,10 +360,7 @@ Gtk::Widget* RegistrationScreen::buildWizard() {
     service().downloadFile(*this, *state_.selectedSchool,
                            group ? group->id : std::optional<std::string>(), file);
   };
-  std::shared_ptr<Settings> settings = ServiceProvider::settingsOf(*this);
-  hooks.languageCode = [settings]() {
-    return settings ? settings->getLocale().languageCode : std::string("de");
-  };
+  hooks.languageCode = [this]() { return displayLanguageOf(*this); };
   const TenantConfig& config = TenantConfig::of(tenant_);
   cards_ = std::make_unique<RegistrationCards>(
       state_, tenant_, l10n_, config.legal.registrationContractText.value_or(""), std::move(hooks));

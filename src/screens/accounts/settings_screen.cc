@@ -18,6 +18,7 @@
 #include "src/screens/accounts/card_button_change_password.h"
 #include "src/screens/accounts/settings_delete_dialog.h"
 #include "src/screens/accounts/theme_mode_dialog.h"
+#include "src/screens/cart/cart_order_dialog.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
 #include "src/services/error_text.h"
@@ -25,7 +26,6 @@
 #include "src/services/settings_service.h"
 #include "src/services/util_service.h"
 #include "src/widgets/card_button.h"
-#include "src/widgets/default_dialog.h"
 #include "src/widgets/switch_row.h"
 #include "src/widgets/widget_theme.h"
 
@@ -34,11 +34,6 @@ namespace {
 
 using accounts::text;
 using AL = AppLocalizations;
-
-SettingsScreen::CartOrderQuestion& cartOrderQuestion() {
-  static SettingsScreen::CartOrderQuestion question;
-  return question;
-}
 
 std::optional<bool>& flagOf(Client& client, SettingsScreen::Mail mail) {
   switch (mail) {
@@ -52,38 +47,11 @@ std::optional<bool>& flagOf(Client& client, SettingsScreen::Mail mail) {
   return client.enableOrderConfirmationMailForChanges;
 }
 
-// Whether to order the cart before ordering goes without it, asked with the cart order texts.
-Future<std::optional<bool>> askToOrderCart(Gtk::Widget& context) {
-  auto l10n = AppLocalizations::of(context);
-  DefaultDialogParams params;
-  params.title = text(l10n, &AL::screen_cart_order_dialog_title, "Warenkorb bestellen");
-  params.maxWidth = 520;
-  params.children = {accounts::paragraph(
-      text(l10n, &AL::screen_cart_order_dialog_explanation,
-           "Möchten Sie alle vorliegenden Bestellungen des Warenkorbs kostenpflichtig bestellen?"),
-      "settings_cart_order_explanation")};
-  params.actions = {
-      accounts::dialogAnswerButton(
-          icons::kClose, text(l10n, &AL::screen_cart_order_dialog_cancel_button, "Abbrechen"),
-          "settings_cart_order_cancel", false),
-      accounts::dialogAnswerButton(
-          icons::kCheck,
-          text(l10n, &AL::screen_cart_order_dialog_proceed_button, "Kostenpflichtig Bestellen"),
-          "settings_cart_order_proceed", true)};
-  auto dialog = std::make_unique<DefaultDialog>(std::move(params));
-  dialog->set_name("settings_cart_order_dialog");
-  return UtilService::showDialogDefault<bool>(context, std::move(dialog));
-}
-
 bool cartHasEntries(const CalendarService& calendar) {
   return calendar.cart && calendar.cart->entries && !calendar.cart->entries->empty();
 }
 
 }  // namespace
-
-void SettingsScreen::setCartOrderQuestion(CartOrderQuestion question) {
-  cartOrderQuestion() = std::move(question);
-}
 
 SettingsScreen::SettingsScreen(bool loggedIn)
     : AccountScreen("screen_settings", kHeaderImage), loggedIn(loggedIn) {}
@@ -333,9 +301,7 @@ Future<void> SettingsScreen::setOrderWithoutCart(bool on) {
     rebuild();
     std::optional<bool> answer;
     try {
-      CartOrderQuestion ask =
-          cartOrderQuestion() ? cartOrderQuestion() : CartOrderQuestion(&askToOrderCart);
-      answer = co_await ask(*this);
+      answer = co_await CartOrderDialog::show(*this);
     } catch (...) {
     }
     if (alive.expired()) co_return;

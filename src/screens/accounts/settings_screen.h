@@ -28,11 +28,6 @@ class SettingsScreen : public AccountScreen {
   // Which order mail a switch stands for.
   enum class Mail { orders, cancellations, changes };
 
-  // Asks whether the cart is to be ordered before ordering goes without it: true orders it.
-  using CartOrderQuestion = std::function<Future<std::optional<bool>>(Gtk::Widget& context)>;
-  // Replaces the question (tests); an empty one restores the program's.
-  static void setCartOrderQuestion(CartOrderQuestion question);
-
   explicit SettingsScreen(bool loggedIn);
   ~SettingsScreen() override;
 

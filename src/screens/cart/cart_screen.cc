@@ -6,9 +6,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/models/settings.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/cart/cart_entry_card.h"
 #include "src/services/calendar_service.h"
@@ -128,8 +128,7 @@ void CartScreen::onAttached(ServiceProvider& provider) {
 }
 
 std::string CartScreen::dateLanguage() {
-  auto settings = ServiceProvider::maybeOf(*this) ? ServiceProvider::settingsOf(*this) : nullptr;
-  return settings ? settings->getLocale().languageCode : std::string("de");
+  return displayLanguageOf(*this);
 }
 
 void CartScreen::restyle() {

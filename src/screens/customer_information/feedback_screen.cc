@@ -7,6 +7,7 @@
 #include "mensalo/ui/fonts.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
@@ -207,7 +208,7 @@ Gtk::Widget* FeedbackScreen::buildThreadTile(const Feedback& thread, std::size_t
   auto* subtitle = information::column(4);
   const std::string line =
       subtitleLine(thread, l10n ? l10n->screen_feedback_button_sub_title_date_prefix() : "vom",
-                   information::languageOf(*this));
+                   displayLanguageOf(*this));
   auto* first = Gtk::make_managed<Gtk::Label>(line);
   first->set_name("feedback_tile_subtitle");
   first->set_xalign(0);

@@ -12,8 +12,6 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
-#include "src/generated/i18n/app_localizations.h"
-#include "src/provider/service_provider.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessible_name.h"
@@ -183,16 +181,6 @@ std::string websiteForDisplay(const std::string& website) {
     }
   }
   return website;
-}
-
-std::string languageOf(Gtk::Widget& context) {
-  if (ServiceProvider* provider = ServiceProvider::maybeOf(context);
-      provider && provider->settings) {
-    const std::string code = provider->settings->getLocale().languageCode;
-    if (!code.empty()) return code;
-  }
-  if (auto l10n = AppLocalizations::of(context)) return l10n->localeCode;
-  return "de";
 }
 
 std::string legalHeaderImage(const TenantConfig& config) {

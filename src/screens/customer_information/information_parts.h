@@ -54,10 +54,6 @@ Gtk::Widget* labelledRow(Gtk::Widget* label, Gtk::Widget* value, int columns, in
 // A web site as the contact rows show it: without the first match of "(https?://|/)".
 std::string websiteForDisplay(const std::string& website);
 
-// The language code dates and numbers are shown in: the settings' language, else the
-// catalogue's, else German.
-std::string languageOf(Gtk::Widget& context);
-
 // The header of the imprint and legal pages: the tenant's own, else the help picture.
 std::string legalHeaderImage(const TenantConfig& config);
 

@@ -7,10 +7,11 @@
 
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
-#include "src/extensions/currency_format.h"
 #include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/iso8601.h"
+#include "src/extensions/number_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/customer_information/information_parts.h"
@@ -201,7 +202,7 @@ void InvoiceScreen::rebuild() {
 
 Gtk::Widget* InvoiceScreen::buildInvoiceYearPicker() {
   auto l10n = catalogueOf(*this);
-  const std::string language = information::languageOf(*this);
+  const std::string language = displayLanguageOf(*this);
   CardButtonListTileParams p;
   p.listTileKey = "invoice_year_tile";
   p.icon = icons::kCalendarToday;
@@ -218,15 +219,16 @@ Gtk::Widget* InvoiceScreen::buildInvoiceYearPicker() {
 }
 
 Gtk::Widget* InvoiceScreen::buildInvoiceTile(const Invoice& invoice) {
-  const std::string language = information::languageOf(*this);
+  const std::string language = displayLanguageOf(*this);
   std::string title = InvoiceService::invoiceTypeName(this, invoice);
   // A document without a readable date still shows its type, period and amount.
   if (auto date = accountingDateOf(invoice)) {
     title += " " + dateText(date->millisecondsSinceEpoch(), language);
   }
+  // The amount reads as the printed invoice writes it, the German way, whatever the language.
   const std::string subtitle = dateText(invoice.accountingFrom.value_or(0), language) + " - " +
                                dateText(invoice.accountingTo.value_or(0), language) + " (" +
-                               formatEuroGerman(invoice.grossPrice.value_or(0)) + ")";
+                               formatEuro(invoice.grossPrice.value_or(0), 2, "de") + ")";
   CardButtonListTileParams p;
   p.listTileKey = invoice.id.value_or("");
   p.icon = icons::kReceiptLong;

@@ -22,7 +22,6 @@
 #include "src/themes/app_html_theme_data.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
-#include "src/widgets/switch_row.h"
 #include "src/widgets/text_line_height.h"
 #include "src/widgets/widget_theme.h"
 
@@ -200,8 +199,6 @@ void ServiceModalDialog::restyle() {
   if (!subtitle.fontFamily) subtitle.fontFamily = theme.fontFamily;
   subtitle.color = theme.colorScheme.onSurfaceVariant;
   styleLabel(*toggleSubtitle_, subtitle);
-
-  styleSwitch(*switch_, theme.colorScheme);
 }
 
 std::string ServiceModalDialog::linkTarget(const std::string& href, const std::string& website) {

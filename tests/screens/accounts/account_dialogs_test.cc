@@ -220,6 +220,10 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   EXPECT_FALSE(shown("change_client_group_dialog_not_in_list"));
   EXPECT_TRUE(dialog->result().cancelContract);
   EXPECT_FALSE(dialog->result().newClientGroup);
+  // The leave switch warns: on, it takes the error colours.
+  EXPECT_TRUE(gtk_style_context_has_class(
+      gtk_widget_get_style_context(find("change_client_group_dialog_leave")), "error"));
+  test::writeSettledPng(root(), "change_client_group_dialog_leaving");
   gtk_switch_set_active(GTK_SWITCH(find("change_client_group_dialog_leave")), FALSE);
   run();
 

@@ -5,6 +5,7 @@
 #include "src/screens/accounts/settings_delete_dialog.h"
 #include "src/screens/accounts/settings_screen.h"
 #include "src/screens/accounts/theme_mode_dialog.h"
+#include "src/screens/cart/cart_order_dialog.h"
 #include "src/services/calendar_service.h"
 #include "tests/screens/accounts/account_fixture.h"
 
@@ -35,7 +36,6 @@ TEST(SettingLanguage, TheSystemLanguageIsTheFirstSupportedPreferredOne) {
 class SettingsScreenTest : public AccountFixture {
  public:
   SettingsScreenTest() { provider().calendarService = &calendar; }
-  ~SettingsScreenTest() override { SettingsScreen::setCartOrderQuestion({}); }
 
   std::shared_ptr<User> customerWithMails() {
     auto user = signedInCustomer();
@@ -114,21 +114,22 @@ TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {
       r->result();
     }
   });
+  // The cart's own order question answers: its proceed button ("Kostenpflichtig Bestellen"),
+  // its cancel button, or Escape.
   struct Case {
-    std::optional<bool> answer;
+    const char* button;  // null: dismissed with Escape
     bool orderFails;
     bool switched;
     int orders;
   };
   const Case cases[] = {
-      {std::nullopt, false, false, 0},
-      {false, false, false, 0},
-      {true, true, false, 1},
-      {true, false, true, 1},
+      {nullptr, false, false, 0},
+      {"cart_order_dialog_cancel", false, false, 0},
+      {"default_dialog_submit", true, false, 1},
+      {"default_dialog_submit", false, true, 1},
   };
   for (const auto& c : cases) {
-    SettingsScreen::setCartOrderQuestion(
-        [a = c.answer](Gtk::Widget&) { return Future<std::optional<bool>>::ready(a); });
+    const std::string label = c.button ? c.button : "Escape";
     orderFails = c.orderFails;
     ordered = 0;
     settings->orderWithoutCart = false;
@@ -136,12 +137,23 @@ TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {
     screen.rebuild();
     run();
     flip("settings_order_without_cart");
+    // Nothing is ordered while the question is open.
+    ASSERT_EQ(topName(), CartOrderDialog::kName) << label;
+    EXPECT_EQ(ordered, 0) << label;
+    EXPECT_NE(WidgetTester::findByText(root(), "KOSTENPFLICHTIG BESTELLEN"), nullptr);
+    if (c.button == nullptr) {
+      WidgetTester::pressKey(window.gobj(), GDK_KEY_Escape);
+    } else {
+      GtkWidget* button = find(c.button);
+      ASSERT_NE(button, nullptr) << label;
+      WidgetTester::click(button);
+    }
     run(200);
     while (host.openCount() > 0)
       host.popTop();
     run();
-    EXPECT_EQ(ordered, c.orders) << c.answer.value_or(false) << c.orderFails;
-    EXPECT_EQ(settings->orderWithoutCart, c.switched) << c.answer.value_or(false) << c.orderFails;
+    EXPECT_EQ(ordered, c.orders) << label << c.orderFails;
+    EXPECT_EQ(settings->orderWithoutCart, c.switched) << label << c.orderFails;
     EXPECT_EQ(switchOn("settings_order_without_cart"), c.switched);
     EXPECT_EQ(settings->cartHint, !c.switched);
   }

@@ -1,11 +1,14 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/container.h>
 #include <gtkmm/textview.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "src/extensions/number_format.h"
 #include "src/models/user.h"
 #include "src/screens/customer_information/chat_bubble.h"
 #include "src/screens/customer_information/feedback_add_dialog.h"
@@ -17,6 +20,7 @@
 #include "src/screens/customer_information/invoice_year_dialog.h"
 #include "tests/screens/customer_information/support/information_fixture.h"
 #include "tests/services/auth/auth_fixture.h"
+#include "tests/support/process_locale.h"
 
 namespace mensalo::testing {
 namespace {
@@ -285,6 +289,73 @@ TEST_F(InvoiceScreenTest, WithoutASignedInUserTheViewerSaysSoAndCallsNothing) {
   EXPECT_TRUE(named("invoice_retry"));
   EXPECT_EQ(callCount("get.caller.invoice.as.file"), 0u);
 }
+
+// Every label's text below the widget, in tree order.
+void collectLabelTexts(GtkWidget* widget, std::vector<std::string>& out) {
+  if (GTK_IS_LABEL(widget)) out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          collectLabelTexts(child, *static_cast<std::vector<std::string>*>(data));
+        },
+        &out);
+  }
+}
+
+struct CatalogueDates {
+  const char* language;
+  const char* accountingDate;  // 3 February 2026 as the language writes it ("yMMMd")
+};
+
+void PrintTo(const CatalogueDates& dates, std::ostream* os) {
+  *os << dates.language;
+}
+
+class InvoiceScreenLanguageTest
+    : public InvoiceScreenTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, CatalogueDates>> {};
+
+// Dates are written in the catalogue's language, whatever the process locale: with a locale the
+// catalogue has no language for, the texts fall back to German and so do the dates. Amounts are
+// written as invoices print them, the German way, in every language.
+TEST_P(InvoiceScreenLanguageTest, DatesAreInTheLanguageOfTheTextsAmountsAsInvoicesPrintThem) {
+  const auto& [processLocale, expected] = GetParam();
+  test::ScopedProcessLocale locale(processLocale);
+  // As the root leaves the record when the desktop names no language of the catalogue.
+  settings->languageCode.reset();
+  ScopedAppLocalizations shown{lookupAppLocalizations(expected.language)};
+  auto l10n = AppLocalizations::current();
+  auto user = signedInCustomer();
+  open(std::make_unique<InvoiceScreen>());
+  answerLast(Json::array({invoiceMap("invoice/2026/1", "2026-00001", "invoice")}));
+  ASSERT_TRUE(named("invoice_tile_1"));
+
+  std::vector<std::string> texts;
+  collectLabelTexts(named("invoice_tile_1"), texts);
+  const std::string title =
+      l10n->screen_dashboard_card_button_title_invoice() + " " + expected.accountingDate;
+  EXPECT_THAT(texts, ::testing::Contains(title)) << ::testing::PrintToString(texts);
+  const std::string amount = "(48,60\u00a0€)";
+  EXPECT_THAT(texts, ::testing::Contains(::testing::EndsWith(amount)))
+      << ::testing::PrintToString(texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProcessLocalesAndCatalogues, InvoiceScreenLanguageTest,
+    ::testing::Combine(
+        ::testing::Values("C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"),
+        ::testing::Values(CatalogueDates{"de", "3. Feb. 2026"}, CatalogueDates{"en", "Feb 3, 2026"},
+                          CatalogueDates{"es", "3 feb 2026"},
+                          CatalogueDates{"fr", "3 f\u00e9vr. 2026"},
+                          CatalogueDates{"uk", "3 \u043b\u044e\u0442. 2026\u202f\u0440."})),
+    [](const auto& info) {
+      std::string name =
+          std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).language;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 // --- Feedback ---
 

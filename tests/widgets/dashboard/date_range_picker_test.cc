@@ -3,10 +3,12 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/date_range_calendar.h"
 #include "src/widgets/date_range_picker_dialog.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/wrap_box.h"
+#include "tests/support/process_locale.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
 
@@ -174,6 +176,48 @@ TEST_F(DateRangePickerDialogTest, CancelAndEscapeGiveNothing) {
   WidgetTester::pump();
   ASSERT_TRUE(escaped.isReady());
   EXPECT_EQ(escaped.value(), std::nullopt);
+}
+
+// The day picker names months and weekdays in the request's language, not the process locale's,
+// and pages by month and by year (a date of birth lies years back).
+TEST_F(DateRangePickerDialogTest, TheDayPickerSpeaksTheRequestsLanguageAndPagesByMonthAndYear) {
+  test::ScopedProcessLocale locale("en_US.UTF-8");
+  DatePickerRequest request{ymd(2016, 5, 14),
+                            ymd(2010, 1, 1),
+                            ymd(2026, 12, 31),
+                            "de",
+                            "Geburtsdatum",
+                            "Abbrechen",
+                            "OK"};
+  auto picked = pickDate(page, request);
+  WidgetTester::pump();
+  ASSERT_NE(find("date_picker_dialog"), nullptr);
+  EXPECT_EQ(label("date_picker_heading"), "14. Mai 2016");
+  EXPECT_EQ(label("date_picker_month"), "Mai 2016");
+  test::writeCheckedPng(GTK_WIDGET(window.gobj()), "date_picker_de");
+  EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(), {{"calendar", "Samstag, 14. Mai 2016"},
+                                                        {"push button", "Abbrechen"},
+                                                        {"push button", "OK"},
+                                                        {"push button", "Vorheriges Jahr"},
+                                                        {"push button", "Vorheriger Monat"},
+                                                        {"push button", "Nächster Monat"},
+                                                        {"push button", "Nächstes Jahr"}}));
+
+  WidgetTester::click(find("date_picker_previous_year"));
+  WidgetTester::click(find("date_picker_next_month"));
+  WidgetTester::pump();
+  EXPECT_EQ(label("date_picker_month"), "Juni 2015");
+  EXPECT_EQ(label("date_picker_heading"), "14. Mai 2016");  // paging picks nothing
+  // The keyboard picks the focused day of the shown month.
+  gtk_widget_grab_focus(find("date_picker_calendar"));
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Right);
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  WidgetTester::pump();
+  EXPECT_EQ(label("date_picker_heading"), "15. Juni 2015");
+  WidgetTester::click(find("date_picker_ok"));
+  WidgetTester::pump();
+  ASSERT_TRUE(picked.isReady());
+  EXPECT_EQ(picked.value(), std::optional(ymd(2015, 6, 15)));
 }
 
 TEST(WrapBox, WrapsWhereTheNextChildDoesNotFit) {
