@@ -13,8 +13,8 @@
 #include "mensalo/router/router.h"
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/navigation.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
-#include "src/extensions/platform_locales.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/dish_text_spans.h"
 #include "src/provider/service_provider.h"
@@ -140,9 +140,7 @@ Gtk::Box* DashboardScreen::refillable(const std::string& name,
 }
 
 std::string DashboardScreen::newsLanguage() const {
-  auto l10n = AppLocalizations::of(*this);
-  if (l10n) return canonicalLanguageCode(l10n->localeCode);
-  return "de";
+  return displayLanguageOf(*this);
 }
 
 std::string DashboardScreen::newsTitleOf(const News& item) const {

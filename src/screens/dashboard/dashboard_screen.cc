@@ -3,7 +3,7 @@
 #include <gtkmm/adjustment.h>
 
 #include "mensalo/router/router.h"
-#include "src/extensions/platform_locales.h"
+#include "src/extensions/display_language.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
@@ -205,11 +205,7 @@ Future<void> DashboardScreen::onMealPlanDownloadTap() {
 
 Future<void> DashboardScreen::promptMealPlanDownload(std::vector<MealGroup> groups) {
   if (groups.empty() || !mounted()) co_return;
-  std::string language = "de";
-  if (auto settings = ServiceProvider::settingsOf(*this)) {
-    language = canonicalLanguageCode(settings->getLocale().languageCode);
-  }
-  auto options = home::buildMealPlanWeekOptions(CalendarDates::today(), language);
+  auto options = home::buildMealPlanWeekOptions(CalendarDates::today(), displayLanguageOf(*this));
   std::weak_ptr<bool> alive = aliveToken();
   std::optional<MealPlanDownloadChoice> choice;
   try {

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
-#include "src/extensions/platform_locales.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/provider/service_provider.h"
 #include "src/services/util_service.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
@@ -127,12 +126,9 @@ void MealPlanDownloadDialog::fill() {
 Future<std::optional<MealPlanDownloadChoice>> MealPlanDownloadDialog::show(
     Gtk::Widget& context, std::vector<MealGroup> groups,
     std::vector<home::MealPlanWeekOption> weeks) {
-  std::string language = "de";
-  if (auto settings = ServiceProvider::settingsOf(context)) {
-    language = canonicalLanguageCode(settings->getLocale().languageCode);
-  }
   auto dialog = std::make_unique<MealPlanDownloadDialog>(std::move(groups), std::move(weeks),
-                                                         AppLocalizations::of(context), language);
+                                                         AppLocalizations::of(context),
+                                                         displayLanguageOf(context));
   return UtilService::showDialogDefault<MealPlanDownloadChoice>(context, std::move(dialog), true);
 }
 
