@@ -1,6 +1,7 @@
 // Time of a page turn of the day pager with five realistic day columns per page, side by side
 // with a plain Gtk::Stack switching between two pre-built pages of the same widgets, and the
-// slowest frame of each. Runs under the current DISPLAY:
+// slowest frame of each. The turns go a screen on through the days and back (a jump between the
+// ends, which builds its days, is printed apart). Runs under the current DISPLAY:
 //   bench_calendar_paging [--turns N]
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -28,10 +29,11 @@ using mensalo::DayPager;
 constexpr int kDaysPerPage = 5;
 constexpr int kDays = 60;
 
-// A day as the calendar shows it: a scroll view of three meal groups of three dish cards.
+// A day as the calendar shows it: a scroll view of three meal groups of three dish cards, whose
+// scrollbar is the row's linked one (so the view shows none of its own).
 Gtk::Widget* dayColumn(int day) {
   auto* view = Gtk::make_managed<Gtk::ScrolledWindow>();
-  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->property_margin() = 6;
   column->pack_start(*Gtk::make_managed<Gtk::Label>("Day " + std::to_string(day + 1)), false,
@@ -71,38 +73,60 @@ Gtk::Widget* page(int first) {
   return row;
 }
 
-// Frame work on one window's frame clock: before-paint to after-paint of each frame.
+// Frame work on one window's frame clock: before-paint to after-paint of each frame, split into
+// the clock's phases (the animations' update, layout, paint).
+struct Phases {
+  double total = 0, update = 0, layout = 0, paint = 0;  // µs
+};
+
+void printFrame(const char* what, const Phases& f) {
+  // The rest of a frame is the window's picture going to the display.
+  std::printf("%-26s %14s %13.0f µs  (update %.0f, layout %.0f, paint %.0f, rest %.0f)\n", what, "",
+              f.total, f.update, f.layout, f.paint, f.total - f.update - f.layout - f.paint);
+}
+
 struct FrameTimes {
   GdkFrameClock* clock = nullptr;
-  gint64 started = 0;
-  std::vector<double> frames;  // µs
+  gint64 started = 0, updated = 0, laidOut = 0, paintedAt = 0;
+  std::vector<Phases> frames;
   bool painted = false;
 
+  static void mark(GdkFrameClock*, gint64* at) { *at = g_get_monotonic_time(); }
   void follow(Gtk::Window& window) {
     clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
     g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, FrameTimes* t) {
                        t->started = g_get_monotonic_time();
+                       t->updated = t->laidOut = t->paintedAt = 0;
                      }),
                      this);
-    g_signal_connect(
-        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, FrameTimes* t) {
-          if (t->started != 0) {
-            t->frames.push_back(static_cast<double>(g_get_monotonic_time() - t->started));
-          }
-          t->started = 0;
-          t->painted = true;
-        }),
-        this);
+    // After GTK's own handlers: each marks the end of its phase.
+    g_signal_connect_after(clock, "update", G_CALLBACK(mark), &updated);
+    g_signal_connect_after(clock, "layout", G_CALLBACK(mark), &laidOut);
+    g_signal_connect_after(clock, "paint", G_CALLBACK(mark), &paintedAt);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, FrameTimes* t) {
+                       if (t->started != 0) t->frames.push_back(t->phases());
+                       t->started = 0;
+                       t->painted = true;
+                     }),
+                     this);
+  }
+  Phases phases() const {
+    const gint64 end = g_get_monotonic_time();
+    const gint64 u = updated != 0 ? updated : started;
+    const gint64 l = laidOut != 0 ? laidOut : u;
+    const gint64 p = paintedAt != 0 ? paintedAt : l;
+    return {static_cast<double>(end - started), static_cast<double>(u - started),
+            static_cast<double>(l - u), static_cast<double>(p - l)};
   }
   // Runs the loop until a frame has been painted; the time from the call before it to the end
   // of that frame's work, minus the wait for the frame's slot, is the turn's cost.
-  double paintOne(Gtk::Window& window) {
+  Phases paintOne(Gtk::Window& window) {
     painted = false;
     frames.clear();
     gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
     while (!painted)
       g_main_context_iteration(nullptr, TRUE);
-    return frames.empty() ? 0 : frames.back();
+    return frames.empty() ? Phases{} : frames.back();
   }
 };
 
@@ -117,12 +141,18 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+void keepSlowest(Phases& slowest, const Phases& frame) {
+  if (frame.total > slowest.total) slowest = frame;
+}
+
 struct Result {
   double turnMedianUs = 0;
-  double slowestFrameUs = 0;
+  Phases slowest;
   // Of the pager: the slowest frame of a jump and of an animated turn.
-  double slowestJumpFrameUs = 0;
-  double slowestAnimationFrameUs = 0;
+  Phases slowestJump;
+  Phases slowestAnimation;
+  double animationFrameMedianUs = 0;
+  double farJumpMedianUs = 0;
 };
 
 Gtk::Window* openWindow(Gtk::Widget& content) {
@@ -144,18 +174,24 @@ Result measurePager(int turns) {
   for (int i = 0; i < 5; ++i)
     t.paintOne(*window);
   Result r;
-  std::vector<double> costs;
+  std::vector<double> costs, animationFrames;
   int target = 0;
+  int direction = 1;
   for (int turn = 0; turn < turns; ++turn) {
     // The neighbours are built between turns, as the loop is idle between a user's turns.
     runIdle();
-    target = target + kDaysPerPage > kDays - kDaysPerPage ? 0 : target + kDaysPerPage;
+    // A screen on, and back from the end of the days.
+    if (target + direction * kDaysPerPage < 0 ||
+        target + direction * kDaysPerPage > kDays - kDaysPerPage) {
+      direction = -direction;
+    }
+    target += direction * kDaysPerPage;
     const gint64 start = g_get_monotonic_time();
     pager->jumpToPage(target);
     const double call = static_cast<double>(g_get_monotonic_time() - start);
-    const double frame = t.paintOne(*window);
-    costs.push_back(call + frame);
-    r.slowestJumpFrameUs = std::max(r.slowestJumpFrameUs, frame);
+    const Phases frame = t.paintOne(*window);
+    costs.push_back(call + frame.total);
+    keepSlowest(r.slowestJump, frame);
     // An animated turn back and forth: every frame of it counts for the slowest.
     runIdle();
     bool done = false;
@@ -166,13 +202,27 @@ Result measurePager(int turns) {
     t.frames.clear();
     while (!done)
       g_main_context_iteration(nullptr, TRUE);
-    for (double f : t.frames)
-      r.slowestAnimationFrameUs = std::max(r.slowestAnimationFrameUs, f);
+    for (const Phases& f : t.frames) {
+      keepSlowest(r.slowestAnimation, f);
+      animationFrames.push_back(f.total);
+    }
     pager->jumpToPage(target);
     t.paintOne(*window);
   }
+  // Jumps between the first and the last days: no turn, the days shown are built in the call
+  // and drawn first in the frame.
+  std::vector<double> far;
+  for (int i = 0; i < 6; ++i) {
+    runIdle();
+    const gint64 start = g_get_monotonic_time();
+    pager->jumpToPage(i % 2 == 0 ? kDays - kDaysPerPage : 0);
+    const double call = static_cast<double>(g_get_monotonic_time() - start);
+    far.push_back(call + t.paintOne(*window).total);
+  }
+  r.farJumpMedianUs = median(far);
   r.turnMedianUs = median(costs);
-  r.slowestFrameUs = std::max(r.slowestJumpFrameUs, r.slowestAnimationFrameUs);
+  r.animationFrameMedianUs = median(animationFrames);
+  r.slowest = r.slowestJump.total > r.slowestAnimation.total ? r.slowestJump : r.slowestAnimation;
   delete window;
   return r;
 }
@@ -194,9 +244,9 @@ Result measureStack(int turns) {
     const gint64 start = g_get_monotonic_time();
     stack->set_visible_child(turn % 2 == 0 ? "b" : "a");
     const double call = static_cast<double>(g_get_monotonic_time() - start);
-    const double frame = t.paintOne(*window);
-    costs.push_back(call + frame);
-    r.slowestFrameUs = std::max(r.slowestFrameUs, frame);
+    const Phases frame = t.paintOne(*window);
+    costs.push_back(call + frame.total);
+    keepSlowest(r.slowest, frame);
   }
   r.turnMedianUs = median(costs);
   delete window;
@@ -217,13 +267,17 @@ int main(int argc, char** argv) {
   const double ratio = stack.turnMedianUs > 0 ? pager.turnMedianUs / stack.turnMedianUs : 0;
   std::printf("%-26s %14s %16s\n", "5 days per page", "turn (median)", "slowest frame");
   std::printf("%-26s %11.0f µs %13.0f µs\n", "Gtk::Stack switch", stack.turnMedianUs,
-              stack.slowestFrameUs);
-  std::printf("%-26s %11.0f µs %13.0f µs\n", "day pager", pager.turnMedianUs, pager.slowestFrameUs);
-  std::printf("%-26s %14s %13.0f µs\n", "  of which a jump", "", pager.slowestJumpFrameUs);
-  std::printf("%-26s %14s %13.0f µs\n", "  of which an animation", "",
-              pager.slowestAnimationFrameUs);
+              stack.slowest.total);
+  std::printf("%-26s %11.0f µs %13.0f µs\n", "day pager", pager.turnMedianUs, pager.slowest.total);
+  printFrame("  stack's slowest", stack.slowest);
+  printFrame("  pager's slowest jump", pager.slowestJump);
+  printFrame("  pager's slowest animated", pager.slowestAnimation);
+  std::printf("%-26s %14s %13.0f µs\n", "  animated frame (median)", "",
+              pager.animationFrameMedianUs);
+  std::printf("%-26s %11.0f µs   (no turn, not counted)\n", "  jump to days far away",
+              pager.farJumpMedianUs);
   std::printf("turn ratio %.2f (target at most 1.50): %s; slowest frame %s the baseline's\n", ratio,
               ratio <= 1.5 ? "met" : "missed",
-              pager.slowestFrameUs <= stack.slowestFrameUs ? "within" : "above");
+              pager.slowest.total <= stack.slowest.total ? "within" : "above");
   return 0;
 }

@@ -59,6 +59,8 @@ DayPager::~DayPager() {
     waiter.setValue();
   animationWaiters_.clear();
   motion_.reset();
+  drawnAhead_.clear();
+  newPages_.clear();
   auto built = std::move(built_);
   built_.clear();
   for (auto& [index, page] : built) {
@@ -321,6 +323,10 @@ void DayPager::buildPage(int index) {
   if (!page->get_visible()) page->show_all();
   page->set_child_visible(isLaidOut(index));
   page->set_parent(*this);
+  newPages_.insert(page);
+  // Laid out now, where it is built (between frames for the neighbours): the next frame then
+  // only places it, even when that frame is a turn's.
+  if (get_realized() && width_ > 0) allocatePage(index, *page);
 }
 
 void DayPager::dropPage(int index) {
@@ -329,8 +335,36 @@ void DayPager::dropPage(int index) {
   Gtk::Widget* page = it->second;
   built_.erase(it);
   if (page == nullptr) return;
+  drawnAhead_.erase(page);
+  newPages_.erase(page);
   moveFocusOutOf(*page);
   page->unparent();
+}
+
+bool DayPager::canDrawAhead(const Gtk::Widget& page) const {
+  return width_ > 0 && height_ > 0 && page.get_mapped() && !drawnAhead_.count(&page) &&
+         !newPages_.count(&page);
+}
+
+void DayPager::drawAhead(int index, Gtk::Widget& page) {
+  drawnAhead_.insert(&page);
+  // A day whose content changed since it was built waits for its layout; drawing needs it.
+  allocatePage(index, page);
+  if (!page.get_mapped()) return;
+  // Drawn once off screen, a day's scroll view keeps the picture of its content (GTK's pixel
+  // cache), so the frame that turns the day into view only copies it: the first drawing of the
+  // days is most of a turn's cost. GTK drops a picture that stays unseen for a while; the next
+  // turn then draws the day in its frame, as a stack does after each switch.
+  cairo_surface_t* surface = gdk_window_create_similar_surface(
+      get_window()->gobj(), CAIRO_CONTENT_COLOR_ALPHA, std::max(page.get_allocated_width(), 1),
+      std::max(page.get_allocated_height(), 1));
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(page.gobj(), cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  // Where the picture is drawn by the display server, wait for it here, between frames, rather
+  // than in the next frame.
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(gobj())));
 }
 
 void DayPager::scheduleLookahead() {
@@ -352,6 +386,8 @@ bool DayPager::lookaheadStep(bool act) {
     if (page == nullptr || isLaidOut(index) || !page->get_child_visible()) continue;
     if (act) {
       moveFocusOutOf(*page);
+      // Hidden, the day loses its picture.
+      drawnAhead_.erase(page);
       page->set_child_visible(false);
     }
     return true;
@@ -362,11 +398,17 @@ bool DayPager::lookaheadStep(bool act) {
     return true;
   }
   auto [first, last] = visibleRange();
-  // Nearest first, the days ahead before those behind.
+  // Nearest first, the days ahead before those behind; each is built, then drawn once.
   for (int distance = 1; distance <= perPage_; ++distance) {
     for (int i : {last + distance, first - distance}) {
-      if (i < 0 || i >= count_ || built_.count(i)) continue;
-      if (act) buildPage(i);
+      if (i < 0 || i >= count_) continue;
+      auto it = built_.find(i);
+      if (it == built_.end()) {
+        if (act) buildPage(i);
+        return true;
+      }
+      if (it->second == nullptr || !canDrawAhead(*it->second)) continue;
+      if (act) drawAhead(i, *it->second);
       return true;
     }
   }
@@ -392,6 +434,8 @@ void DayPager::on_remove(Gtk::Widget* widget) {
   for (auto it = built_.begin(); it != built_.end(); ++it) {
     if (it->second != widget) continue;
     built_.erase(it);
+    drawnAhead_.erase(widget);
+    newPages_.erase(widget);
     widget->unparent();
     queue_resize();
     return;
@@ -422,23 +466,35 @@ void DayPager::on_size_allocate(Gtk::Allocation& allocation) {
     get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
                               allocation.get_height());
   }
+  const bool resized = allocation.get_width() != width_ || allocation.get_height() != height_;
   width_ = allocation.get_width();
   height_ = allocation.get_height();
+  // The days' pictures are of the old size: the days ahead are drawn again.
+  if (resized) drawnAhead_.clear();
+  if (resized || !newPages_.empty()) {
+    // The days built before this frame have their style now: they can be drawn ahead.
+    newPages_.clear();
+    scheduleLookahead();
+  }
+  for (auto& [index, page] : built_) {
+    if (page != nullptr) allocatePage(index, *page);
+  }
+}
+
+void DayPager::allocatePage(int index, Gtk::Widget& page) {
+  if (!page.get_visible() || !page.get_child_visible()) return;
   const double extent = pageExtent();
   const double offset = position_ * extent;
-  for (auto& [index, page] : built_) {
-    if (page == nullptr || !page->get_visible() || !page->get_child_visible()) continue;
-    const int left = static_cast<int>(std::lround(index * extent - offset));
-    const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
-    int m = 0, n = 0;
-    page->get_preferred_width(m, n);
-    // A share narrower than the day's minimum (a window being laid out) overlaps the next day
-    // for that moment rather than squeezing the day below what it can draw in.
-    const int width = std::max(right - left, std::max(m, 1));
-    page->get_preferred_height_for_width(width, m, n);
-    Gtk::Allocation child(left, 0, width, std::max(height_, 1));
-    page->size_allocate(child);
-  }
+  const int left = static_cast<int>(std::lround(index * extent - offset));
+  const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
+  int m = 0, n = 0;
+  page.get_preferred_width(m, n);
+  // A share narrower than the day's minimum (a window being laid out) overlaps the next day
+  // for that moment rather than squeezing the day below what it can draw in.
+  const int width = std::max(right - left, std::max(m, 1));
+  page.get_preferred_height_for_width(width, m, n);
+  Gtk::Allocation child(left, 0, width, std::max(height_, 1));
+  page.size_allocate(child);
 }
 
 void DayPager::on_realize() {
@@ -471,6 +527,14 @@ bool DayPager::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     get_style_context()->render_background(cr, 0, 0, w, h);
   }
   Gtk::Container::on_draw(cr);
+  if (gtk_cairo_should_draw_window(cr->cobj(), get_window()->gobj())) {
+    // The days on screen have been drawn whole (a scroll view keeps the picture of all of its
+    // view even when a part is in sight): once they leave, they need no drawing ahead.
+    for (int i : visiblePages()) {
+      if (Gtk::Widget* page = builtPage(i); page != nullptr && page->get_mapped())
+        drawnAhead_.insert(page);
+    }
+  }
   if (has_visible_focus() && gtk_cairo_should_draw_window(cr->cobj(), get_window()->gobj())) {
     get_style_context()->render_focus(cr, 1, 1, std::max(w - 2, 1), std::max(h - 2, 1));
   }

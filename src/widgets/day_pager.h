@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "src/widgets/day_pager_port.h"
@@ -20,8 +21,9 @@ class AnimatedValue;
 
 // A horizontal row of day pages of which `daysPerPage` (1 to 5) stand side by side, each a
 // 1 / daysPerPage share of the width. Pages are built lazily: the visible ones at once, the
-// neighbours within one screen on either side one at a time when the loop is idle, and pages far
-// from the view are dropped. The row moves by drag (snapping to a day, a fling goes on to the
+// neighbours within one screen on either side one at a time when the loop is idle (each laid out
+// and drawn once off screen, so that a turn only moves and copies them), and pages far from the
+// view are dropped. The row moves by drag (snapping to a day, a fling goes on to the
 // next), by the horizontal wheel, by keys (Left/Right: a day, Page Up/Page Down: a screen) and
 // by the controllers through `DayPagerPort`.
 //
@@ -120,7 +122,13 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   void moveTo(double position);
   void updateBuiltPages();
   void buildPage(int index);
+  // Gives a laid-out page its share of the row at the present position.
+  void allocatePage(int index, Gtk::Widget& page);
   void dropPage(int index);
+  // Days ahead are drawn once between frames (see drawAhead); false for a day drawn already or
+  // one that cannot be drawn yet (not laid out, not mapped or not through a frame yet).
+  bool canDrawAhead(const Gtk::Widget& page) const;
+  void drawAhead(int index, Gtk::Widget& page);
   bool isLaidOut(int index) const;
   bool isKept(int index) const;
   void moveFocusOutOf(Gtk::Widget& page);
@@ -147,6 +155,12 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   int width_ = 0;
   int height_ = 0;
   std::map<int, Gtk::Widget*> built_;
+  // Built days whose picture is up to date: drawn ahead, or drawn on screen, since they were
+  // last mapped or the row's size changed.
+  std::set<const Gtk::Widget*> drawnAhead_;
+  // Built days that no frame has laid out yet: that frame settles their style and draws them
+  // again, so they are drawn ahead only after it.
+  std::set<const Gtk::Widget*> newPages_;
   unsigned lookaheadSource_ = 0;
   int lastSettled_ = 0;
 

@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "src/widgets/widget_frame_waiter.h"
@@ -136,6 +137,56 @@ TEST(DayPager, BuildsTheVisibleDaysAtOnceTheirNeighboursLaterAndDropsFarOnes) {
   Ints sorted = w.builds;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+TEST(DayPager, TheNeighboursAreLaidOutAndDrawnBetweenFramesOnceBeforeATurnShowsThem) {
+  PagerWindow w;
+  std::map<int, int> draws;
+  w.column = [&draws](int i) {
+    Gtk::ScrolledWindow* view = testing::dayColumn(i, 300);
+    view->signal_draw().connect(
+        [&draws, i](const Cairo::RefPtr<Cairo::Context>&) {
+          ++draws[i];
+          return false;
+        },
+        false);
+    return view;
+  };
+  w.open(3, 60);
+  w.nextFrame();
+  WidgetTester::pump();
+  // The next screen stands off screen, laid out at its place and drawn once.
+  for (int i = 3; i <= 5; ++i) {
+    Gtk::Widget* page = w.pager->builtPage(i);
+    ASSERT_NE(page, nullptr) << i;
+    EXPECT_NEAR(page->get_allocated_width(), w.pageWidth(), 1) << i;
+    EXPECT_NEAR(test::boundsIn(page->gobj(), w.widget()).x, i * w.pageWidth(), 1) << i;
+    EXPECT_GE(draws[i], 1) << i;
+  }
+  // Once: frames and idle time draw nothing more that is off screen (day 3 stands at the edge,
+  // where GTK draws the sliver of its clip that is in view).
+  auto unchangedByFrames = [&](std::vector<int> days) {
+    const std::map<int, int> before = draws;
+    w.nextFrame();
+    WidgetTester::pump();
+    w.nextFrame();
+    for (int i : days)
+      EXPECT_EQ(draws[i], before.count(i) ? before.at(i) : 0) << "day " << i;
+  };
+  unchangedByFrames({4, 5});
+  // A turn shows them where they stand; the screen beyond is prepared in turn, and the days
+  // that left, drawn while on screen, are not drawn again.
+  w.pager->turnBy(3);
+  w.advance(DayPager::kTurnMs + 100);
+  w.nextFrame();
+  WidgetTester::pump();
+  for (int i = 3; i <= 5; ++i)
+    EXPECT_NEAR(test::boundsIn(w.pager->builtPage(i)->gobj(), w.widget()).x,
+                (i - 3) * w.pageWidth(), 1)
+        << i;
+  for (int i = 6; i <= 8; ++i)
+    EXPECT_GE(draws[i], 1) << i;
+  unchangedByFrames({0, 1, 7, 8});
 }
 
 TEST(DayPager, DaysPutInFrontKeepTheDaysOnScreenWithoutASettledPage) {
