@@ -535,6 +535,7 @@ TEST_F(HomeTest, MealPlanOfTheSecondChosenGroupIsDownloadedAfterTheDialogCloses)
   settle();
   WidgetTester::click(find("meal_plan_group_1"));
   settle();
+  test::writeCheckedPng(GTK_WIDGET(window.gobj()), "home_meal_plan_dialog_weeks");
   WidgetTester::click(find("meal_plan_week_1"));
   settle();
   EXPECT_EQ(find(MealPlanDownloadDialog::kName), nullptr);
