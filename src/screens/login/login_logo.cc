@@ -4,6 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "mensalo/ui/asset_path.h"
@@ -15,6 +23,34 @@
 namespace mensalo {
 namespace {
 
+// A picture file decoded at its own size. A prefetched one is decoded on a worker thread, which
+// touches nothing but cairo and this record; the main thread waits for it only when it draws the
+// picture before the worker is done.
+struct SourcePicture {
+  std::mutex mutex;
+  std::condition_variable decoded;
+  bool done = false;
+  cairo_surface_t* surface = nullptr;  // owned; null when the file is no PNG or unreadable
+  ~SourcePicture() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+// Thread-safe: cairo's own reader gives the premultiplied pixels the screen needs, with no
+// conversion pass.
+cairo_surface_t* decodePng(const std::string& file) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  return nullptr;
+}
+
+// The source pictures by file, main thread only; a few login pictures.
+std::map<std::string, std::shared_ptr<SourcePicture>>& sourcePictures() {
+  static auto* pictures = new std::map<std::string, std::shared_ptr<SourcePicture>>();
+  return *pictures;
+}
+
 struct DecodedPicture {
   std::string file;
   int width = 0;
@@ -22,10 +58,46 @@ struct DecodedPicture {
   Cairo::RefPtr<Cairo::ImageSurface> surface;
 };
 
-// The pictures decoded last, newest first; a few sizes of the few login pictures.
+// The pictures scaled last, newest first; a few sizes of the few login pictures.
 std::vector<DecodedPicture>& decodedPictures() {
   static std::vector<DecodedPicture> pictures;
   return pictures;
+}
+
+// Other formats than PNG: through gdk-pixbuf, on the main thread.
+Cairo::RefPtr<Cairo::ImageSurface> decodeOther(const std::string& file) {
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
+  if (pixbuf == nullptr) {
+    g_clear_error(&error);
+    return {};
+  }
+  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  g_object_unref(pixbuf);
+  return Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(raw, true));
+}
+
+// The file's pixels at its own size, decoded once per file.
+Cairo::RefPtr<Cairo::ImageSurface> sourcePicture(const std::string& file) {
+  auto& sources = sourcePictures();
+  auto it = sources.find(file);
+  std::shared_ptr<SourcePicture> source;
+  if (it != sources.end()) {
+    source = it->second;
+  } else {
+    source = std::make_shared<SourcePicture>();
+    source->surface = decodePng(file);
+    source->done = true;
+    sources.emplace(file, source);
+  }
+  cairo_surface_t* surface = nullptr;
+  {
+    std::unique_lock lock(source->mutex);
+    source->decoded.wait(lock, [&] { return source->done; });
+    surface = source->surface;
+  }
+  if (surface == nullptr) return decodeOther(file);
+  return Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(surface, false));
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width, int height) {
@@ -36,29 +108,69 @@ Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width,
       return pictures.front().surface;
     }
   }
-  GError* error = nullptr;
-  GdkPixbuf* full = gdk_pixbuf_new_from_file(file.c_str(), &error);
-  if (full == nullptr) {
-    g_clear_error(&error);
-    return {};
+  Cairo::RefPtr<Cairo::ImageSurface> full = sourcePicture(file);
+  if (!full) return {};
+  Cairo::RefPtr<Cairo::ImageSurface> surface = full;
+  const int fullWidth = full->get_width(), fullHeight = full->get_height();
+  if (fullWidth != width || fullHeight != height) {
+    surface = Cairo::ImageSurface::create(
+        full->get_format() == Cairo::FORMAT_RGB24 ? Cairo::FORMAT_RGB24 : Cairo::FORMAT_ARGB32,
+        width, height);
+    auto cr = Cairo::Context::create(surface);
+    cr->scale(static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
+    cairo_set_source_surface(cr->cobj(), full->cobj(), 0, 0);
+    // A strong reduction (a logo in a small slot) needs the filter that averages every pixel;
+    // a mild one gets bilinear, many times faster. PAD keeps the edges from fading.
+    const double factor =
+        std::min(static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
+    cairo_pattern_set_filter(cairo_get_source(cr->cobj()),
+                             factor < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr->cobj()), CAIRO_EXTEND_PAD);
+    cr->set_operator(Cairo::OPERATOR_SOURCE);
+    cr->paint();
   }
-  // A strong reduction (a logo in a small slot) needs the filter that averages every pixel.
-  const double factor = std::min(static_cast<double>(width) / gdk_pixbuf_get_width(full),
-                                 static_cast<double>(height) / gdk_pixbuf_get_height(full));
-  GdkPixbuf* pixbuf = gdk_pixbuf_scale_simple(
-      full, width, height, factor < 0.5 ? GDK_INTERP_HYPER : GDK_INTERP_BILINEAR);
-  g_object_unref(full);
-  if (pixbuf == nullptr) return {};
-  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
-  g_object_unref(pixbuf);
-  auto surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(raw, true));
   constexpr std::size_t kKept = 6;
   pictures.insert(pictures.begin(), DecodedPicture{file, width, height, surface});
   if (pictures.size() > kKept) pictures.resize(kKept);
   return surface;
 }
 
+// The size from a PNG's header, without decoding; false for other files.
+bool pngSize(const std::string& file, int& width, int& height) {
+  unsigned char header[24];
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return false;
+  const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+  std::fclose(f);
+  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!read || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+    return false;
+  auto big = [&](int at) {
+    return static_cast<int>((static_cast<std::uint32_t>(header[at]) << 24) |
+                            (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]);
+  };
+  width = big(16);
+  height = big(20);
+  return width > 0 && height > 0;
+}
+
 }  // namespace
+
+void LoginPicture::prefetch(const std::string& asset) {
+  const std::string file = ui::assetPath(asset);
+  if (file.empty()) return;
+  auto& sources = sourcePictures();
+  if (sources.count(file) != 0) return;
+  auto source = std::make_shared<SourcePicture>();
+  sources.emplace(file, source);
+  std::thread([source, file] {
+    cairo_surface_t* surface = decodePng(file);
+    std::lock_guard lock(source->mutex);
+    source->surface = surface;
+    source->done = true;
+    source->decoded.notify_all();
+  }).detach();
+}
 
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
     : fit_(fit), alignment_(alignment) {}
@@ -69,7 +181,10 @@ bool LoginPicture::setAsset(const std::string& asset) {
   file_ = ui::assetPath(asset);
   width_ = height_ = 0;
   // Only the picture's size now; its pixels when it is drawn.
-  if (!file_.empty()) gdk_pixbuf_get_file_info(file_.c_str(), &width_, &height_);
+  if (!file_.empty() && !pngSize(file_, width_, height_)) {
+    width_ = height_ = 0;
+    gdk_pixbuf_get_file_info(file_.c_str(), &width_, &height_);
+  }
   queue_draw();
   return loaded();
 }

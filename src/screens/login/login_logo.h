@@ -16,15 +16,17 @@ namespace mensalo {
 struct Theme;
 
 // A raster asset drawn into its allocation by a box fit and an alignment. It asks for no size
-// of its own: its container decides. The picture is decoded when it is first drawn, at the size it
-// is drawn at, and kept for every picture of the same asset and size (a rebuilt login screen
-// decodes nothing again).
+// of its own: its container decides. Each file is decoded once (on a worker thread when it was
+// prefetched), then scaled to the size it is drawn at; the sizes drawn last are kept for every
+// picture of the same asset (a rebuilt login screen decodes and scales nothing again).
 class LoginPicture : public Gtk::DrawingArea {
  public:
   LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
 
   // False when the asset is missing or no picture.
   bool setAsset(const std::string& asset);
+  // Starts decoding the asset's file on a worker thread, so that the first draw finds it ready.
+  static void prefetch(const std::string& asset);
   const std::string& asset() const { return asset_; }
   bool loaded() const { return width_ > 0 && height_ > 0; }
 

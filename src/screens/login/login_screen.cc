@@ -63,6 +63,14 @@ Gtk::Button* menuButton(const AppLocalizations* l10n, std::function<void()> onCl
 
 }  // namespace
 
+struct LoginScreen::LayoutKey {
+  Tenant tenant;
+  Theme theme;
+  std::string locale;
+  bool wide;
+  bool operator==(const LayoutKey&) const = default;
+};
+
 LoginScreen::LoginScreen(bool openAccessRecovery)
     : Screen("screen_login"), openAccessRecovery_(openAccessRecovery) {
   scaffold_ = Gtk::make_managed<AppScaffold>();
@@ -120,7 +128,19 @@ void LoginScreen::onAttached(ServiceProvider& provider) {
           checkVersion(true);
         });
   });
-  providerConnection_ = ServiceProvider::dependOn(*this, [this] { rebuildLayout(); });
+  providerConnection_ = ServiceProvider::dependOn(*this, [this] {
+    auto* provider = ServiceProvider::maybeOf(*this);
+    auto l10n = AppLocalizations::of(*this);
+    if (provider != nullptr && builtFor_ &&
+        *builtFor_ == LayoutKey{provider->tenant, ServiceProvider::theme(*this),
+                                l10n ? l10n->localeCode : std::string(),
+                                AppScaffold::isWide(scaffold_->currentWidth())}) {
+      syncWebView();
+      buildCards();
+      return;
+    }
+    rebuildLayout();
+  });
   themeConnection_ = WidgetTheme::signalChanged().connect([this] { rebuildLayout(); });
 
   rebuildLayout();
@@ -187,11 +207,19 @@ void LoginScreen::rebuildLayout() {
   surface_->add(*layout);
   layout->show_all();
 
-  auto* endDrawer = Gtk::make_managed<AppDrawer>(
-      15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
-  setWidgetCss(*endDrawer,
-               "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
-  scaffold_->setEndDrawer(endDrawer);
+  // Only the narrow layouts open the drawer (their menu button); the wide ones show its entries
+  // in their own column. One that is open stays.
+  if (!wide_ || scaffold_->isEndDrawerOpen()) {
+    auto* endDrawer = Gtk::make_managed<AppDrawer>(
+        15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
+    setWidgetCss(*endDrawer,
+                 "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
+    scaffold_->setEndDrawer(endDrawer);
+  } else {
+    scaffold_->setEndDrawer(nullptr);
+  }
+  builtFor_ = std::make_unique<LayoutKey>(
+      LayoutKey{tenant, theme, l10n ? l10n->localeCode : std::string(), wide_});
   syncWebView();
   buildCards();
 }

@@ -67,6 +67,10 @@ class LoginScreen : public Screen {
   bool accessRecoveryScheduled_ = false;
   bool wide_ = false;
   bool cardsRebuildPending_ = false;
+  // What the layout shown was built for: a new provider that changes none of it (the loaded
+  // settings at the start) renews the cards only.
+  struct LayoutKey;
+  std::unique_ptr<LayoutKey> builtFor_;
   std::int64_t loaderUntil_ = 0;
 
   AppScaffold* scaffold_ = nullptr;

@@ -200,6 +200,15 @@ bool AppScaffold::isEndDrawerOpen() const {
   return drawerRevealer_.get_visible() && drawerRevealer_.get_reveal_child();
 }
 
+int AppScaffold::currentWidth() const {
+  if (width_ > 0) return width_;
+  GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(GTK_WIDGET(gobj())));
+  if (!GTK_IS_WINDOW(top) || !gtk_widget_is_toplevel(top)) return 0;
+  int width = 0;
+  gtk_window_get_size(GTK_WINDOW(top), &width, nullptr);
+  return width;
+}
+
 void AppScaffold::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Overlay::on_size_allocate(allocation);
   width_ = allocation.get_width();

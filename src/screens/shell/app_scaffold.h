@@ -69,8 +69,9 @@ class AppScaffold : public Glib::ExtraClassInit, public Gtk::Overlay, public Dra
   void closeEndDrawer() override;
   bool isEndDrawerOpen() const override;
 
-  // The last allocated width; 0 before the first allocation.
-  int currentWidth() const { return width_; }
+  // The last allocated width. Before the first allocation, the width of the window it is in
+  // (what the frame most likely gets, so that the first frame is laid out for it), else 0.
+  int currentWidth() const;
   // Emitted on the main loop after the allocated width changed, with the new width.
   sigc::signal<void(int)>& signalWidthChanged() { return widthChanged_; }
 

@@ -83,13 +83,7 @@ class LoginScreenFixture : public AuthFixture {
              [](const LocationState&) { return placeholderPage("Contact"); }),
     };
     router = std::make_unique<Router>(std::move(config));
-    auto provider = std::make_shared<ServiceProvider>();
-    provider->settings = settings;
-    provider->tenant = tenant;
-    provider->authenticationService = &service;
-    provider->settingsService = &settingsService;
-    provider->platformService = &platform;
-    ServiceProvider::install(frame, provider);
+    ServiceProvider::install(frame, providerWith(settings));
     ServiceProvider::setBrightnessAt(frame, brightness);
     host.add(router->view());
     frame.pack_start(host, true, true);
@@ -98,6 +92,17 @@ class LoginScreenFixture : public AuthFixture {
     window.show_all();
     test::WidgetTester::resize(window.gobj(), width, height);
     run();
+  }
+
+  // The provider the screen finds above it: the fixture's services, the tenant and the settings.
+  std::shared_ptr<ServiceProvider> providerWith(std::shared_ptr<Settings> record) {
+    auto provider = std::make_shared<ServiceProvider>();
+    provider->settings = std::move(record);
+    provider->tenant = tenant;
+    provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
+    provider->platformService = &platform;
+    return provider;
   }
 
   // The tenant's theme for the shared components and the style sheet of the screen.

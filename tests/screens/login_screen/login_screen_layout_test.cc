@@ -43,6 +43,8 @@ TEST_P(LoginScreenLayouts, FollowTheTenantAndTheWidth) {
   EXPECT_EQ(shown("login_desktop_menu"), c.menuColumn);
   EXPECT_EQ(shown("login_menu_button"), !c.menuColumn);
   EXPECT_TRUE(shown("login_footer_buttons"));
+  // Only the layouts with the menu button open the drawer.
+  EXPECT_EQ(screen()->scaffold().endDrawer() != nullptr, !c.menuColumn);
   if (c.menuColumn) {
     GtkWidget* body = find("login_desktop_drawer_body");
     ASSERT_NE(body, nullptr);
@@ -75,6 +77,64 @@ TEST_F(LoginScreenLayouts, ResizingAcrossTheEdgeSwitchesTheLayoutAndKeepsTheStat
   EXPECT_TRUE(shown("login_layout_partner_mobile"));
   EXPECT_EQ(profileTitles().size(), 1u);
   EXPECT_EQ(versionCalls.size(), 1u);
+}
+
+// Marks a layout widget, to tell later whether it is still the one shown (a new one may take the
+// freed one's address).
+void markLayout(GtkWidget* layout) {
+  g_object_set_data(G_OBJECT(layout), "test-marked", GINT_TO_POINTER(1));
+}
+bool isMarked(GtkWidget* layout) {
+  return layout != nullptr && g_object_get_data(G_OBJECT(layout), "test-marked") != nullptr;
+}
+
+class LoginFirstFrame : public LoginScreenFixture, public ::testing::WithParamInterface<int> {};
+
+// The layout is chosen by the window's width before the first allocation, so that the first
+// frame does not show the other one.
+TEST_P(LoginFirstFrame, HasTheLayoutOfTheWindowsWidth) {
+  const int width = GetParam();
+  std::optional<bool> wideAtFirstFrame;
+  sigc::connection drawn = window.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        GtkWidget* layout = find("login_layout_orv");
+        if (!wideAtFirstFrame && screen() != nullptr && layout != nullptr) {
+          wideAtFirstFrame = screen()->wide();
+          markLayout(layout);
+        }
+        return false;
+      },
+      false);
+  start("/login", width, 720);
+  drawn.disconnect();
+  ASSERT_TRUE(wideAtFirstFrame.has_value());
+  EXPECT_EQ(*wideAtFirstFrame, width >= 800);
+  EXPECT_EQ(shown("login_desktop_menu"), width >= 800);
+  // The layout drawn first is the one that stays.
+  EXPECT_TRUE(isMarked(find("login_layout_orv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LoginFirstFrame, ::testing::Values(1280, 700));
+
+TEST_F(LoginScreenLayouts, NewSettingsRenewTheCardsAndKeepTheLayout) {
+  start("/login", 1000, 700);
+  ASSERT_NE(find("login_layout_orv"), nullptr);
+  markLayout(find("login_layout_orv"));
+  EXPECT_TRUE(profileTitles().empty());
+  // The root hands down a new provider once the stored settings are read.
+  auto loaded = std::make_shared<Settings>(*settings);
+  loaded->users.push_back(namedProfile(kCustomer, "Anna", "Schmidt", "Klasse 4b"));
+  ServiceProvider::install(frame, providerWith(loaded));
+  run();
+  EXPECT_EQ(profileTitles().size(), 1u);
+  EXPECT_TRUE(isMarked(find("login_layout_orv")));
+  // A new theme still builds the layout anew.
+  brightness = Brightness::dark;
+  applyTheme();
+  run();
+  ASSERT_NE(find("login_layout_orv"), nullptr);
+  EXPECT_FALSE(isMarked(find("login_layout_orv")));
+  EXPECT_EQ(profileTitles().size(), 1u);
 }
 
 TEST_F(LoginScreenLayouts, MenuButtonOpensTheSignedOutDrawer) {

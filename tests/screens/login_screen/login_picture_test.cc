@@ -1,0 +1,104 @@
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "mensalo/ui/asset_path.h"
+#include "src/screens/login/login_logo.h"
+#include "tests/support/widget_tester.h"
+#include "tests/widgets/support/component_test_support.h"
+
+namespace mensalo::testing {
+namespace {
+
+using test::WidgetTester;
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 170;
+
+// What was painted into draw, over white.
+Cairo::RefPtr<Cairo::ImageSurface> overWhite(const std::function<void(cairo_t*)>& draw) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kWidth, kHeight);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(1, 1, 1);
+  cr->paint();
+  draw(cr->cobj());
+  surface->flush();
+  return surface;
+}
+
+// The mean difference of the colour channels, 0 to 255.
+double meanDifference(const Cairo::RefPtr<Cairo::ImageSurface>& a,
+                      const Cairo::RefPtr<Cairo::ImageSurface>& b) {
+  const unsigned char* pa = a->get_data();
+  const unsigned char* pb = b->get_data();
+  double sum = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth * 4; ++x) {
+      if (x % 4 == 3) continue;  // alpha: opaque over white in both
+      sum += std::abs(pa[y * a->get_stride() + x] - pb[y * b->get_stride() + x]);
+    }
+  }
+  return sum / (kWidth * kHeight * 3.0);
+}
+
+struct PictureCase {
+  const char* name;
+  const char* asset;
+  bool prefetched;
+};
+
+class LoginPictures : public ::testing::TestWithParam<PictureCase> {
+ protected:
+  test::ComponentTestInit gtk;
+};
+
+// Each case has a file of its own: the decoded pictures are kept for the whole process.
+TEST_P(LoginPictures, DrawTheirFileScaledToTheAllocation) {
+  const PictureCase& c = GetParam();
+  if (c.prefetched) LoginPicture::prefetch(c.asset);
+  auto* picture = Gtk::make_managed<LoginPicture>(ui::BoxFit::fill, ui::Alignment::center());
+  ASSERT_TRUE(picture->setAsset(c.asset));
+  GtkWindow* window = WidgetTester::showInWindow(*picture, kWidth, kHeight);
+  ASSERT_EQ(picture->get_allocated_width(), kWidth);
+  ASSERT_EQ(picture->get_allocated_height(), kHeight);
+  auto drawn = overWhite([&](cairo_t* cr) { gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr); });
+
+  GdkPixbuf* full = gdk_pixbuf_new_from_file(ui::assetPath(c.asset).c_str(), nullptr);
+  ASSERT_NE(full, nullptr);
+  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, kWidth, kHeight, GDK_INTERP_BILINEAR);
+  auto expected = overWhite([&](cairo_t* cr) {
+    gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
+    cairo_paint(cr);
+  });
+  g_object_unref(scaled);
+  g_object_unref(full);
+  // Filters differ a little; swapped channels, lost transparency or a shifted picture do not.
+  EXPECT_LT(meanDifference(drawn, expected), 3.0) << c.asset;
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoginPictures,
+    ::testing::Values(PictureCase{"OpaquePrefetched", "images/orv/legal_header.png", true},
+                      PictureCase{"TransparentPrefetched", "images/plattora/login_logo.png", true},
+                      PictureCase{"Opaque", "images/orv/dashboard_food_info.png", false},
+                      PictureCase{"Transparent", "images/vik/login_logo.png", false},
+                      PictureCase{"JpegPrefetched", "images/header/contact.jpg", true},
+                      PictureCase{"Jpeg", "images/header/help.jpg", false}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+TEST(LoginPicture, AMissingFileIsNoPicture) {
+  test::ComponentTestInit gtk;
+  LoginPicture::prefetch("images/none.png");
+  LoginPicture picture(ui::BoxFit::cover, ui::Alignment::center());
+  EXPECT_FALSE(picture.setAsset("images/none.png"));
+  EXPECT_FALSE(picture.loaded());
+}
+
+}  // namespace
+}  // namespace mensalo::testing
