@@ -3,8 +3,21 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace mensalo::ui {
+
+namespace {
+
+// Parsed documents by file and style sheet: a list can show the same picture dozens of times,
+// and a handle is only read once loaded. Program files only, so they are kept for the process.
+std::map<std::string, RsvgHandle*>& parsedDocuments() {
+  static auto* documents = new std::map<std::string, RsvgHandle*>();
+  return *documents;
+}
+
+}  // namespace
 
 SvgPicture::~SvgPicture() {
   if (handle_ != nullptr) g_object_unref(handle_);
@@ -14,6 +27,12 @@ bool SvgPicture::load(const std::string& file, const std::string& stylesheet) {
   if (handle_ != nullptr) {
     g_object_unref(handle_);
     handle_ = nullptr;
+  }
+  const std::string key = file + '\n' + stylesheet;
+  auto& documents = parsedDocuments();
+  if (auto found = documents.find(key); found != documents.end()) {
+    handle_ = static_cast<RsvgHandle*>(g_object_ref(found->second));
+    return true;
   }
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
@@ -30,6 +49,7 @@ bool SvgPicture::load(const std::string& file, const std::string& stylesheet) {
   }
   rsvg_handle_set_dpi(handle, 96);
   handle_ = handle;
+  documents[key] = static_cast<RsvgHandle*>(g_object_ref(handle));
   return true;
 }
 

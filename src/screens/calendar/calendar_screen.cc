@@ -1,12 +1,745 @@
 #include "src/screens/calendar/calendar_screen.h"
 
+#include <gtkmm/button.h>
+#include <gtkmm/container.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+#include "mensalo/ui/icon_glyph.h"
+#include "src/config/navigation.h"
+#include "src/extensions/date_format.h"
+#include "src/extensions/display_language.h"
+#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/screens/placeholder_title.h"
+#include "src/models/settings.h"
+#include "src/models/user.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/calendar/calendar_day_column.h"
+#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_styles.h"
+#include "src/services/authentication_service.h"
+#include "src/services/calendar_dates.h"
+#include "src/services/calendar_service.h"
+#include "src/widgets/accessibility.h"
+#include "src/widgets/card_button.h"
+#include "src/widgets/cart_bar.h"
+#include "src/widgets/content_screen.h"
+#include "src/widgets/date_picker_dialog.h"
+#include "src/widgets/day_pager.h"
+#include "src/widgets/linked_day_scroll.h"
+#include "src/widgets/linked_day_scrollbar.h"
+#include "src/widgets/rounded_rect.h"
+#include "src/widgets/text_layout.h"
+#include "src/widgets/widget_frame_waiter.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
-CalendarScreen::CalendarScreen() : Screen("screen_calendar") {
-  showPlaceholderTitle(*this, &AppLocalizations::navigation_drawer_label_calendar);
+namespace {
+
+bool isLoading(const LoadingEvent& e) {
+  return e.isLoadingPreviousWeek || e.isLoadingWeek || e.isLoadingNextWeek;
+}
+
+bool isWeekend(const TZDateTime& day) {
+  const date::weekday w{date::sys_days(CalendarDates::berlinDate(day))};
+  return w == date::Saturday || w == date::Sunday;
+}
+
+// The header's diameter of the day buttons and the height of the date area.
+int controlSize(bool wide) {
+  return wide ? 56 : 40;
+}
+
+void bare(Gtk::Button& button) {
+  button.set_relief(Gtk::RELIEF_NONE);
+  setWidgetStylesheet(button,
+                      "button { background: none; border: none; box-shadow: none; padding: 0; "
+                      "min-width: 0; min-height: 0; }");
+}
+
+Pango::AttrList sizedLines(const std::string& first, const std::string& second) {
+  Pango::AttrList attrs;
+  auto big = Pango::Attribute::create_attr_size_absolute(22 * PANGO_SCALE);
+  big.set_start_index(0);
+  big.set_end_index(first.size());
+  attrs.insert(big);
+  auto weight = Pango::Attribute::create_attr_weight(Pango::Weight(600));
+  weight.set_start_index(0);
+  weight.set_end_index(first.size());
+  attrs.insert(weight);
+  auto small = Pango::Attribute::create_attr_size_absolute(16 * PANGO_SCALE);
+  small.set_start_index(first.size());
+  small.set_end_index(first.size() + 1 + second.size());
+  attrs.insert(small);
+  return attrs;
+}
+
+}  // namespace
+
+int computeCalendarLabelStartIndex(int dayIndex, int length, int daysPerPage) {
+  if (length < 1) return 0;
+  return std::clamp(std::max(dayIndex, 0), 0, std::max(length - daysPerPage, 0));
+}
+
+// The date labels of the header, each centred over its day's column: with n days the slots are
+// the pager's columns, the date area standing `inset` pixels in from the pager's edges.
+class CalendarScreen::HeaderLabels : public Gtk::Container {
+ public:
+  HeaderLabels() {
+    set_has_window(false);
+    set_name("calendar_header_labels");
+  }
+  ~HeaderLabels() override { clear(); }
+
+  void setLabels(std::vector<Gtk::Widget*> labels, int inset) {
+    clear();
+    inset_ = inset;
+    for (Gtk::Widget* label : labels) {
+      children_.push_back(label);
+      label->set_parent(*this);
+      label->show_all();
+    }
+    queue_resize();
+  }
+  const std::vector<Gtk::Widget*>& labels() const { return children_; }
+  void setSlots(int slots) { slots_ = std::max(slots, 1); }
+
+ protected:
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    std::vector<Gtk::Widget*> copy = children_;
+    for (Gtk::Widget* child : copy)
+      callback(child->gobj(), data);
+  }
+  void on_add(Gtk::Widget*) override {}
+  void on_remove(Gtk::Widget* widget) override {
+    std::erase(children_, widget);
+    widget->unparent();
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = 0;
+    natural = 0;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    for (Gtk::Widget* child : children_) {
+      int min = 0;
+      int nat = 0;
+      child->get_preferred_height(min, nat);
+      minimum = std::max(minimum, min);
+      natural = std::max(natural, nat);
+    }
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    if (children_.size() == 1 && slots_ == 1) {
+      children_[0]->size_allocate(allocation);
+      return;
+    }
+    const double slot = (allocation.get_width() + 2.0 * inset_) / slots_;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      int min = 0;
+      int nat = 0;
+      children_[i]->get_preferred_height(min, nat);
+      const int height = std::min(nat, allocation.get_height());
+      Gtk::Allocation a(allocation.get_x() + static_cast<int>(i * slot - inset_),
+                        allocation.get_y() + (allocation.get_height() - height) / 2,
+                        static_cast<int>(slot), height);
+      children_[i]->size_allocate(a);
+    }
+  }
+
+ private:
+  void clear() {
+    std::vector<Gtk::Widget*> copy = children_;
+    children_.clear();
+    // Unparented, a managed label goes with its last reference.
+    for (Gtk::Widget* child : copy)
+      child->unparent();
+  }
+
+  std::vector<Gtk::Widget*> children_;
+  int inset_ = 0;
+  int slots_ = 1;
+};
+
+CalendarScreen::CalendarScreen() : Screen("screen_calendar") {}
+
+CalendarScreen::~CalendarScreen() {
+  themeChanged_.disconnect();
+  // Waits that are still queued end with the screen.
+  columns_.reset();
+  linked_.reset();
+  paging_.reset();
+}
+
+TZDateTime CalendarScreen::currentDayAfterPick(const date::year_month_day& picked,
+                                               int daysPerPage) {
+  // The calendar date itself, at 00:00 in Berlin: never a day off, whatever the desktop's zone.
+  const TZDateTime day = CalendarDates::startOfBerlinDay(picked);
+  const TZDateTime monday = CalendarService::getMonday(day);
+  const TZDateTime last = CalendarDates::addDays(monday, 4 - (std::clamp(daysPerPage, 1, 5) - 1));
+  TZDateTime current = day.instant > last.instant ? last : day;
+  if (current.instant < monday.instant) current = monday;
+  return current;
+}
+
+TZDateTime CalendarScreen::resolveStartupRequestedDeliveryDate() const {
+  const TZDateTime current = service_->currentDay;
+  return isWeekend(current) ? CalendarService::getNextMonday(current) : current;
+}
+
+void CalendarScreen::onAttached(ServiceProvider& provider) {
+  service_ = provider.calendarService ? provider.calendarService : &CalendarService::instance();
+  auth_ = provider.authenticationService ? provider.authenticationService
+                                         : &service_->authenticationService;
+  frames_ = std::make_unique<WidgetFrameWaiter>(*this);
+  std::weak_ptr<bool> token = aliveToken();
+  auto isMounted = [this, token] { return !token.expired() && mounted(); };
+  paging_ = std::make_unique<CalendarPagingState>(*service_, *auth_, *frames_, isMounted);
+  linked_ = std::make_unique<LinkedDayScroll>(*frames_, isMounted);
+  columns_ = std::make_unique<CalendarDayColumns>(*service_, *this, [this] { rebuild(); });
+  columns_->setLinkedScroll(linked_.get());
+  columns_->setPendingOrderEvent(service_->pendingOrderEvent);
+
+  buildLayout();
+
+  foodDaysSubscription_ =
+      service_->onFoodDaysChange().listen([this, token](const CalendarService::FoodDayList&) {
+        if (!alive(token)) return;
+        paging_->onFoodDaysChanged();
+        rebuild();
+        // A current day that the loaded weeks do not hold (a weekend day without meals) is
+        // repaired once the pages stand.
+        if (!service_->foodDays.empty() && service_->dayIndex() == -1) {
+          frames_->afterNextFrame([this, token] {
+            if (alive(token)) unawaited(normalizeInvalidStartupSelection());
+          });
+        }
+      });
+  pendingSubscription_ =
+      service_->onOrderPendingChange().listen([this, token](const PendingOrderEvent& event) {
+        if (!alive(token)) return;
+        columns_->setPendingOrderEvent(event);
+        rebuild();
+      });
+  loadingSubscription_ = service_->onLoading().listen([this, token](const LoadingEvent& event) {
+    if (!alive(token)) return;
+    loadingEvent_ = event;
+    paging_->onLoadingChanged(event);
+    rebuild();
+  });
+  currentDaySubscription_ = service_->onCurrentDayChange().listen([this, token](std::monostate) {
+    if (!alive(token)) return;
+    rebuild();
+    paging_->onCurrentDayChanged();
+  });
+  // A sign-in of a customer whose account is (or no longer is) locked.
+  userSubscription_ =
+      auth_->onAuthenticatedUser().listen([this, token](const std::shared_ptr<User>&) {
+        if (!alive(token)) return;
+        showLocked(clientLocked());
+        unawaited(ensureInitialWeekLoaded());
+      });
+  themeChanged_ = WidgetTheme::signalChanged().connect([this] {
+    if (pager_ != nullptr) pager_->rebuildPages();
+    refreshHeader();
+  });
+  paging_->startStartupSettleTimer();
+  frames_->afterNextFrame([this, token] {
+    if (alive(token)) unawaited(ensureInitialWeekLoaded());
+  });
+}
+
+bool CalendarScreen::clientLocked() const {
+  const std::shared_ptr<User>& user = auth_ ? auth_->currentUser : nullptr;
+  return user && user->client && user->client->locked.value_or(false);
+}
+
+std::string CalendarScreen::languageCode() const {
+  // Dates are written in the language of the texts around them.
+  return displayLanguageOf(*this);
+}
+
+void CalendarScreen::buildLayout() {
+  pack_start(*Gtk::make_managed<CartBar>(), false, false);
+  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  pack_start(*body_, true, true);
+  buildHeader();
+  buildPages();
+  show_all();
+  // Their visibility is the locked notice's to decide, not a show_all's of the window.
+  header_->set_no_show_all(true);
+  pagesOverlay_->set_no_show_all(true);
+  showLocked(clientLocked());
+}
+
+void CalendarScreen::showLocked(bool locked) {
+  if (locked == (locked_ != nullptr)) return;
+  if (!locked) {
+    body_->remove(*locked_);
+    delete locked_;
+    locked_ = nullptr;
+    header_->show();
+    pagesOverlay_->show();
+    return;
+  }
+  auto l10n = AppLocalizations::of(*this);
+  auto* notice = Gtk::make_managed<Gtk::Label>(
+      l10n ? l10n->screen_calendar_content_user_locked()
+           : "Your account is not active for ordering, please contact customer service!");
+  notice->set_name("calendar_locked_notice");
+  notice->set_line_wrap(true);
+  notice->set_xalign(0);
+  notice->set_margin_start(15);
+  notice->set_margin_end(15);
+  notice->set_margin_top(15);
+  notice->set_margin_bottom(15);
+  auto* card = Gtk::make_managed<CardButton>(notice);
+  ContentScreenParams params;
+  params.title = NavigationExtention::getDrawerLabel(Navigation::calendar, l10n.get());
+  params.headerImage = "assets/images/header/contact.jpg";
+  params.children = {card};
+  auto* content = Gtk::make_managed<ContentScreen>(std::move(params));
+  content->set_name("calendar_locked");
+  locked_ = content;
+  header_->hide();
+  pagesOverlay_->hide();
+  body_->pack_start(*content, true, true);
+  content->show_all();
+}
+
+void CalendarScreen::buildHeader() {
+  auto l10n = AppLocalizations::of(*this);
+  header_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  header_->set_name("calendar_header");
+  header_->set_border_width(15);
+  auto* surface = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 15);
+  surface->set_name("calendar_header_surface");
+  surface->set_border_width(2);
+  headerSurface_ = surface;
+  surface->signal_draw().connect(
+      [surface, this](const Cairo::RefPtr<Cairo::Context>& cr) {
+        const double w = surface->get_allocated_width();
+        const double h = surface->get_allocated_height();
+        const double radius = 5 + controlSize(wide_) / 2.0;
+        // Elevation 2: a soft shadow below the bar.
+        for (int ring = 3; ring >= 1; --ring) {
+          roundedRectPath(cr, -ring / 2.0, 1.5 - ring / 2.0, w + ring, h + ring,
+                          radius + ring / 2.0);
+          cr->set_source_rgba(0, 0, 0, 0.12 / ring);
+          cr->fill();
+        }
+        roundedRectPath(cr, 0, 0, w, h, radius);
+        setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+        cr->fill();
+        return false;
+      },
+      false);
+  header_->pack_start(*surface, true, true);
+
+  auto makeDayButton = [&](bool forward) {
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    bare(*button);
+    button->set_name(forward ? "calendar_next_day" : "calendar_previous_day");
+    auto* glyph =
+        Gtk::make_managed<ui::IconGlyph>(forward ? icons::kChevronRight : icons::kChevronLeft, 40);
+    glyph->set_name("calendar_day_button_glyph");
+    button->add(*glyph);
+    a11y::setName(*button, l10n ? (forward ? l10n->screen_calendar_semantics_goto_next_day()
+                                           : l10n->screen_calendar_semantics_goto_previous_day())
+                                : (forward ? "Go forward one day in the calendar"
+                                           : "Go back one day in the calendar"));
+    std::weak_ptr<bool> token = aliveToken();
+    button->signal_clicked().connect([this, token, forward] {
+      if (!alive(token)) return;
+      unawaited(forward ? paging_->nextDayAction() : paging_->previousDayAction());
+    });
+    auto* loading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    loading->set_name(forward ? "calendar_loading_next" : "calendar_loading_previous");
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_hexpand(true);
+    spinner->set_vexpand(true);
+    spinner->start();
+    loading->pack_start(*spinner, true, true);
+    loading->set_tooltip_text(
+        l10n ? (forward ? l10n->screen_calendar_semantics_loading_next_week()
+                        : l10n->screen_calendar_semantics_loading_previous_week())
+             : (forward ? "Loading the next week" : "Loading the previous week"));
+    loading->set_no_show_all(true);
+    spinner->show();
+    return std::pair{button, loading};
+  };
+  std::tie(previous_, previousLoading_) = makeDayButton(false);
+  std::tie(next_, nextLoading_) = makeDayButton(true);
+
+  dateArea_ = Gtk::make_managed<Gtk::Button>();
+  bare(*dateArea_);
+  dateArea_->set_name("calendar_date_area");
+  dateArea_->set_hexpand(true);
+  labels_ = Gtk::make_managed<HeaderLabels>();
+  dateArea_->add(*labels_);
+  // What a press does, for the pointer and for screen readers.
+  static constexpr const char* kDateAreaHint = "Kalenders öffnen um ersten Kalendertag anzuzeigen.";
+  dateArea_->set_tooltip_text(kDateAreaHint);
+  atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(dateArea_->gobj())),
+                             kDateAreaHint);
+  std::weak_ptr<bool> token = aliveToken();
+  dateArea_->signal_clicked().connect([this, token] {
+    if (alive(token)) lastPick_ = openDatePicker();
+  });
+  loadingText_ = Gtk::make_managed<Gtk::Label>("Loading ...");
+  loadingText_->set_name("calendar_loading_week");
+  loadingText_->set_hexpand(true);
+  loadingText_->set_no_show_all(true);
+
+  surface->pack_start(*previous_, false, false);
+  surface->pack_start(*previousLoading_, false, false);
+  surface->pack_start(*dateArea_, true, true);
+  surface->pack_start(*loadingText_, true, true);
+  surface->pack_start(*nextLoading_, false, false);
+  surface->pack_start(*next_, false, false);
+  body_->pack_start(*header_, false, false);
+}
+
+void CalendarScreen::buildPages() {
+  pager_ = Gtk::make_managed<DayPager>();
+  std::weak_ptr<bool> token = aliveToken();
+  pager_->setPageBuilder([this, token](int index) -> Gtk::Widget* {
+    if (!alive(token) || columns_ == nullptr) return nullptr;
+    return columns_->buildColumn(index);
+  });
+  if (auto l10n = AppLocalizations::of(*this)) {
+    pager_->setAccessibleName(
+        NavigationExtention::getDrawerLabel(Navigation::calendar, l10n.get()));
+  }
+  pager_->signalPageSettled().connect([this, token](int page) {
+    if (!alive(token)) return;
+    paging_->handleSettledPageChanged(page);
+    refreshHeader();
+  });
+  pager_->signalDragStarted().connect([this, token] {
+    if (alive(token)) paging_->clearProgrammaticNavigationGuard();
+  });
+  linked_->signalEpochChanged().connect([this, token](int) {
+    if (!alive(token)) return;
+    pager_->setEndPadding(
+        linked_->hasAnyLinkedScrollableContent() ? LinkedDayScrollbar::kPagerEndPadding : 0);
+  });
+  scrollbar_ = Gtk::make_managed<LinkedDayScrollbar>(*linked_, [this]() {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < service_->foodDays.size(); ++i) {
+      keys.push_back(
+          LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate, static_cast<int>(i)));
+    }
+    return linked_->scrollbarController(keys, service_->dayIndex());
+  });
+  scrollbar_->set_halign(Gtk::ALIGN_END);
+  pagesOverlay_ = Gtk::make_managed<Gtk::Overlay>();
+  pagesOverlay_->set_name("calendar_pages");
+  pagesOverlay_->add(*pager_);
+  pagesOverlay_->add_overlay(*scrollbar_);
+  body_->pack_start(*pagesOverlay_, true, true);
+  syncPages();
+}
+
+void CalendarScreen::on_size_allocate(Gtk::Allocation& allocation) {
+  int width = allocation.get_width();
+  if (auto* top = get_toplevel(); top != nullptr && top->get_is_toplevel()) {
+    width = top->get_allocated_width();
+  }
+  if (paging_ != nullptr && width > 1 && width != windowWidth_) applyWindowWidth(width);
+  Screen::on_size_allocate(allocation);
+}
+
+void CalendarScreen::applyWindowWidth(int width) {
+  windowWidth_ = width;
+  const bool wide = width >= kWideFrom;
+  const bool wideChanged = wide != wide_;
+  wide_ = wide;
+  setPageController(CalendarPagingState::daysPerPageForWidth(width));
+  if (wideChanged) refreshHeader();
+  unawaited(ensureInitialWeekLoaded());
+}
+
+void CalendarScreen::setPageController(int daysPerPage) {
+  std::weak_ptr<bool> token = aliveToken();
+  if (!service_->foodDays.empty() && service_->dayIndex() == -1) {
+    frames_->afterNextFrame([this, token] {
+      if (alive(token)) unawaited(normalizeInvalidStartupSelection());
+    });
+  }
+  const bool changed = paging_->pageControllerDaysPerPage != daysPerPage;
+  paging_->setPageController(*pager_, daysPerPage);
+  if (changed) refreshHeader();
+}
+
+Future<void> CalendarScreen::ensureInitialWeekLoaded() {
+  if (service_ == nullptr || initialWeekLoadInFlight_ || !service_->foodDays.empty() ||
+      isLoading(loadingEvent_)) {
+    co_return;
+  }
+  std::shared_ptr<User> user = auth_->currentUser;
+  if (!user) co_return;
+  std::weak_ptr<bool> token = aliveToken();
+  CalendarService* service = service_;
+  initialWeekLoadInFlight_ = true;
+  std::exception_ptr failure;
+  try {
+    co_await service->loadWeek(user, resolveStartupRequestedDeliveryDate());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (token.expired()) co_return;
+  initialWeekLoadInFlight_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+Future<void> CalendarScreen::normalizeInvalidStartupSelection() {
+  if (!mounted() || service_->foodDays.empty() || service_->dayIndex() != -1) co_return;
+  CalendarService& service = *service_;
+  if (!isWeekend(service.currentDay)) {
+    service.setDayIndex(0);
+    co_return;
+  }
+  const TZDateTime monday = CalendarService::getNextMonday(service.currentDay);
+  if (!CalendarDates::isSameDay(monday, service.currentDay)) service.currentDay = monday;
+  if (service.dayIndex() != -1) {
+    rebuild();
+    paging_->navigationController.syncLastKnownPage(service.dayIndex());
+    paging_->ensureViewportMatchesModel(true, "startup-normalize-existing-day");
+    co_return;
+  }
+  std::shared_ptr<User> user = auth_->currentUser;
+  if (!user || isLoading(loadingEvent_)) {
+    service.setDayIndex(0);
+    co_return;
+  }
+  std::weak_ptr<bool> token = aliveToken();
+  try {
+    co_await service.loadWeek(user, monday);
+  } catch (...) {
+    // The service reports a failed load.
+  }
+  if (!alive(token)) co_return;
+  if (service.dayIndex() == -1) {
+    service.setDayIndex(0);
+  } else {
+    paging_->navigationController.syncLastKnownPage(service.dayIndex());
+    paging_->ensureViewportMatchesModel(true, "startup-normalize-loaded-week");
+  }
+}
+
+Future<void> CalendarScreen::openDatePicker() {
+  if (!mounted()) co_return;
+  DatePickerRequest request;
+  request.initialDate = CalendarDates::berlinDate(service_->currentDay);
+  request.firstDate = CalendarDates::berlinDate(service_->weekWindowStart);
+  request.lastDate = CalendarDates::berlinDate(service_->weekWindowEnd);
+  if (request.lastDate < request.firstDate) request.lastDate = request.firstDate;
+  request.initialDate = std::clamp(request.initialDate, request.firstDate, request.lastDate);
+  request.languageCode = languageCode();
+  std::weak_ptr<bool> token = aliveToken();
+  std::optional<date::year_month_day> picked = co_await pickDate(*this, request);
+  if (!picked || !alive(token)) co_return;
+  std::shared_ptr<User> user = auth_->currentUser;
+  if (!user) co_return;
+  CalendarService& service = *service_;
+  service.currentDay = currentDayAfterPick(*picked, service.daysPerPage);
+  try {
+    co_await service.loadWeek(user, CalendarDates::startOfBerlinDay(*picked));
+  } catch (...) {
+    // The service reports a failed load.
+  }
+  if (!alive(token)) co_return;
+  // The pager and the header follow the picked day, also when its week was loaded already.
+  rebuild();
+  paging_->navigationController.syncLastKnownPage(paging_->modelIndex());
+  paging_->ensureViewportMatchesModel(true, "date-picked");
+}
+
+void CalendarScreen::syncPages() {
+  std::vector<const void*> days;
+  for (const auto& day : service_->foodDays)
+    days.push_back(day.get());
+  if (days == shownDays_) return;
+  // Days put in front keep the ones on screen where they are.
+  int inFront = 0;
+  if (!shownDays_.empty()) {
+    auto found = std::find(days.begin(), days.end(), shownDays_.front());
+    if (found != days.end()) inFront = static_cast<int>(found - days.begin());
+  }
+  // Days added after the shown ones leave every built column as it is (a stepper keeps what the
+  // user is typing); otherwise the day keys, which carry the index, changed: all are built anew.
+  const bool appended = inFront == 0 && days.size() >= shownDays_.size() &&
+                        std::equal(shownDays_.begin(), shownDays_.end(), days.begin());
+  shownDays_ = days;
+  pager_->setPageCount(static_cast<int>(days.size()), inFront);
+  if (!appended) pager_->rebuildPages();
+}
+
+void CalendarScreen::rebuild() {
+  if (pager_ == nullptr) return;
+  syncPages();
+  bool stale = false;
+  for (int index : pager_->builtPages()) {
+    auto* column = dynamic_cast<DayColumn*>(pager_->builtPage(index));
+    if (column == nullptr) continue;
+    if (index >= static_cast<int>(service_->foodDays.size()) ||
+        column->day() != service_->foodDays[index] || !column->refresh()) {
+      stale = true;
+    }
+  }
+  if (stale) pager_->rebuildPages();
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < service_->foodDays.size(); ++i) {
+    keys.push_back(
+        LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate, static_cast<int>(i)));
+  }
+  linked_->scheduleDisposeUnusedLinkedControllers(keys);
+  scrollbar_->scheduleRefresh();
+  refreshHeader();
+}
+
+DayColumn* CalendarScreen::column(int index) const {
+  return pager_ ? dynamic_cast<DayColumn*>(pager_->builtPage(index)) : nullptr;
+}
+
+std::string CalendarScreen::dateLabel(const std::string& deliveryDate, bool wide,
+                                      bool markup) const {
+  (void)markup;
+  // One reading of the date for both forms: its Berlin calendar date.
+  auto day = CalendarDates::parseDeliveryDate(deliveryDate);
+  if (!day) return {};
+  const date::year_month_day ymd = CalendarDates::berlinDate(*day);
+  const std::string language = languageCode();
+  const std::string weekday = formatDaySkeleton(ymd, "EEEE", language);
+  if (wide) return weekday + "\n" + formatDaySkeleton(ymd, "yMMMMd", language);
+  return weekday + " - " + formatDaySkeleton(ymd, "yMMMd", language);
+}
+
+void CalendarScreen::refreshHeader() {
+  if (labels_ == nullptr || service_ == nullptr) return;
+  const bool loadingBack = loadingEvent_.isLoadingPreviousWeek || loadingEvent_.isLoadingWeek;
+  const bool loadingAhead = loadingEvent_.isLoadingNextWeek || loadingEvent_.isLoadingWeek;
+  const int d = controlSize(wide_);
+  const Theme& theme = WidgetTheme::current();
+  const Color circle = theme.colorScheme.surfaceContainer;
+  const std::string style = std::to_string(d) + "/" + std::to_string(circle.value) + "/" +
+                            std::to_string(theme.colorScheme.primary.value);
+  for (auto [button, loading, busy] : {std::tuple{previous_, previousLoading_, loadingBack},
+                                       std::tuple{next_, nextLoading_, loadingAhead}}) {
+    button->set_visible(!busy);
+    loading->set_visible(busy);
+    if (style == headerStyle_) continue;
+    button->set_size_request(d, d);
+    loading->set_size_request(d, d);
+    const std::string round =
+        "border-radius: " + std::to_string(d / 2) + "px; background-color: " + circle.toCss() + ";";
+    setWidgetStylesheet(*button,
+                        "button { background-image: none; border: none; box-shadow: none; "
+                        "padding: 0; min-width: 0; min-height: 0; " +
+                            round + " }");
+    setWidgetStylesheet(*loading,
+                        "box { " + round + " padding: " + std::to_string(wide_ ? 12 : 10) +
+                            "px; } spinner { color: " + theme.colorScheme.primary.toCss() + "; }");
+    if (auto* glyph = dynamic_cast<ui::IconGlyph*>(button->get_child())) {
+      glyph->setSize(wide_ ? 44 : 40);
+      glyph->setColor(toRgba(theme.colorScheme.primary));
+    }
+  }
+  dateArea_->set_visible(!loadingEvent_.isLoadingWeek);
+  loadingText_->set_visible(loadingEvent_.isLoadingWeek);
+  if (style != headerStyle_) {
+    headerStyle_ = style;
+    setWidgetCss(*loadingText_, "color: " + theme.colorScheme.onPrimary.toCss() + ";");
+    dateArea_->set_size_request(-1, d);
+  }
+
+  const auto& days = service_->foodDays;
+  const int length = static_cast<int>(days.size());
+  const int n = std::clamp(service_->daysPerPage, 1, 5);
+  const int start = computeCalendarLabelStartIndex(service_->dayIndex(), length, n);
+  // The labels are made again only when what they show changed.
+  std::string key = std::to_string(start) + "/" + std::to_string(n) + "/" + (wide_ ? "w" : "n") +
+                    "/" + languageCode() + "/" + std::to_string(theme.colorScheme.onPrimary.value);
+  for (int i = 0; i < n && start + i < length; ++i)
+    key += "/" + days[start + i]->deliveryDate.value_or("");
+  if (key == headerKey_) return;
+  headerKey_ = key;
+  std::vector<Gtk::Widget*> widgets;
+  for (int i = 0; i < n && start + i < length; ++i) {
+    const std::string text = dateLabel(days[start + i]->deliveryDate.value_or(""), wide_, false);
+    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_name("calendar_header_label_" + std::to_string(start + i));
+    label->set_justify(Gtk::JUSTIFY_CENTER);
+    label->set_xalign(0.5);
+    label->set_ellipsize(Pango::ELLIPSIZE_END);
+    if (wide_) {
+      const auto cut = text.find('\n');
+      Pango::AttrList attrs = sizedLines(text.substr(0, cut), text.substr(cut + 1));
+      auto foreground = Pango::Attribute::create_attr_foreground(
+          static_cast<guint16>(theme.colorScheme.onPrimary.red() * 257),
+          static_cast<guint16>(theme.colorScheme.onPrimary.green() * 257),
+          static_cast<guint16>(theme.colorScheme.onPrimary.blue() * 257));
+      attrs.insert(foreground);
+      label->set_attributes(attrs);
+    } else {
+      colorLabel(*label, theme.colorScheme.onPrimary);
+    }
+    if (n == 1) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 5);
+      row->set_halign(Gtk::ALIGN_CENTER);
+      auto* icon = Gtk::make_managed<ui::IconGlyph>(icons::kCalendarMonth, 24);
+      icon->setColor(toRgba(theme.colorScheme.onPrimary));
+      row->pack_start(*icon, false, false);
+      row->pack_start(*label, false, false);
+      widgets.push_back(row);
+    } else {
+      widgets.push_back(label);
+    }
+  }
+  labels_->setSlots(n);
+  labels_->setLabels(widgets, d + 32);
+  std::string name = "Datum vom";
+  if (length > 0) {
+    auto format = [&](int index) {
+      auto day = CalendarDates::parseDeliveryDate(days[index]->deliveryDate);
+      return day ? formatDaySkeleton(CalendarDates::berlinDate(*day), "yMMMMd", languageCode())
+                 : std::string();
+    };
+    name += " " + format(start) + " bis " + format(std::min(start + n - 1, length - 1));
+  }
+  a11y::setName(*dateArea_, name);
+}
+
+std::vector<std::string> CalendarScreen::headerLabels() const {
+  std::vector<std::string> out;
+  if (labels_ == nullptr) return out;
+  for (Gtk::Widget* widget : labels_->labels()) {
+    Gtk::Label* label = dynamic_cast<Gtk::Label*>(widget);
+    if (label == nullptr) {
+      if (auto* box = dynamic_cast<Gtk::Box*>(widget)) {
+        for (Gtk::Widget* child : box->get_children()) {
+          if (auto* l = dynamic_cast<Gtk::Label*>(child)) label = l;
+        }
+      }
+    }
+    if (label != nullptr) out.push_back(label->get_text());
+  }
+  return out;
+}
+
+std::string CalendarScreen::dateAreaName() const {
+  if (dateArea_ == nullptr) return {};
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(dateArea_->gobj()));
+  const char* name = accessible ? atk_object_get_name(accessible) : nullptr;
+  return name ? name : "";
 }
 
 }  // namespace mensalo

@@ -415,8 +415,10 @@ TEST_F(RouteTableTest, PagesShowTheirTitleFromTheCatalogue) {
   settle();
   WidgetTester::writePng(GTK_WIDGET(window), "route_table_signed_out_accessibility");
   signInAs("user");
+  // The calendar is a screen of its own now: its header stands where a title would.
   go("/login/calendar");
-  EXPECT_TRUE(WidgetTester::findByText(*page(), texts->navigation_drawer_label_calendar()));
+  EXPECT_EQ(pageKey(), "screen_calendar");
+  EXPECT_TRUE(WidgetTester::findByName(*page(), "calendar_date_area"));
   settle();
   WidgetTester::writePng(GTK_WIDGET(window), "route_table_signed_in_calendar");
 }

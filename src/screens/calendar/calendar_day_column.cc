@@ -1,0 +1,465 @@
+#include "src/screens/calendar/calendar_day_column.h"
+
+#include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
+#include <gtkmm/viewport.h>
+
+#include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/display_language.h"
+#include "src/extensions/icon_glyphs.h"
+#include "src/generated/i18n/app_localizations.h"
+#include "src/models/food_day.h"
+#include "src/models/settings.h"
+#include "src/provider/service_provider.h"
+#include "src/screens/calendar/calendar_styles.h"
+#include "src/screens/calendar/co2_footprint_dialog.h"
+#include "src/screens/calendar/dish_card.h"
+#include "src/screens/calendar/dish_info_dialog.h"
+#include "src/screens/calendar/meal_group_list.h"
+#include "src/screens/screen.h"
+#include "src/services/calendar_service.h"
+#include "src/widgets/accessibility.h"
+#include "src/widgets/card_button.h"
+#include "src/widgets/dish_rich_text.h"
+#include "src/widgets/linked_day_scroll.h"
+#include "src/widgets/rounded_rect.h"
+#include "src/widgets/text_layout.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+
+namespace {
+
+constexpr int kHeaderHeight = 50;
+constexpr double kHeaderRadius = 12;
+
+std::string visibilityKey(const MealGroup& group) {
+  return group.mealGroupId.value_or("");
+}
+
+bool groupShown(const CalendarService& service, const MealGroup& group) {
+  auto found = service.mealGroupVisibility.find(visibilityKey(group));
+  return found == service.mealGroupVisibility.end() || found->second;
+}
+
+// The coloured bar over a meal group: its name, and the eye that hides or shows its cards.
+class MealGroupHeader : public Gtk::Box {
+ public:
+  MealGroupHeader(const std::string& name, std::function<void()> onToggle)
+      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), onToggle_(std::move(onToggle)) {
+    set_name("meal_group_header");
+    set_size_request(-1, kHeaderHeight);
+    const Theme& theme = WidgetTheme::current();
+    label_ = makeStyledLabel(name, theme.textTheme.bodyLarge, theme, theme.colorScheme.onPrimary);
+    label_->set_xalign(0);
+    label_->set_margin_start(15);
+    label_->set_ellipsize(Pango::ELLIPSIZE_END);
+    pack_start(*label_, true, true);
+    toggle_ = Gtk::make_managed<Gtk::ToggleButton>();
+    toggle_->set_name("meal_group_visibility");
+    toggle_->set_size_request(kHeaderHeight, kHeaderHeight);
+    makeBareButton(*toggle_);
+    glyph_ = Gtk::make_managed<ui::IconGlyph>(icons::kVisibility, 24);
+    glyph_->setColor(toRgba(theme.colorScheme.onPrimary));
+    toggle_->add(*glyph_);
+    // The eye is named by its group; pressed means shown.
+    a11y::setName(*toggle_, name);
+    toggled_ = toggle_->signal_toggled().connect([this] {
+      if (onToggle_) onToggle_();
+    });
+    pack_end(*toggle_, false, false);
+  }
+  ~MealGroupHeader() override { toggled_.disconnect(); }
+
+  void showState(bool shown) {
+    shown_ = shown;
+    glyph_->setCodepoint(shown ? icons::kVisibility : icons::kVisibilityOff);
+    toggled_.block();
+    toggle_->set_active(shown);
+    toggled_.unblock();
+    queue_draw();
+  }
+  Gtk::ToggleButton* toggle() const { return toggle_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double w = get_allocated_width();
+    const double h = get_allocated_height();
+    const double bottom = shown_ ? 0 : kHeaderRadius;
+    const double r = kHeaderRadius;
+    cr->begin_new_path();
+    cr->arc(r, r, r, M_PI, 1.5 * M_PI);
+    cr->arc(w - r, r, r, 1.5 * M_PI, 2 * M_PI);
+    if (bottom > 0) {
+      cr->arc(w - r, h - r, r, 0, 0.5 * M_PI);
+      cr->arc(r, h - r, r, 0.5 * M_PI, M_PI);
+    } else {
+      cr->line_to(w, h);
+      cr->line_to(0, h);
+    }
+    cr->close_path();
+    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    cr->fill();
+    return Gtk::Box::on_draw(cr);
+  }
+
+ private:
+  std::function<void()> onToggle_;
+  Gtk::Label* label_ = nullptr;
+  Gtk::ToggleButton* toggle_ = nullptr;
+  ui::IconGlyph* glyph_ = nullptr;
+  sigc::connection toggled_;
+  bool shown_ = true;
+};
+
+}  // namespace
+
+// ---- MealPlace ----
+
+MealGroup* MealPlace::mealGroup() const {
+  if (!day || !day->mealsGroups || group >= day->mealsGroups->size()) return nullptr;
+  return &(*day->mealsGroups)[group];
+}
+
+Meal* MealPlace::resolveMeal() const {
+  MealGroup* g = mealGroup();
+  if (g == nullptr || !meal || !g->meals || *meal >= g->meals->size()) return nullptr;
+  return &(*g->meals)[*meal];
+}
+
+// ---- CalendarDayColumns ----
+
+CalendarDayColumns::CalendarDayColumns(CalendarService& service, Gtk::Widget& screen,
+                                       std::function<void()> refreshScreen)
+    : service(service), screen_(screen), refreshScreen_(std::move(refreshScreen)) {}
+
+CalendarDayColumns::~CalendarDayColumns() = default;
+
+bool CalendarDayColumns::mounted() const {
+  if (auto* s = dynamic_cast<Screen*>(&screen_)) return s->mounted();
+  return screen_.get_toplevel() != nullptr && screen_.get_toplevel()->get_is_toplevel();
+}
+
+Gtk::Widget* CalendarDayColumns::buildColumn(int index) {
+  if (index < 0 || index >= static_cast<int>(service.foodDays.size())) return nullptr;
+  auto* column = Gtk::make_managed<DayColumn>(*this, service.foodDays[index], index);
+  if (linked_ != nullptr) {
+    linked_->attach(LinkedDayScroll::dayKey(service.foodDays[index]->deliveryDate, index), *column);
+  }
+  return column;
+}
+
+bool CalendarDayColumns::isPending(const std::string& dishKey,
+                                   const std::string& mealGroupKey) const {
+  return pending_.isDishPending(dishKey) || pending_.isMealGroupPending(mealGroupKey);
+}
+
+void CalendarDayColumns::setPendingOrderEvent(PendingOrderEvent event) {
+  pending_ = std::move(event);
+  sendWaitingAmounts();
+}
+
+std::vector<std::string> CalendarDayColumns::waitingAmounts() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, waiting] : waiting_)
+    keys.push_back(key);
+  return keys;
+}
+
+void CalendarDayColumns::sendWaitingAmounts() {
+  std::vector<std::string> free;
+  for (const auto& [key, waiting] : waiting_) {
+    if (!isPending(key, waiting.mealGroupKey)) free.push_back(key);
+  }
+  for (const std::string& key : free) {
+    WaitingAmount waiting = std::move(waiting_.at(key));
+    waiting_.erase(key);
+    lastOrder_ = order(waiting.place, waiting.amount);
+  }
+}
+
+std::function<void(std::optional<int>)> CalendarDayColumns::orderAction(MealPlace place) {
+  // A stepper reports an amount still pending when its card is destroyed (the page was dropped
+  // or built anew): the action then outlives the card and its column, and ends with the columns.
+  std::weak_ptr<int> life = life_;
+  return [this, life, place = std::move(place)](std::optional<int> amount) {
+    if (!life.expired()) noteOrder(order(place, amount));
+  };
+}
+
+Future<void> CalendarDayColumns::order(const MealPlace& place, std::optional<int> amount) {
+  MealGroup* group = place.mealGroup();
+  Meal* meal = place.resolveMeal();
+  if (group == nullptr || meal == nullptr || !mounted()) co_return;
+  std::shared_ptr<FoodDay> day = place.day;
+  if (amount) {
+    const std::string dishKey = CalendarService::buildDishPendingKey(*day, *group, *meal);
+    const std::string groupKey = CalendarService::buildMealGroupPendingKey(*day, *group);
+    if (isPending(dishKey, groupKey)) {
+      // Committed while a request of the dish or its group runs: kept, the newest amount
+      // winning, and sent once the group is free.
+      waiting_[dishKey] = {place, *amount, groupKey};
+      co_return;
+    }
+  }
+  std::weak_ptr<int> life = life_;
+  Future<void> running = Future<void>::ready();
+  Future<bool> toggled = Future<bool>::ready(false);
+  if (amount) {
+    running = service.setOrderAmount(screen_, *amount, *day, *group, *meal);
+  } else {
+    toggled = service.toggleOrder(screen_, *day, *group, *meal);
+  }
+  if (refreshScreen_ && mounted()) refreshScreen_();
+  try {
+    co_await running;
+    co_await toggled;
+  } catch (...) {
+    // The service shows what failed; the card shows the state it holds afterwards.
+  }
+  if (life.expired() || !mounted()) co_return;
+  if (refreshScreen_) refreshScreen_();
+}
+
+Future<void> CalendarDayColumns::showInfo(const MealPlace& place) {
+  Meal* meal = place.resolveMeal();
+  if (meal == nullptr || !meal->dish || !mounted()) co_return;
+  std::weak_ptr<int> life = life_;
+  const FoodDayDish& dish = *meal->dish;
+  if (!dish.hasLoadedFoodProperties.value_or(false) ||
+      !dish.hasLoadedComponentFoodProperties.value_or(false)) {
+    std::shared_ptr<FoodDay> keep = place.day;
+    try {
+      co_await service.loadClientFoodPropertiesIntoDish(screen_, *meal->dish);
+    } catch (...) {
+      // The service reports the failure; no dialog without the properties.
+      co_return;
+    }
+    if (life.expired() || !mounted()) co_return;
+    if (refreshScreen_) refreshScreen_();
+  }
+  Meal* now = place.resolveMeal();
+  if (now == nullptr || !now->dish) co_return;
+  co_await DishInfoDialog::show(screen_, *now->dish);
+}
+
+void CalendarDayColumns::showCo2(const MealPlace& place) {
+  Meal* meal = place.resolveMeal();
+  if (meal == nullptr || !meal->dish || !mounted()) return;
+  unawaited(Co2FootprintDialog::show(screen_, *meal->dish));
+}
+
+// ---- DayColumn ----
+
+struct DayColumn::Section {
+  MealGroupHeader* header = nullptr;
+  Gtk::Box* body = nullptr;
+  std::vector<DishCard*> cards;
+};
+
+DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index)
+    : columns_(columns), day_(std::move(day)), index_(index) {
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  set_name("calendar_scroll_" + LinkedDayScroll::dayKey(day_->deliveryDate, index));
+  set_hexpand(true);
+  set_vexpand(true);
+  build();
+}
+
+DayColumn::~DayColumn() = default;
+
+std::vector<std::pair<std::size_t, std::size_t>> DayColumn::shape() const {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (!day_->mealsGroups) return out;
+  for (const MealGroup& group : *day_->mealsGroups) {
+    out.emplace_back(group.meals ? group.meals->size() : 0,
+                     group.recipeGroups ? group.recipeGroups->size() : 0);
+  }
+  return out;
+}
+
+namespace {
+
+struct ColumnContext {
+  std::shared_ptr<const AppLocalizations> l10n;
+  DishTextContext textContext;
+  std::string language = "de";
+  bool orderWithoutCart = false;
+};
+
+ColumnContext contextOf(Gtk::Widget& screen) {
+  ColumnContext c;
+  c.l10n = AppLocalizations::of(screen);
+  if (!c.l10n) c.l10n = AppLocalizations::current();
+  c.textContext = dishTextContextOf(screen);
+  c.textContext.localizations = c.l10n.get();
+  // Dates and figures are written in the language of the texts around them.
+  c.language = displayLanguageOf(screen);
+  if (ServiceProvider::maybeOf(screen) != nullptr) {
+    if (auto settings = ServiceProvider::settingsOf(screen)) {
+      c.orderWithoutCart = settings->orderWithoutCart;
+    }
+  }
+  return c;
+}
+
+// The inputs of the cards of group g, in order: meals, then recipe groups.
+std::vector<DishCardInput> cardInputs(const FoodDay& day, const MealGroup& group,
+                                      const ColumnContext& c) {
+  std::vector<DishCardInput> out;
+  const std::string groupKey = CalendarService::buildMealGroupPendingKey(day, group);
+  const bool hasRecipeGroups = group.recipeGroups && !group.recipeGroups->empty();
+  auto base = [&](std::string title) {
+    DishCardInput input;
+    input.title = std::move(title);
+    input.mealGroupKey = groupKey;
+    input.orderWithoutCart = c.orderWithoutCart;
+    input.languageCode = c.language;
+    input.l10n = c.l10n;
+    input.textContext = c.textContext;
+    return input;
+  };
+  if (group.meals) {
+    const std::optional<std::string> lastMealId =
+        group.meals->empty() ? std::nullopt : group.meals->back().mealId;
+    for (const Meal& meal : *group.meals) {
+      DishCardInput input = base(meal.name.value_or(""));
+      input.isDish = meal.dish.has_value();
+      input.dish = meal.dish ? &*meal.dish : nullptr;
+      input.description =
+          meal.dish && meal.dish->dishDescription ? &*meal.dish->dishDescription : nullptr;
+      input.dishKey = CalendarService::buildDishPendingKey(day, group, meal);
+      input.cardId = *input.dishKey;
+      input.isLast = !hasRecipeGroups && meal.mealId == lastMealId;
+      out.push_back(std::move(input));
+    }
+  }
+  if (hasRecipeGroups) {
+    const std::optional<std::string> lastId = group.recipeGroups->back().id;
+    for (const RecipeGroup& recipe : *group.recipeGroups) {
+      DishCardInput input = base(recipe.name.value_or(""));
+      input.description = recipe.componentNames ? &*recipe.componentNames : nullptr;
+      input.cardId = day.deliveryDate.value_or("unknown") + "::" + input.title;
+      input.isLast = recipe.id == lastId;
+      out.push_back(std::move(input));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void DayColumn::build() {
+  if (Gtk::Widget* child = get_child()) {
+    remove();
+    delete child;
+  }
+  sections_.clear();
+  list_ = nullptr;
+  noMeal_ = nullptr;
+  builtShape_ = shape();
+  Gtk::Widget& screen = columns_.screen();
+  const ColumnContext c = contextOf(screen);
+  if (builtShape_.empty()) {
+    CardButtonListTileParams params;
+    params.icon = icons::kNoMeals;
+    params.titleText = c.l10n ? c.l10n->screen_calendar_card_title_no_food() : "No meal service";
+    params.subtitleText = c.l10n ? c.l10n->screen_calendar_card_sub_title_no_food()
+                                 : "No meal service planned for this day.";
+    params.showTrailingChevron = false;
+    CardButton* card = CardButton::listTile(std::move(params));
+    card->set_name("calendar_no_food_card");
+    card->set_margin_start(15);
+    card->set_margin_end(15);
+    card->set_margin_bottom(15);
+    card->set_valign(Gtk::ALIGN_START);
+    noMeal_ = card;
+    add(*card);
+    show_all();
+    return;
+  }
+  list_ = Gtk::make_managed<MealGroupList>();
+  list_->set_valign(Gtk::ALIGN_START);
+  list_->followScroll(get_vadjustment());
+  list_->set_focus_vadjustment(get_vadjustment());
+  for (std::size_t g = 0; g < day_->mealsGroups->size(); ++g) {
+    const MealGroup& group = (*day_->mealsGroups)[g];
+    auto section = std::make_unique<Section>();
+    const std::string key = visibilityKey(group);
+    section->header = Gtk::make_managed<MealGroupHeader>(group.name.value_or(""), [this, key] {
+      CalendarService& service = columns_.service;
+      auto found = service.mealGroupVisibility.find(key);
+      const bool shown = found == service.mealGroupVisibility.end() || found->second;
+      service.mealGroupVisibility[key] = !shown;
+      columns_.refreshScreen();
+    });
+    section->body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    section->body->set_name("meal_group_cards");
+    std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
+    const std::size_t meals = group.meals ? group.meals->size() : 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      DishCardActions actions;
+      if (i < meals) {
+        MealPlace place{day_, g, i};
+        actions.onOrder = columns_.orderAction(place);
+        actions.onInfo = [this, place] { unawaited(columns_.showInfo(place)); };
+        actions.onCo2 = [this, place] { columns_.showCo2(place); };
+      }
+      auto* card =
+          Gtk::make_managed<DishCard>(inputs[i], std::move(actions), columns_.pendingOrderEvent());
+      section->body->pack_start(*card, false, false);
+      section->cards.push_back(card);
+    }
+    list_->addSection(*section->header, *section->body);
+    sections_.push_back(std::move(section));
+  }
+  add(*list_);
+  show_all();
+  // The cards showed the plan when they were made; the groups' visibility is shown now.
+  for (std::size_t g = 0; g < sections_.size(); ++g) {
+    const bool shown = groupShown(columns_.service, (*day_->mealsGroups)[g]);
+    sections_[g]->header->showState(shown);
+    sections_[g]->body->set_visible(shown);
+  }
+}
+
+bool DayColumn::refresh() {
+  if (shape() != builtShape_) return false;
+  if (!day_->mealsGroups) return true;
+  Gtk::Widget& screen = columns_.screen();
+  const ColumnContext c = contextOf(screen);
+  for (std::size_t g = 0; g < sections_.size(); ++g) {
+    const MealGroup& group = (*day_->mealsGroups)[g];
+    Section& section = *sections_[g];
+    const bool shown = groupShown(columns_.service, group);
+    section.header->showState(shown);
+    section.body->set_visible(shown);
+    std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
+    for (std::size_t i = 0; i < inputs.size() && i < section.cards.size(); ++i) {
+      section.cards[i]->refresh(inputs[i], columns_.pendingOrderEvent());
+    }
+  }
+  if (list_ != nullptr) list_->queue_resize();
+  return true;
+}
+
+std::vector<DishCard*> DayColumn::cards() const {
+  std::vector<DishCard*> out;
+  for (const auto& section : sections_) {
+    out.insert(out.end(), section->cards.begin(), section->cards.end());
+  }
+  return out;
+}
+
+DishCard* DayColumn::card(const std::string& cardId) const {
+  for (DishCard* c : cards()) {
+    if (c->cardId() == cardId) return c;
+  }
+  return nullptr;
+}
+
+Gtk::ToggleButton* DayColumn::groupToggle(std::size_t group) const {
+  return group < sections_.size() ? sections_[group]->header->toggle() : nullptr;
+}
+
+}  // namespace mensalo

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "src/models/dish_text_spans.h"
+#include "src/themes/color.h"
+
+namespace Gtk {
+class Overlay;
+class Spinner;
+}  // namespace Gtk
+namespace mensalo::ui {
+class IconGlyph;
+}
+
+namespace mensalo {
+
+class AnimatedValue;
+class AppLocalizations;
+class DishDescription;
+class DishRichText;
+class FoodDayDish;
+class PendingOrderEvent;
+class ShoppingCartInput;
+
+// White or black, whichever reads better on the colour (WCAG 2 relative luminance): the icon and
+// border colour of a highlighted order button, whose fill is the primary colour.
+Color calendarOrderForegroundColor(Color color);
+
+// What one card shows, taken from the plan when the card is built or refreshed.
+struct DishCardInput {
+  std::string title;
+  // Null without a description.
+  const DishDescription* description = nullptr;
+  // The meal's dish; null on a recipe-group card.
+  const FoodDayDish* dish = nullptr;
+  // The card of a meal (a dish that can be ordered), not of a recipe group.
+  bool isDish = false;
+  std::optional<std::string> dishKey;
+  std::string mealGroupKey;
+  // dishKey, or for a recipe group "<delivery date>::<title>".
+  std::string cardId;
+  bool isLast = false;
+  bool orderWithoutCart = false;
+  // The language of dates and of the CO2 figure.
+  std::string languageCode = "de";
+  // The catalogue (null: the built-in fallbacks) and what the dish texts are laid out with.
+  std::shared_ptr<const AppLocalizations> l10n;
+  DishTextContext textContext;
+};
+
+// What a card does; the day column supplies it.
+struct DishCardActions {
+  // Orders or cancels (no amount) or sets the amount; absent on a recipe-group card.
+  std::function<void(std::optional<int>)> onOrder;
+  // The text area: the dish's information.
+  std::function<void()> onInfo;
+  // The CO2 row: the footprint dialog.
+  std::function<void()> onCo2;
+};
+
+// How the order state of a dish is shown, derived from its flags and the pending requests.
+struct DishOrderLook {
+  bool useStepper = false;
+  std::int64_t stepperAmount = 0;
+  bool isPending = false;
+  bool showLoader = false;
+  bool isHighlighted = false;
+  bool buttonEnabled = false;
+  // 0: no icon.
+  char32_t icon = 0;
+  bool badgeLoader = false;
+  bool fullLoader = false;
+  bool cartBadge = false;
+
+  static DishOrderLook of(const DishCardInput& input, const PendingOrderEvent& pending);
+};
+
+// The 50 x 50 order button of a dish ordered once: fill, border and icon tell the order state, a
+// loader turns while a request waits, a small cart marks a dish in the cart.
+class OrderButton : public Gtk::Button {
+ public:
+  enum class Loader { none, full, badge };
+
+  OrderButton();
+  ~OrderButton() override;
+
+  void show(const DishOrderLook& look, Color primary, Color surface);
+
+  char32_t icon() const { return icon_; }
+  Color fill() const { return fill_; }
+  Color border() const { return border_; }
+  double borderWidth() const { return borderWidth_; }
+  Color foreground() const { return foreground_; }
+  Loader loader() const { return loader_; }
+  bool cartBadge() const { return cartBadge_; }
+  // Enabled and no request of the dish or its meal group pending.
+  bool acceptsTap() const { return acceptsTap_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  Gtk::Spinner* spinner_ = nullptr;
+  char32_t icon_ = 0;
+  Color fill_;
+  Color border_;
+  Color foreground_;
+  double borderWidth_ = 1;
+  Loader loader_ = Loader::none;
+  bool cartBadge_ = false;
+  bool acceptsTap_ = false;
+};
+
+// One card of a day column: the dish's (or recipe group's) name and text, which open the dish's
+// information, its CO2 row, and the order button or the amount stepper. It keeps no order state
+// of its own: refresh() shows the dish and the pending requests as they are now, keeping the
+// stepper (and what the user is typing into it) where the kind of control stays the same.
+class DishCard : public Gtk::Box {
+ public:
+  DishCard(const DishCardInput& input, DishCardActions actions, const PendingOrderEvent& pending);
+  ~DishCard() override;
+
+  void refresh(const DishCardInput& input, const PendingOrderEvent& pending);
+
+  const std::string& cardId() const { return cardId_; }
+  const DishOrderLook& look() const { return look_; }
+  // The text area (a button on a dish card).
+  Gtk::Widget& textArea() { return *textArea_; }
+  DishRichText& text() { return *text_; }
+  // Null where the card has none.
+  OrderButton* orderButton() const { return orderButton_; }
+  ShoppingCartInput* stepper() const { return stepper_; }
+  Gtk::Button* co2Button() const { return co2_; }
+  // Null until a loader was first shown.
+  Gtk::Spinner* stepperLoader() const { return stepperLoader_; }
+  // The accessible texts of the order control.
+  const std::string& orderLabel() const { return orderLabel_; }
+  const std::string& orderValue() const { return orderValue_; }
+  const std::string& orderHint() const { return orderHint_; }
+
+  // The status part of the order button's accessible value; none for a dish that is neither
+  // locked, in the cart nor ordered.
+  static std::optional<std::string> semanticOrderStatus(const FoodDayDish& dish,
+                                                        const AppLocalizations* l10n);
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  void buildTextArea(const DishCardInput& input);
+  void showText(const DishCardInput& input);
+  void showCo2(const DishCardInput& input);
+  void showOrderControl(const DishCardInput& input);
+  void describeOrderButton(const DishCardInput& input);
+  void restyle();
+
+  DishCardActions actions_;
+  std::string cardId_;
+  bool isDish_ = false;
+  bool isLast_ = false;
+  DishOrderLook look_;
+  Gtk::Box* inner_ = nullptr;
+  Gtk::Box* mainRow_ = nullptr;
+  Gtk::Box* textColumn_ = nullptr;
+  Gtk::Widget* textArea_ = nullptr;
+  DishRichText* text_ = nullptr;
+  Gtk::Button* co2_ = nullptr;
+  std::optional<double> co2Kilograms_;
+  OrderButton* orderButton_ = nullptr;
+  Gtk::Box* stepperRow_ = nullptr;
+  Gtk::Overlay* stepperOverlay_ = nullptr;
+  ShoppingCartInput* stepper_ = nullptr;
+  Gtk::Spinner* stepperLoader_ = nullptr;
+  std::unique_ptr<AnimatedValue> stepperOpacity_;
+  std::string orderLabel_;
+  std::string orderValue_;
+  std::string orderHint_;
+  sigc::connection themeChanged_;
+};
+
+}  // namespace mensalo

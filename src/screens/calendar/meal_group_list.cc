@@ -1,0 +1,191 @@
+#include "src/screens/calendar/meal_group_list.h"
+
+#include <gtkmm/adjustment.h>
+
+#include <algorithm>
+
+#include "src/widgets/rounded_rect.h"
+#include "src/widgets/widget_theme.h"
+
+namespace mensalo {
+
+namespace {
+
+bool shown(const Gtk::Widget* widget) {
+  return widget != nullptr && widget->get_visible();
+}
+
+int naturalHeight(const Gtk::Widget* widget, int width) {
+  if (!shown(widget)) return 0;
+  int minimum = 0;
+  int natural = 0;
+  widget->get_preferred_height_for_width(width, minimum, natural);
+  return std::max(minimum, natural);
+}
+
+}  // namespace
+
+MealGroupList::MealGroupList() {
+  set_has_window(false);
+  set_name("meal_group_list");
+  set_redraw_on_allocate(true);
+}
+
+MealGroupList::~MealGroupList() {
+  scrolled_.disconnect();
+}
+
+void MealGroupList::addSection(Gtk::Widget& header, Gtk::Widget& body) {
+  sections_.push_back({&header, &body});
+  body.set_parent(*this);
+  // The header draws over its cards while it is pinned: it is the later child.
+  header.set_parent(*this);
+  std::vector<Gtk::Widget*> chain;
+  for (const Section& section : sections_) {
+    chain.push_back(section.header);
+    chain.push_back(section.body);
+  }
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  set_focus_chain(chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  queue_resize();
+}
+
+void MealGroupList::followScroll(const Glib::RefPtr<Gtk::Adjustment>& adjustment) {
+  scrolled_.disconnect();
+  adjustment_ = adjustment;
+  if (adjustment_) {
+    scrolled_ = adjustment_->signal_value_changed().connect([this] {
+      placeHeaders();
+      queue_draw();
+    });
+  }
+}
+
+int MealGroupList::headerTop(std::size_t section) const {
+  return section < sections_.size() ? sections_[section].headerTop : 0;
+}
+
+int MealGroupList::sectionTop(std::size_t section) const {
+  return section < sections_.size() ? sections_[section].top : 0;
+}
+
+void MealGroupList::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  // Bodies first, so that headers draw above them.
+  std::vector<Gtk::Widget*> children;
+  for (const Section& section : sections_) {
+    if (section.body) children.push_back(section.body);
+  }
+  for (const Section& section : sections_) {
+    if (section.header) children.push_back(section.header);
+  }
+  for (Gtk::Widget* child : children)
+    callback(child->gobj(), data);
+}
+
+void MealGroupList::on_add(Gtk::Widget*) {
+  g_warning("MealGroupList takes its children through addSection");
+}
+
+void MealGroupList::on_remove(Gtk::Widget* widget) {
+  for (Section& section : sections_) {
+    if (section.header == widget) section.header = nullptr;
+    if (section.body == widget) section.body = nullptr;
+  }
+  std::erase_if(sections_, [](const Section& s) { return !s.header && !s.body; });
+  widget->unparent();
+  queue_resize();
+}
+
+void MealGroupList::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = 0;
+  natural = 0;
+  for (const Section& section : sections_) {
+    for (const Gtk::Widget* child : {section.header, section.body}) {
+      if (!shown(child)) continue;
+      int min = 0;
+      int nat = 0;
+      child->get_preferred_width(min, nat);
+      minimum = std::max(minimum, min);
+      natural = std::max(natural, nat);
+    }
+  }
+  minimum += 2 * kMargin;
+  natural += 2 * kMargin;
+}
+
+int MealGroupList::heightFor(int width) const {
+  const int inner = std::max(width - 2 * kMargin, 1);
+  int height = 0;
+  for (const Section& section : sections_) {
+    height += naturalHeight(section.header, inner) + naturalHeight(section.body, inner) + kMargin;
+  }
+  return height;
+}
+
+void MealGroupList::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int minWidth = 0;
+  int natWidth = 0;
+  get_preferred_width_vfunc(minWidth, natWidth);
+  minimum = natural = heightFor(natWidth);
+}
+
+void MealGroupList::get_preferred_height_for_width_vfunc(int width, int& minimum,
+                                                         int& natural) const {
+  minimum = natural = heightFor(width);
+}
+
+void MealGroupList::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  const int inner = std::max(allocation.get_width() - 2 * kMargin, 1);
+  int y = 0;
+  for (Section& section : sections_) {
+    const int headerHeight = naturalHeight(section.header, inner);
+    const int bodyHeight = naturalHeight(section.body, inner);
+    section.top = y;
+    section.height = headerHeight + bodyHeight;
+    if (shown(section.body)) {
+      Gtk::Allocation body(allocation.get_x() + kMargin, allocation.get_y() + y + headerHeight,
+                           inner, bodyHeight);
+      section.body->size_allocate(body);
+    }
+    y += section.height + kMargin;
+  }
+  placeHeaders();
+}
+
+void MealGroupList::placeHeaders() {
+  const Gtk::Allocation allocation = get_allocation();
+  const int inner = std::max(allocation.get_width() - 2 * kMargin, 1);
+  const int scrollTop = adjustment_ ? static_cast<int>(adjustment_->get_value()) : 0;
+  for (Section& section : sections_) {
+    if (!shown(section.header)) continue;
+    const int headerHeight = naturalHeight(section.header, inner);
+    // Pinned at the top of the view while the group is under it, pushed up by the group's end.
+    const int lowest = section.top + section.height - headerHeight;
+    section.headerTop = std::clamp(scrollTop, section.top, std::max(lowest, section.top));
+    Gtk::Allocation header(allocation.get_x() + kMargin, allocation.get_y() + section.headerTop,
+                           inner, headerHeight);
+    section.header->size_allocate(header);
+  }
+}
+
+bool MealGroupList::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const int width = get_allocated_width() - 2 * kMargin;
+  for (const Section& section : sections_) {
+    if (section.height <= 0) continue;
+    // A soft shadow one pixel down: black at 0x33, spread over about two pixels.
+    for (int ring = 2; ring >= 1; --ring) {
+      roundedRectPath(cr, kMargin - ring / 2.0, section.top + 1 - ring / 2.0, width + ring,
+                      section.height + ring, kRadius + ring / 2.0);
+      cr->set_source_rgba(0, 0, 0, 0.2 / ring);
+      cr->fill();
+    }
+    roundedRectPath(cr, kMargin, section.top, width, section.height, kRadius);
+    setSourceColor(cr, WidgetTheme::current().colorScheme.surface);
+    cr->fill();
+  }
+  return Gtk::Container::on_draw(cr);
+}
+
+}  // namespace mensalo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <glibmm/refptr.h>
+#include <gtkmm/container.h>
+
+#include <vector>
+
+namespace Gtk {
+class Adjustment;
+}
+
+namespace mensalo {
+
+// The meal groups of a day column, one section each: a header above the group's cards. While a
+// group scrolls past the top of the column its header stays pinned there, until the group's end
+// pushes it up. Sections stand 15 px in from the sides with 15 px below each, on a rounded,
+// shadowed background.
+class MealGroupList : public Gtk::Container {
+ public:
+  static constexpr int kMargin = 15;
+  static constexpr double kRadius = 12;
+
+  MealGroupList();
+  ~MealGroupList() override;
+
+  // Both managed; the list takes them. A hidden body leaves only its header.
+  void addSection(Gtk::Widget& header, Gtk::Widget& body);
+  // The vertical adjustment of the scroll view the list stands in: headers pin to its value.
+  void followScroll(const Glib::RefPtr<Gtk::Adjustment>& adjustment);
+  std::size_t sectionCount() const { return sections_.size(); }
+  // Where a header stands now, in the list's coordinates.
+  int headerTop(std::size_t section) const;
+  int sectionTop(std::size_t section) const;
+
+ protected:
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  void on_add(Gtk::Widget* widget) override;
+  void on_remove(Gtk::Widget* widget) override;
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  struct Section {
+    Gtk::Widget* header = nullptr;
+    Gtk::Widget* body = nullptr;
+    int top = 0;
+    int height = 0;
+    int headerTop = 0;
+  };
+  int heightFor(int width) const;
+  void placeHeaders();
+
+  std::vector<Section> sections_;
+  Glib::RefPtr<Gtk::Adjustment> adjustment_;
+  sigc::connection scrolled_;
+};
+
+}  // namespace mensalo

@@ -1,0 +1,516 @@
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/togglebutton.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "src/extensions/icon_glyphs.h"
+#include "src/models/food_day.h"
+#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/co2_footprint_dialog.h"
+#include "src/screens/calendar/dish_info_dialog.h"
+#include "src/screens/calendar/meal_group_list.h"
+#include "src/services/calendar_dates.h"
+#include "src/widgets/date_picker_dialog.h"
+#include "src/widgets/day_pager.h"
+#include "src/widgets/dish_rich_text.h"
+#include "src/widgets/shopping_cart_input.h"
+#include "tests/screens/calendar/calendar_page.h"
+
+namespace mensalo {
+namespace {
+
+using test::WidgetTester;
+using Strings = std::vector<std::string>;
+
+// ---- day columns ----
+
+class DayColumnTest : public test::CalendarPageTest {
+ protected:
+  void SetUp() override {
+    signInAndFollow();
+    loadWeekOf(thisMonday);
+    holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    show(*holder, 420, 900);
+    columns = std::make_unique<CalendarDayColumns>(calendar, *holder, [this] { refresh(); });
+  }
+  void TearDown() override { columns.reset(); }
+
+  DayColumn& open(int index) {
+    for (Gtk::Widget* old : holder->get_children()) {
+      holder->remove(*old);
+      delete old;
+    }
+    column = dynamic_cast<DayColumn*>(columns->buildColumn(index));
+    holder->pack_start(*column, true, true);
+    column->show();
+    test::settleWith(clock, root());
+    return *column;
+  }
+  void refresh() {
+    if (column != nullptr && !column->refresh()) open(0);
+  }
+
+  Gtk::Box* holder = nullptr;
+  std::unique_ptr<CalendarDayColumns> columns;
+  DayColumn* column = nullptr;
+};
+
+TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
+  DayColumn& day = open(0);
+  ASSERT_EQ(day.groups()->sectionCount(), 2u);
+  EXPECT_EQ(day.cards().size(), 4u);
+  const std::string key = CalendarService::buildDishPendingKey(
+      *calendar.foodDays[0], (*calendar.foodDays[0]->mealsGroups)[0],
+      (*(*calendar.foodDays[0]->mealsGroups)[0].meals)[0]);
+  ASSERT_NE(day.card(key), nullptr);
+  EXPECT_EQ(day.card(key)->get_name(), "mealSliver_" + key);
+  test::writeCheckedPng(root(), "calendar_day_column");
+
+  Gtk::ToggleButton* eye = day.groupToggle(0);
+  ASSERT_NE(eye, nullptr);
+  EXPECT_TRUE(eye->get_active());
+  WidgetTester::click(GTK_WIDGET(eye->gobj()));
+  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
+  EXPECT_FALSE(day.card(key)->is_visible() && day.card(key)->get_parent()->is_visible());
+  EXPECT_FALSE(eye->get_active());
+
+  // Another day and a column built again show the group hidden too.
+  DayColumn& again = open(0);
+  EXPECT_FALSE(again.groupToggle(0)->get_active());
+  EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(again.card(key)->gobj())));
+  DayColumn& tuesday = open(1);
+  EXPECT_FALSE(tuesday.groupToggle(0)->get_active());
+  EXPECT_TRUE(tuesday.groupToggle(1)->get_active());
+  test::writeCheckedPng(root(), "calendar_day_column_hidden_group");
+  WidgetTester::click(GTK_WIDGET(tuesday.groupToggle(0)->gobj()));
+  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), true);
+}
+
+TEST_F(DayColumnTest, ADayWithoutGroupsShowsTheNoMealCard) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    week["foodDays"][2]["mealsGroups"] = Json::array();
+    week["foodDays"][3].erase("mealsGroups");
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  for (int index : {2, 3}) {
+    DayColumn& day = open(index);
+    EXPECT_TRUE(day.showsNoMealCard());
+    EXPECT_TRUE(day.cards().empty());
+    EXPECT_NE(WidgetTester::findByText(root(), "Keine Essenversorgung"), nullptr);
+  }
+  EXPECT_FALSE(open(0).showsNoMealCard());
+}
+
+TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    // Long groups, so that the column scrolls.
+    for (auto& group : week["foodDays"][0]["mealsGroups"]) {
+      Json meal = group["meals"][0];
+      for (int i = 3; i <= 14; ++i) {
+        meal["mealId"] = "m" + std::to_string(i);
+        meal["dish"]["id"] = group["mealGroupId"].get<std::string>() + std::to_string(i);
+        group["meals"].push_back(meal);
+      }
+    }
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  DayColumn& day = open(0);
+  MealGroupList& list = *day.groups();
+  ASSERT_GT(list.sectionTop(1), 300);
+  auto adjustment = day.get_vadjustment();
+  adjustment->set_value(120);
+  WidgetTester::pump();
+  EXPECT_EQ(list.headerTop(0), 120);
+  EXPECT_EQ(list.headerTop(1), list.sectionTop(1));
+  // At the group's end its header is pushed up; the next one takes over.
+  adjustment->set_value(list.sectionTop(1) + 10);
+  WidgetTester::pump();
+  const int top = static_cast<int>(adjustment->get_value());
+  ASSERT_GT(top, list.sectionTop(1));
+  EXPECT_LT(list.headerTop(0), list.sectionTop(1) - 50 + 1);
+  EXPECT_EQ(list.headerTop(1), top);
+  test::writeCheckedPng(root(), "calendar_day_column_pinned_header");
+}
+
+TEST_F(DayColumnTest, TheOrderButtonTogglesThroughTheService) {
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[0];
+  ASSERT_NE(card->orderButton(), nullptr);
+  WidgetTester::click(GTK_WIDGET(card->orderButton()->gobj()));
+  clock.drain();
+  EXPECT_EQ(orderProcedures(), Strings{"add.caller.order.to.cart"});
+  WidgetTester::pump();
+  // The card shows the expected state at once.
+  EXPECT_EQ(card->orderButton()->icon(), icons::kCheck);
+}
+
+// An amount committed while another dish of its meal group waits is kept and sent once the
+// group is free, never dropped.
+TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  settings->cartHint = false;
+  holdReplies = true;
+  DayColumn& day = open(0);
+  DishCard* single = day.cards()[0];
+  DishCard* multiple = day.cards()[1];
+  ASSERT_NE(single->orderButton(), nullptr);
+  ASSERT_NE(multiple->stepper(), nullptr);
+
+  WidgetTester::click(GTK_WIDGET(single->orderButton()->gobj()));
+  clock.drain();
+  ASSERT_EQ(orderCalls.size(), 1u);
+  columns->setPendingOrderEvent(calendar.pendingOrderEvent);
+  ASSERT_TRUE(
+      columns->pendingOrderEvent().isMealGroupPending(CalendarService::buildMealGroupPendingKey(
+          *calendar.foodDays[0], (*calendar.foodDays[0]->mealsGroups)[0])));
+  // The stepper's report arrives while the group waits.
+  unawaited(columns->order(MealPlace{calendar.foodDays[0], 0, 1}, 3));
+  clock.drain();
+  EXPECT_EQ(orderCalls.size(), 1u) << ::testing::PrintToString(orderProcedures());
+  EXPECT_EQ(columns->waitingAmounts().size(), 1u);
+
+  release();
+  columns->setPendingOrderEvent(calendar.pendingOrderEvent);
+  clock.drain();
+  EXPECT_TRUE(columns->waitingAmounts().empty());
+  ASSERT_EQ(orderCalls.size(), 2u);
+  EXPECT_EQ(orderCalls[1].second.value("amount", -1), 3);
+}
+
+TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFootprint) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    Json& dish = week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"];
+    dish["co2Per100g"] = 0.3;
+    dish["dishWeight"] = 0.4;
+    week["foodDays"][0]["mealsGroups"][0]["recipeGroups"] =
+        Json::array({{{"id", "r1"}, {"name", "Beilagen"}}});
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  foodProperties = {{"allergens", Json::array({{{"name", "Gluten"}}})}};
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[0];
+  auto* text = dynamic_cast<Gtk::Button*>(&card->textArea());
+  ASSERT_NE(text, nullptr);
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 1u);
+  EXPECT_NE(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
+  test::writeCheckedPng(root(), "calendar_dish_info_from_card");
+  host.popTop();
+  settleFrames(2);
+
+  // Loaded once, the information opens at once the next time.
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 1u);
+  host.popTop();
+  settleFrames(2);
+
+  ASSERT_NE(card->co2Button(), nullptr);
+  card->co2Button()->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_NE(dynamic_cast<Co2FootprintDialog*>(host.topDialog()), nullptr);
+  host.popTop();
+  settleFrames(2);
+
+  // A recipe group's card informs only: its text is no button and has no order control.
+  DishCard* recipe = day.card(*calendar.foodDays[0]->deliveryDate + "::Beilagen");
+  ASSERT_NE(recipe, nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Button*>(&recipe->textArea()), nullptr);
+  EXPECT_EQ(recipe->orderButton(), nullptr);
+  EXPECT_EQ(recipe->stepper(), nullptr);
+  EXPECT_EQ(recipe->text().text(), "Beilagen\n");
+}
+
+// A page built anew (or dropped) while its stepper still waits to report sends the amount all
+// the same, from an action that outlives the card.
+TEST_F(DayColumnTest, AStepperReportOutlivesItsCard) {
+  weekFor = [](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
+    return week;
+  };
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  settings->cartHint = false;
+  DayColumn& day = open(0);
+  ShoppingCartInput* stepper = day.cards()[1]->stepper();
+  ASSERT_NE(stepper, nullptr);
+  stepper->increment();
+  stepper->increment();
+  ASSERT_TRUE(stepper->reportPending());
+  open(0);
+  clock.advance(600);
+  WidgetTester::pump();
+  clock.drain();
+  ASSERT_EQ(orderCalls.size(), 1u);
+  EXPECT_EQ(orderCalls[0].second.value("amount", -1), 2);
+}
+
+// ---- the screen ----
+
+class CalendarScreenTest : public test::CalendarPageTest {
+ protected:
+  void open(int width = 1280, int height = 800) {
+    if (!customer) signInAndFollow();
+    screen = Gtk::make_managed<CalendarScreen>();
+    show(*screen, width, height);
+    ASSERT_TRUE(settleUntil([&] { return !calendar.foodDays.empty() && pagerStill(); }));
+    settleFrames();
+  }
+  bool pagerStill() const {
+    DayPager* pager = screen->pager();
+    return pager->hasClient() && !pager->isScrolling();
+  }
+  int firstVisible() const {
+    auto pages = screen->pager()->visiblePages();
+    return pages.empty() ? -1 : pages.front();
+  }
+  std::string currentDate() const {
+    return CalendarDates::wireText(calendar.currentDay).substr(0, 10);
+  }
+  std::string shownDate() const {
+    const int first = firstVisible();
+    return first < 0 ? "" : calendar.foodDays[first]->deliveryDate->substr(0, 10);
+  }
+  void resizeTo(int width) {
+    WidgetTester::resize(window->gobj(), width, 800);
+    ASSERT_TRUE(settleUntil([&] { return pagerStill(); }));
+    settleFrames();
+  }
+  // Picks the day in the open date picker.
+  void pick(const date::year_month_day& day) {
+    ASSERT_TRUE(settleUntil([&] { return host.openCount() > 0; }));
+    auto* picker = dynamic_cast<DatePickerDialog*>(host.topDialog());
+    ASSERT_NE(picker, nullptr);
+    picker->select(day);
+    picker->confirm();
+    ASSERT_TRUE(settleUntil([&] { return screen->lastPick().isReady() && pagerStill(); }));
+    settleFrames();
+  }
+
+  CalendarScreen* screen = nullptr;
+};
+
+TEST_F(CalendarScreenTest, OpensOnTodayWithTheWeekOfToday) {
+  open();
+  EXPECT_EQ(foodPlanRequests.front().substr(0, 10), "2026-03-02");
+  EXPECT_EQ(currentDate(), "2026-03-02");
+  EXPECT_EQ(shownDate(), "2026-03-02");
+  EXPECT_EQ(screen->pager()->daysPerPage(), 3);
+  EXPECT_EQ(screen->headerLabels(),
+            (Strings{"Montag\n2. März 2026", "Dienstag\n3. März 2026", "Mittwoch\n4. März 2026"}));
+  EXPECT_EQ(screen->dateAreaName(), "Datum vom 2. März 2026 bis 4. März 2026");
+  EXPECT_STREQ(
+      atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(screen->dateArea()->gobj()))),
+      "Kalenders öffnen um ersten Kalendertag anzuzeigen.");
+  EXPECT_FALSE(screen->showsLockedNotice());
+  test::writeCheckedPng(root(), "calendar_screen_1280_light");
+}
+
+TEST_F(CalendarScreenTest, AWeekendStartLoadsTheNextMonday) {
+  signInAndFollow();
+  calendar.currentDay = testing::berlinDay(2026, 3, 8);
+  open();
+  EXPECT_EQ(foodPlanRequests.front().substr(0, 10), "2026-03-09");
+  EXPECT_EQ(currentDate(), "2026-03-09");
+  EXPECT_EQ(shownDate(), "2026-03-09");
+}
+
+TEST_F(CalendarScreenTest, DaysPerPageFollowTheWindowWidth) {
+  open(1280);
+  struct Case {
+    int width;
+    int days;
+  };
+  for (const Case& c :
+       std::vector<Case>{{659, 1}, {660, 2}, {990, 3}, {1320, 4}, {1500, 5}, {1920, 5}, {800, 2}}) {
+    SCOPED_TRACE(c.width);
+    resizeTo(c.width);
+    EXPECT_EQ(screen->pager()->daysPerPage(), c.days);
+    EXPECT_EQ(calendar.daysPerPage, c.days);
+    EXPECT_EQ(static_cast<int>(screen->headerLabels().size()), c.days);
+    // The current day stays the leftmost one.
+    EXPECT_EQ(shownDate(), "2026-03-02");
+  }
+}
+
+TEST_F(CalendarScreenTest, PagingPastTheWeekLoadsTheNextOne) {
+  open(700);
+  ASSERT_EQ(screen->pager()->daysPerPage(), 2);
+  // Each step waits for the day it leads to, standing still under the header.
+  for (const char* day : {"2026-03-03", "2026-03-04", "2026-03-05", "2026-03-06", "2026-03-07"}) {
+    WidgetTester::click(GTK_WIDGET(screen->nextButton()->gobj()));
+    ASSERT_TRUE(settleUntil([&] {
+      return currentDate() == day && pagerStill() && shownDate() == day &&
+             screen->nextButton()->is_visible();
+    })) << day
+        << ": " << currentDate() << " / " << shownDate();
+  }
+  settleFrames();
+  EXPECT_NE(std::find(foodPlanRequests.begin(), foodPlanRequests.end(),
+                      testing::wire(testing::berlinDay(2026, 3, 9))),
+            foodPlanRequests.end())
+      << ::testing::PrintToString(foodPlanRequests);
+  EXPECT_EQ(loadedWeeks(), (Strings{"2026-03-02", "2026-03-09"}));
+  EXPECT_EQ(currentDate(), "2026-03-07");
+  EXPECT_EQ(shownDate(), currentDate());
+}
+
+struct PickCase {
+  const char* zone;
+  int width;
+  date::year_month_day picked;
+  const char* current;
+  Strings labels;
+};
+
+class CalendarDatePickTest : public CalendarScreenTest,
+                             public ::testing::WithParamInterface<PickCase> {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TZ");
+    if (old != nullptr) oldZone = old;
+    hadZone = old != nullptr;
+    setenv("TZ", GetParam().zone, 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (hadZone) {
+      setenv("TZ", oldZone.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  std::string oldZone;
+  bool hadZone = false;
+};
+
+// The picked calendar date is that day in Berlin wherever the desktop is, and the header's dates
+// stand over their own columns afterwards.
+TEST_P(CalendarDatePickTest, JumpsToThePickedWeek) {
+  const PickCase& c = GetParam();
+  open(c.width);
+  screen->dateArea()->clicked();
+  pick(c.picked);
+  EXPECT_EQ(currentDate(), c.current);
+  EXPECT_EQ(shownDate(), c.current);
+  EXPECT_EQ(screen->headerLabels(), c.labels);
+  const int first = firstVisible();
+  for (std::size_t i = 0; i < c.labels.size(); ++i) {
+    EXPECT_NE(
+        WidgetTester::findByName(root(), "calendar_header_label_" + std::to_string(first + i)),
+        nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, CalendarDatePickTest,
+    ::testing::Values(PickCase{"America/New_York",
+                               1280,
+                               date::year(2026) / 3 / 18,
+                               "2026-03-18",
+                               {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"Asia/Tokyo",
+                               1280,
+                               date::year(2026) / 3 / 18,
+                               "2026-03-18",
+                               {"Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"Asia/Tokyo",
+                               1600,
+                               date::year(2026) / 3 / 20,
+                               "2026-03-16",
+                               {"Montag\n16. März 2026", "Dienstag\n17. März 2026",
+                                "Mittwoch\n18. März 2026", "Donnerstag\n19. März 2026",
+                                "Freitag\n20. März 2026"}},
+                      PickCase{"America/New_York",
+                               600,
+                               date::year(2026) / 3 / 14,
+                               "2026-03-13",
+                               {"Freitag - 13. März 2026"}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(CalendarScreenTest, ALockedClientSeesOnlyTheNotice) {
+  answer("get.caller.client", [](const Ctx& c, Reply r) {
+    r->result(Json::array({{{"id", "client/" + c.authid}, {"locked", true}}}));
+  });
+  signInAndFollow();
+  screen = Gtk::make_managed<CalendarScreen>();
+  show(*screen, 800, 700);
+  settleFrames();
+  EXPECT_TRUE(screen->showsLockedNotice());
+  EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(screen->pager()->gobj())));
+  EXPECT_FALSE(WidgetTester::isShown(GTK_WIDGET(screen->dateArea()->gobj())));
+  EXPECT_NE(WidgetTester::findByText(
+                root(), lookupAppLocalizations("de")->screen_calendar_content_user_locked()),
+            nullptr);
+  test::writeCheckedPng(root(), "calendar_screen_locked");
+}
+
+TEST_F(CalendarScreenTest, ASilentReconnectKeepsTheShownWeek) {
+  open();
+  screen->dateArea()->clicked();
+  pick(date::year(2026) / 3 / 11);
+  const Strings labels = screen->headerLabels();
+  const std::string shown = shownDate();
+  ASSERT_EQ(shown, "2026-03-11");
+  const auto requests = foodPlanRequests.size();
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  clock.advance(2000);
+  settleFrames();
+  ASSERT_TRUE(customer->session);
+  EXPECT_EQ(shownDate(), shown);
+  EXPECT_EQ(screen->headerLabels(), labels);
+  EXPECT_EQ(foodPlanRequests.size(), requests);
+}
+
+TEST_F(CalendarScreenTest, TabReachesTheHeaderAndTheCards) {
+  open(800);
+  auto stops = WidgetTester::walkTab(window->gobj());
+  ASSERT_GE(stops.size(), 5u);
+  Strings names;
+  for (const auto& stop : stops)
+    names.push_back(stop.name);
+  auto at = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+  };
+  auto l10n = lookupAppLocalizations("de");
+  const auto previous = at(l10n->screen_calendar_semantics_goto_previous_day());
+  const auto dates = at(screen->dateAreaName());
+  const auto next = at(l10n->screen_calendar_semantics_goto_next_day());
+  const auto group = at("Linie 1");
+  ASSERT_LT(previous, static_cast<long>(names.size()));
+  EXPECT_LT(previous, dates);
+  EXPECT_LT(dates, next);
+  EXPECT_LT(next, group);
+  EXPECT_LT(group, static_cast<long>(names.size()));
+  for (const auto& stop : stops)
+    EXPECT_FALSE(stop.name.empty()) << stop.role;
+}
+
+}  // namespace
+}  // namespace mensalo
