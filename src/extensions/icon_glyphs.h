@@ -23,6 +23,7 @@ inline constexpr char32_t kCall = 0xF0D4;
 inline constexpr char32_t kCancel = 0xE888;
 inline constexpr char32_t kChat = 0xE0C9;
 inline constexpr char32_t kCheck = 0xE668;
+inline constexpr char32_t kChefHat = 0xF357;
 inline constexpr char32_t kCheckCircle = 0xF0BE;
 inline constexpr char32_t kChevronLeft = 0xE5CB;
 inline constexpr char32_t kChevronRight = 0xE5CC;

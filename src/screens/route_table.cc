@@ -87,13 +87,16 @@ class HomePage : public Gtk::Box {
 
  private:
   void onChanged() {
-    // Only a new role changes what the page shows; other notifications keep its state.
-    if (entry_ && entry_->role == service_.lastRole) return;
+    // Only a role of another kind changes what the page shows; the entry point keeps its screen
+    // and that screen's state otherwise.
+    if (entry_) {
+      entry_->setRole(service_.lastRole);
+      return;
+    }
     rebuild();
   }
 
   void rebuild() {
-    if (entry_) remove(*entry_);
     entry_ = std::make_unique<DashboardEntryPointScreen>(service_.lastRole);
     pack_start(*entry_, true, true);
     entry_->show();

@@ -171,7 +171,9 @@ Future<void> FeedbackService::refresh(std::shared_ptr<User> user) {
     });
   }
   std::int64_t count = co_await getCallerFeedbackUnreadMessageCount();
-  if (!alive.expired() && generation == generation_) unreadMessageCount = count;
+  if (alive.expired() || generation != generation_ || count == unreadMessageCount) co_return;
+  unreadMessageCount = count;
+  unreadCountController_.add(count);
 }
 
 Future<std::int64_t> FeedbackService::getCallerFeedbackUnreadMessageCount() {
@@ -264,7 +266,9 @@ Future<void> FeedbackService::setRead(std::string threadId) {
     Json kwargs = {{"id", threadId}};
     co_await session->call(procedureSetCallerFeedbackAsRead(), nullptr, kwargs);
   }
-  if (!alive.expired()) unreadMessageCount = std::max<std::int64_t>(unreadMessageCount - 1, 0);
+  if (alive.expired()) co_return;
+  unreadMessageCount = std::max<std::int64_t>(unreadMessageCount - 1, 0);
+  unreadCountController_.add(unreadMessageCount);
 }
 
 std::string FeedbackService::addEmptyFeedback(std::int64_t rating,

@@ -49,6 +49,8 @@ class FeedbackService {
 
   // Each event is the thread list at the time of the emission, delivered afterwards.
   Stream<FeedbackList> feedbacks() { return feedbackController_.stream(); }
+  // The unread count when it changed without a new thread list (a fetched count, a thread read).
+  Stream<std::int64_t> unreadCountChanges() { return unreadCountController_.stream(); }
 
   // Follows the user's pushed messages and fetches the unread count. A failing subscription
   // fails the future and keeps the previous one.
@@ -101,6 +103,7 @@ class FeedbackService {
   std::shared_ptr<wamp::Session> currentSession() const;
 
   Broadcast<FeedbackList> feedbackController_;
+  Broadcast<std::int64_t> unreadCountController_;
   AuthenticationService& authenticationService_;
   std::shared_ptr<wamp::TopicSubscription> messageSubscription_;
   Subscription messageListener_;

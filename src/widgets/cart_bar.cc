@@ -152,8 +152,9 @@ void CartBar::followWindow() {
 void CartBar::setHiddenByWidth(bool hidden) {
   if (hidden == hiddenByWidth_) return;
   hiddenByWidth_ = hidden;
-  // Across the width limit the bar shows or hides at once, keeping its open state.
-  row_->set_visible(!hidden);
+  // Across the width limit the bar shows or hides at once, keeping its open state. Child
+  // visibility, unlike visibility, survives a page's show_all().
+  row_->set_child_visible(!hidden);
   queue_resize();
 }
 
@@ -193,7 +194,10 @@ void CartBar::get_preferred_height_for_width_vfunc(int width, int& minimum, int&
 
 void CartBar::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::EventBox::on_size_allocate(allocation);
-  if (hiddenByWidth_) return;
+  // A closed bar keeps nothing drawn or focusable below its zero height.
+  const bool shown = !hiddenByWidth_ && allocation.get_height() > 1;
+  if (row_->get_child_visible() != shown) row_->set_child_visible(shown);
+  if (!shown) return;
   // The strip keeps its full height inside the opening window, anchored at the top.
   int minimum = 0, natural = 0;
   row_->get_preferred_height_for_width(std::max(0, allocation.get_width() - 2 * kSideInset),

@@ -224,6 +224,24 @@ void ImageCarousel::setLoading(bool loading) {
   if (count() == 0) buildPages();
 }
 
+void ImageCarousel::setImageLayout(double imageHeight, std::optional<double> arrowTop,
+                                   std::optional<double> indicatorTop) {
+  const bool heightChanged = std::abs(imageHeight - params_.imageHeight) >= 0.5;
+  const bool controlsMoved = arrowTop != params_.arrowTop || indicatorTop != params_.indicatorTop;
+  if (!heightChanged && !controlsMoved) return;
+  params_.imageHeight = imageHeight;
+  params_.arrowTop = arrowTop;
+  params_.indicatorTop = indicatorTop;
+  if (heightChanged) {
+    const int height = imageHeight > 0 ? static_cast<int>(std::lround(imageHeight)) : -1;
+    for (PageImage* image : images_)
+      image->set_size_request(-1, height);
+    updateDecodeSizes(width_);
+  }
+  if (controlsMoved) placeControls();
+  queue_resize();
+}
+
 void ImageCarousel::on_size_allocate(Gtk::Allocation& allocation) {
   width_ = allocation.get_width();
   updateViewportFraction(1.0 / entriesPerPage(width_, count()));

@@ -73,6 +73,10 @@ class ImageCarousel : public Gtk::EventBox {
   void setEntries(std::vector<ImageCarouselEntry> entries);
   void setInterval(std::int64_t intervalMs);
   void setLoading(bool loading);
+  // A new picture height (and places of the arrows and dots) for a new width of the owner; the
+  // pages and the current one stay.
+  void setImageLayout(double imageHeight, std::optional<double> arrowTop,
+                      std::optional<double> indicatorTop);
 
   void goToNext();
   void goToPrevious();

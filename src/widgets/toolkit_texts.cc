@@ -6,22 +6,37 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
   static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
                                "Zeitraum auswählen", "Startdatum",     "Enddatum",
                                "Vorheriger Monat",   "Nächster Monat", "Vorheriges Jahr",
-                               "Nächstes Jahr"};
-  static const ToolkitTexts en{
-      "Cancel",   "Close",          "OK",         "Select range",  "Start date",
-      "End date", "Previous month", "Next month", "Previous year", "Next year"};
-  static const ToolkitTexts es{"Cancelar",        "Cerrar",
-                               "Aceptar",         "Seleccionar intervalo",
-                               "Fecha de inicio", "Fecha de finalización",
-                               "Mes anterior",    "Mes siguiente",
-                               "Año anterior",    "Año siguiente"};
+                               "Nächstes Jahr",      "Zurück"};
+  static const ToolkitTexts en{"Cancel",         "Close",      "OK",
+                               "Select range",   "Start date", "End date",
+                               "Previous month", "Next month", "Previous year",
+                               "Next year",      "Back"};
+  static const ToolkitTexts es{"Cancelar",
+                               "Cerrar",
+                               "Aceptar",
+                               "Seleccionar intervalo",
+                               "Fecha de inicio",
+                               "Fecha de finalización",
+                               "Mes anterior",
+                               "Mes siguiente",
+                               "Año anterior",
+                               "Año siguiente",
+                               "Atrás"};
   static const ToolkitTexts fr{
       "Annuler",     "Fermer",         "OK",           "Sélectionner la plage", "Date de début",
-      "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante"};
-  static const ToolkitTexts uk{"Скасувати",         "Закрити",          "OK",
-                               "Виберіть діапазон", "Дата початку",     "Дата завершення",
-                               "Попередній місяць", "Наступний місяць", "Попередній рік",
-                               "Наступний рік"};
+      "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante",
+      "Retour"};
+  static const ToolkitTexts uk{"Скасувати",
+                               "Закрити",
+                               "OK",
+                               "Виберіть діапазон",
+                               "Дата початку",
+                               "Дата завершення",
+                               "Попередній місяць",
+                               "Наступний місяць",
+                               "Попередній рік",
+                               "Наступний рік",
+                               "Назад"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

@@ -18,6 +18,7 @@ struct ToolkitTexts {
   std::string nextMonth;
   std::string previousYear;
   std::string nextYear;
+  std::string back;
 };
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode);

@@ -15,6 +15,7 @@
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
+#include "src/screens/accounts/change_client_group_dialog.h"
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/service_modal_service.h"
@@ -213,6 +214,13 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
 
   ASSERT_TRUE(waitFor([] { return signedIn(); })) << path();
   ASSERT_TRUE(waitFor([] { return path() == "/"; })) << path();
+  // The home asks the demo customer for the client group of the next school year: not now.
+  ASSERT_TRUE(waitFor([&] {
+    WidgetTester::pump();
+    return WidgetTester::findByName(root, ChangeClientGroupDialog::kName) != nullptr;
+  }));
+  EXPECT_EQ(app->dialogHost().openCount(), 1u);
+  app->dialogHost().popTop();
   WidgetTester::pump();
   EXPECT_EQ(app->dialogHost().openCount(), 0u);
   EXPECT_FALSE(app->connectingOverlayShown());

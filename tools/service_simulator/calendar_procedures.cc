@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "mensalo/async/scheduler.h"
 #include "src/config/endpoints.h"
 
 namespace mensalo::simulator {
@@ -74,6 +75,17 @@ class CalendarBackend {
         std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(nowMs_()));
     return Day(date::floor<date::days>(berlin()->to_local(now)).time_since_epoch());
   }
+  // Whether orders and cancellations for the day are still taken: days to come, and today until
+  // the kitchen's deadline (the hour in Berlin that the plan names; none closes today).
+  bool open(Day day) const {
+    if (day > today()) return true;
+    if (day < today() || !plan_.contains("orderDeadlineHour")) return false;
+    auto now =
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(nowMs_()));
+    auto local = berlin()->to_local(now);
+    auto hour = date::floor<std::chrono::hours>(local - date::floor<date::days>(local)).count();
+    return hour < plan_.value("orderDeadlineHour", 0);
+  }
   bool inRange(Day day) const {
     Day monday = mondayOf(today());
     return day >= monday - date::weeks(plan_.value("weeksBack", 4)) &&
@@ -103,7 +115,7 @@ class CalendarBackend {
     return nullptr;
   }
   bool orderable(const CustomerState& state, const DishRef& ref) const {
-    return ref.day > today() && state.soldOut.count(dishId(ref.day, ref.group, ref.meal)) == 0;
+    return open(ref.day) && state.soldOut.count(dishId(ref.day, ref.group, ref.meal)) == 0;
   }
   // The dish text; a group's mark (a picture with its explanation) follows its dishes' texts.
   Json descriptionMap(const Json& dish, const Json& group) const;
@@ -185,7 +197,7 @@ CustomerState& CalendarBackend::stateOf(const std::string& customer) {
   }
   for (const auto& seed : seeds.value("cart", Json::array())) {
     auto ref = refFromSeed(state, seed);
-    if (!ref || ref->day <= today()) continue;
+    if (!ref || !open(ref->day)) continue;
     std::string id = dishId(ref->day, ref->group, ref->meal);
     bool cancellation = seed.value("kind", "order") == "cancellation";
     if (cancellation && state.orders.count(id) == 0) continue;
@@ -236,7 +248,7 @@ Json CalendarBackend::dishMap(const CustomerState& state, const DishRef& ref) co
   bool ordered = order != state.orders.end();
   const CartLine* line = cartLine(state, id);
   bool multiple = group(ref.group).value("multiplePortions", false);
-  bool open = ref.day > today();
+  bool open = this->open(ref.day);
   return {{"id", id},
           {"planningSlotId", "slot-" + id},
           {"deliveryDate", epochMs(ref.day)},
@@ -425,7 +437,7 @@ void CalendarBackend::addCancellation(const Call& call, const Reply& reply) {
   if (order == state.orders.end()) {
     return refuse(reply, "error.not.ordered", "Dieses Gericht ist nicht bestellt.");
   }
-  if (ref->day <= today()) {
+  if (!open(ref->day)) {
     return refuse(reply, "error.cancellation.deadline",
                   "Eine Abbestellung ist für diesen Tag nicht mehr möglich.");
   }
@@ -456,7 +468,7 @@ void CalendarBackend::orderCart(const Call& call, const Reply& reply) {
   std::set<Day> days;
   for (const auto& line : state.cart) {
     auto ref = parseDishId(state, line.dishId);
-    if (!ref || ref->day <= today() || (!line.cancellation && !orderable(state, *ref))) {
+    if (!ref || !open(ref->day) || (!line.cancellation && !orderable(state, *ref))) {
       return refuse(reply, "error.order.deadline",
                     "Für mindestens einen Tag im Warenkorb ist die Bestellfrist abgelaufen.");
     }
@@ -571,11 +583,9 @@ void registerCalendarProcedures(ServiceSimulator& simulator, std::function<std::
   }
   const auto& router = simulator.router();
   if (!nowMs) {
-    nowMs = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
+    // The loop's clock: the wall clock in the program, the virtual one in tests, so that the
+    // simulator and an in-process client agree on today.
+    nowMs = [] { return Scheduler::current().now(); };
   }
   auto backend = std::make_shared<CalendarBackend>(router, foodPlan, std::move(nowMs));
   CalendarBackend::registerAll(backend, *router);

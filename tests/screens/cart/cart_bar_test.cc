@@ -114,6 +114,24 @@ TEST_F(CartBarTest, WideWindowsShowNoBar) {
   }
 }
 
+// Pages show their children with show_all(); a bar hidden by the window's width or closed at zero
+// items must still draw nothing of its strip.
+class CartBarUndrawnTest : public CartBarTest,
+                           public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(CartBarUndrawnTest, AHiddenOrClosedBarDrawsNoStripThroughShowAll) {
+  const auto [width, entries] = GetParam();
+  start(entries, width);
+  column->show_all();
+  test::settleWith(clock, root());
+  EXPECT_LE(barHeight(), 1);
+  EXPECT_FALSE(gtk_widget_is_drawable(named("cart_bar_label")));
+  EXPECT_FALSE(bar->button().get_is_drawable());
+}
+
+INSTANTIATE_TEST_SUITE_P(WideOrEmpty, CartBarUndrawnTest,
+                         ::testing::Values(std::pair{1200, 2}, std::pair{500, 0}));
+
 TEST_F(CartBarTest, NarrowStripsShowTheIconOnly) {
   start(2, 230);
   test::settleWith(clock, root());

@@ -243,7 +243,7 @@ std::vector<PageCase> signedInCases() {
   return {
       {"/", "user", "screen_dashboard_entry_point", kSignedInFrame,
        [](RouteTableTest& t) {
-         EXPECT_EQ(t.shown<DashboardEntryPointScreen>().role, "user");
+         EXPECT_EQ(t.shown<DashboardEntryPointScreen>().role(), "user");
          EXPECT_TRUE(WidgetTester::findByName(*t.page(), "screen_dash"));
        }},
       {"/login/forgot_credentials", "user", "screen_forgot_credentials", kSignedInFrame,
