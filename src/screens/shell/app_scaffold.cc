@@ -170,16 +170,24 @@ void AppScaffold::openEndDrawer() {
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focused = window != nullptr ? window->get_focus() : nullptr;
   g_weak_ref_set(&drawerOpener_, focused != nullptr ? focused->gobj() : nullptr);
-  // The revealer maps its child once the slide begins: the focus moves in then.
+  // The revealer maps its child once the slide begins, in a frame that a busy loop may reach only
+  // after its idle: the focus moves in when the entries are mapped, or on the idle if they are.
   if (!focus::focusFirst(drawerHolder_, false)) {
+    drawerFocusOnMap_.disconnect();
+    drawerFocusOnMap_ = drawerHolder_.signal_map().connect([this]() {
+      drawerFocusOnMap_.disconnect();
+      if (isEndDrawerOpen()) focus::focusFirst(drawerHolder_, false);
+    });
     Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)]() {
-      if (!alive.expired() && isEndDrawerOpen()) focus::focusFirst(drawerHolder_, false);
+      if (alive.expired() || !isEndDrawerOpen()) return;
+      if (focus::focusFirst(drawerHolder_, false)) drawerFocusOnMap_.disconnect();
     });
   }
   a11y::childrenChanged(*this);
 }
 
 void AppScaffold::closeEndDrawer() {
+  drawerFocusOnMap_.disconnect();
   const bool wasOpen = isEndDrawerOpen();
   const bool hadFocus = focus::holdsFocus(drawerRevealer_);
   barrier_.hide();

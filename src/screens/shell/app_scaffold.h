@@ -102,6 +102,8 @@ class AppScaffold : public Glib::ExtraClassInit, public Gtk::Overlay, public Dra
   bool reportPending_ = false;
   // The control that had the focus when the drawer opened.
   GWeakRef drawerOpener_;
+  // Moves the focus into a drawer whose entries were not on screen yet when it opened.
+  sigc::connection drawerFocusOnMap_;
   sigc::signal<void(int)> widthChanged_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
