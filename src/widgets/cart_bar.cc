@@ -152,9 +152,8 @@ void CartBar::followWindow() {
 void CartBar::setHiddenByWidth(bool hidden) {
   if (hidden == hiddenByWidth_) return;
   hiddenByWidth_ = hidden;
-  // Across the width limit the bar shows or hides at once, keeping its open state. Child
-  // visibility, unlike visibility, survives a page's show_all().
-  row_->set_child_visible(!hidden);
+  // Across the width limit the bar shows or hides at once, keeping its open state; the next
+  // allocation shows or hides the strip.
   queue_resize();
 }
 
@@ -194,7 +193,8 @@ void CartBar::get_preferred_height_for_width_vfunc(int width, int& minimum, int&
 
 void CartBar::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::EventBox::on_size_allocate(allocation);
-  // A closed bar keeps nothing drawn or focusable below its zero height.
+  // A hidden or closed bar keeps nothing drawn or focusable below its zero height. Child
+  // visibility, unlike visibility, survives a page's show_all().
   const bool shown = !hiddenByWidth_ && allocation.get_height() > 1;
   if (row_->get_child_visible() != shown) row_->set_child_visible(shown);
   if (!shown) return;

@@ -54,6 +54,17 @@ class DayColumnTest : public test::CalendarPageTest {
   void refresh() {
     if (column != nullptr && !column->refresh()) open(0);
   }
+  // The week again, its first day's second dish ordered in several portions (a stepper card).
+  void loadWeekWithAStepper() {
+    weekFor = [](const TZDateTime& monday) {
+      Json week = testing::weekMap(monday);
+      week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
+      return week;
+    };
+    calendar.foodDays.clear();
+    loadWeekOf(thisMonday);
+    settings->cartHint = false;
+  }
 
   Gtk::Box* holder = nullptr;
   std::unique_ptr<CalendarDayColumns> columns;
@@ -158,14 +169,7 @@ TEST_F(DayColumnTest, TheOrderButtonTogglesThroughTheService) {
 // An amount committed while another dish of its meal group waits is kept and sent once the
 // group is free, never dropped.
 TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
-  weekFor = [](const TZDateTime& monday) {
-    Json week = testing::weekMap(monday);
-    week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
-    return week;
-  };
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
-  settings->cartHint = false;
+  loadWeekWithAStepper();
   holdReplies = true;
   DayColumn& day = open(0);
   DishCard* single = day.cards()[0];
@@ -245,14 +249,7 @@ TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFoo
 // A page built anew (or dropped) while its stepper still waits to report sends the amount all
 // the same, from an action that outlives the card.
 TEST_F(DayColumnTest, AStepperReportOutlivesItsCard) {
-  weekFor = [](const TZDateTime& monday) {
-    Json week = testing::weekMap(monday);
-    week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
-    return week;
-  };
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
-  settings->cartHint = false;
+  loadWeekWithAStepper();
   DayColumn& day = open(0);
   ShoppingCartInput* stepper = day.cards()[1]->stepper();
   ASSERT_NE(stepper, nullptr);
