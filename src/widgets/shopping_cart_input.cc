@@ -1,7 +1,6 @@
 #include "src/widgets/shopping_cart_input.h"
 
 #include <atk/atk.h>
-#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/gesturemultipress.h>
@@ -11,10 +10,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/icon_glyph_paint.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -40,6 +39,32 @@ std::string compactStep(double step) {
 
 }  // namespace
 
+// A round filled step button that draws its glyph over the theme's background; a disabled
+// button's glyph fades with it.
+class ShoppingCartInput::StepButton : public Gtk::Button {
+ public:
+  explicit StepButton(char32_t codepoint) : codepoint_(codepoint) {}
+
+  void setCodepoint(char32_t codepoint) {
+    if (codepoint == codepoint_) return;
+    codepoint_ = codepoint;
+    queue_draw();
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    Gtk::Button::on_draw(cr);
+    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+    paintIconGlyph(cr, codepoint_, kIconSize,
+                   get_sensitive() ? scheme.onPrimary : scheme.onSurface.withAlpha(97),
+                   get_allocated_width() / 2.0, get_allocated_height() / 2.0);
+    return true;
+  }
+
+ private:
+  char32_t codepoint_;
+};
+
 std::string ShoppingCartInput::format(double value) {
   if (!std::isfinite(value)) return "0";
   return std::to_string(std::llround(value));
@@ -62,16 +87,12 @@ std::optional<double> ShoppingCartInput::parseTyped(const std::string& text) {
 }
 
 ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string key)
-    : config_(std::move(config)), key_(std::move(key)) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), config_(std::move(config)), key_(std::move(key)) {
   set_name(key_);
-  set_visible_window(false);
   set_halign(Gtk::ALIGN_CENTER);
   set_valign(Gtk::ALIGN_CENTER);
   set_size_request(-1, kHeight);
 
-  row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  row_->set_halign(Gtk::ALIGN_CENTER);
-  row_->set_valign(Gtk::ALIGN_CENTER);
   minus_ = makeButton(false);
   field_ = Gtk::make_managed<Gtk::Entry>();
   field_->set_name(key_ + "_field");
@@ -85,10 +106,9 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   field_->set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
   field_->set_input_hints(Gtk::INPUT_HINT_NO_EMOJI);
   plus_ = makeButton(true);
-  row_->pack_start(*minus_, false, false);
-  row_->pack_start(*field_, false, false);
-  row_->pack_start(*plus_, false, false);
-  add(*row_);
+  pack_start(*minus_, false, false);
+  pack_start(*field_, false, false);
+  pack_start(*plus_, false, false);
 
   connections_.push_back(field_->signal_changed().connect([this] {
     if (!settingText_) onChanged(field_->get_text());
@@ -111,7 +131,9 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   setFieldText(format(currentAmount_));
   restyle();
   refresh();
-  row_->show_all();
+  minus_->show();
+  field_->show();
+  plus_->show();
 }
 
 ShoppingCartInput::~ShoppingCartInput() {
@@ -135,15 +157,12 @@ ShoppingCartInput::~ShoppingCartInput() {
   }
 }
 
-Gtk::Button* ShoppingCartInput::makeButton(bool plus) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
+ShoppingCartInput::StepButton* ShoppingCartInput::makeButton(bool plus) {
+  auto* button = Gtk::make_managed<StepButton>(plus ? icons::kAdd : icons::kRemove);
   button->set_name(key_ + (plus ? "_plus" : "_minus"));
   button->get_style_context()->add_class("shopping-cart-step");
   button->set_size_request(kButtonSide, kButtonSide);
   button->set_valign(Gtk::ALIGN_CENTER);
-  auto* glyph = Gtk::make_managed<ui::IconGlyph>(plus ? icons::kAdd : icons::kRemove, kIconSize);
-  button->add(*glyph);
-  (plus ? plusGlyph_ : minusGlyph_) = glyph;
   button->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   connections_.push_back(button->signal_button_press_event().connect(
       [this, plus](GdkEventButton* event) {
@@ -292,6 +311,14 @@ void ShoppingCartInput::followData() {
   refresh();
 }
 
+Gtk::Button& ShoppingCartInput::plusButton() {
+  return *plus_;
+}
+
+Gtk::Button& ShoppingCartInput::minusButton() {
+  return *minus_;
+}
+
 char32_t ShoppingCartInput::plusIcon() const {
   return currentAmount_ == 0 && config_.firstUnitIcon ? *config_.firstUnitIcon : icons::kAdd;
 }
@@ -303,9 +330,8 @@ char32_t ShoppingCartInput::minusIcon() const {
 void ShoppingCartInput::refresh() {
   plus_->set_sensitive(currentAmount_ < config_.maxAmount);
   minus_->set_sensitive(currentAmount_ > config_.minAmount);
-  plusGlyph_->setCodepoint(plusIcon());
-  minusGlyph_->setCodepoint(minusIcon());
-  paintGlyphs();
+  plus_->setCodepoint(plusIcon());
+  minus_->setCodepoint(minusIcon());
   auto l10n = AppLocalizations::of(*this);
   const std::string step = compactStep(config_.stepSize);
   setAccessibleName(*field_,
@@ -318,15 +344,6 @@ void ShoppingCartInput::refresh() {
   setAccessibleName(
       *minus_, l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
                     : "Menge um " + step + " veringern");
-}
-
-void ShoppingCartInput::paintGlyphs() {
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  // A disabled button's icon fades with the button.
-  for (auto [button, glyph] : {std::pair{minus_, minusGlyph_}, std::pair{plus_, plusGlyph_}}) {
-    glyph->setColor(
-        toRgba(button->get_sensitive() ? scheme.onPrimary : scheme.onSurface.withAlpha(97)));
-  }
 }
 
 void ShoppingCartInput::restyle() {
@@ -349,20 +366,17 @@ void ShoppingCartInput::restyle() {
           " font-size: " +
           std::to_string(kFieldFontSize) + "px; color: " + scheme.onSurface.toCss() +
           "; caret-color: " + scheme.primary.toCss() + "; }");
-  paintGlyphs();
   queue_draw();
+  minus_->queue_draw();
+  plus_->queue_draw();
 }
 
 bool ShoppingCartInput::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-  const Gtk::Allocation row = row_->get_allocation();
-  const Gtk::Allocation self = get_allocation();
-  const double x = row.get_x() - self.get_x();
   const double y = (get_allocated_height() - kHeight) / 2.0;
-  roundedRectPath(cr, x, y, row.get_width(), kHeight, kHeight / 2.0);
-  setSourceColor(cr, scheme.surfaceContainerHighest);
+  roundedRectPath(cr, 0, y, get_allocated_width(), kHeight, kHeight / 2.0);
+  setSourceColor(cr, WidgetTheme::current().colorScheme.surfaceContainerHighest);
   cr->fill();
-  return Gtk::EventBox::on_draw(cr);
+  return Gtk::Box::on_draw(cr);
 }
 
 void ShoppingCartInput::watchClicksOutside(bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <glibmm/refptr.h>
-#include <gtkmm/eventbox.h>
+#include <gtkmm/box.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,14 +12,10 @@
 #include "mensalo/async/scheduler.h"
 
 namespace Gtk {
-class Box;
 class Button;
 class Entry;
 class GestureMultiPress;
 }  // namespace Gtk
-namespace mensalo::ui {
-class IconGlyph;
-}
 
 namespace mensalo {
 
@@ -45,8 +41,9 @@ struct ShoppingCartInputConfig {
 // The amount control of a dish ordered in several portions: minus, number field, plus in one
 // capsule. The user changes the shown amount freely; it is reported only after a pause (after the
 // last step, after the last valid keystroke), or at once when the field loses the focus or the
-// user clicks outside the control. A held button repeats its step.
-class ShoppingCartInput : public Gtk::EventBox {
+// user clicks outside the control. A held button repeats its step. The capsule is the row itself
+// and its buttons draw their glyphs: a page holds dozens of these controls.
+class ShoppingCartInput : public Gtk::Box {
  public:
   // How long a button is held before it repeats (the desktop's long-press time), and the pace.
   static constexpr std::int64_t kLongPressMs = 500;
@@ -84,8 +81,8 @@ class ShoppingCartInput : public Gtk::EventBox {
   bool repeating() const { return repeatTimer_.isActive(); }
   const ShoppingCartInputConfig& config() const { return config_; }
   Gtk::Entry& field() { return *field_; }
-  Gtk::Button& plusButton() { return *plus_; }
-  Gtk::Button& minusButton() { return *minus_; }
+  Gtk::Button& plusButton();
+  Gtk::Button& minusButton();
   char32_t plusIcon() const;
   char32_t minusIcon() const;
 
@@ -98,7 +95,8 @@ class ShoppingCartInput : public Gtk::EventBox {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  Gtk::Button* makeButton(bool plus);
+  class StepButton;
+  StepButton* makeButton(bool plus);
   void pressButton(bool plus);
   void releaseButton();
   double clamp(double value) const;
@@ -107,7 +105,6 @@ class ShoppingCartInput : public Gtk::EventBox {
   void report();
   void refresh();
   void restyle();
-  void paintGlyphs();
   void watchClicksOutside(bool on);
   void tick(bool upwards);
 
@@ -122,11 +119,8 @@ class ShoppingCartInput : public Gtk::EventBox {
   Timer repeatTimer_;
   bool longPressed_ = false;
   bool swallowClick_ = false;
-  Gtk::Box* row_ = nullptr;
-  Gtk::Button* minus_ = nullptr;
-  Gtk::Button* plus_ = nullptr;
-  ui::IconGlyph* minusGlyph_ = nullptr;
-  ui::IconGlyph* plusGlyph_ = nullptr;
+  StepButton* minus_ = nullptr;
+  StepButton* plus_ = nullptr;
   Gtk::Entry* field_ = nullptr;
   Glib::RefPtr<Gtk::GestureMultiPress> outsideClicks_;
   sigc::connection themeChanged_;

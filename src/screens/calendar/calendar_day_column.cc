@@ -4,7 +4,6 @@
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/viewport.h>
 
-#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -21,6 +20,7 @@
 #include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dish_rich_text.h"
+#include "src/widgets/icon_glyph_paint.h"
 #include "src/widgets/linked_day_scroll.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/text_layout.h"
@@ -32,6 +32,10 @@ namespace {
 
 constexpr int kHeaderHeight = 50;
 constexpr double kHeaderRadius = 12;
+constexpr int kNameInset = 15;
+constexpr int kEyeSize = 24;
+// Marks the widgets of a meal-group header, whose input windows may lie above each other's.
+constexpr const char* kHeaderPart = "mensalo-meal-group-header";
 
 std::string visibilityKey(const MealGroup& group) {
   return group.mealGroupId.value_or("");
@@ -42,38 +46,47 @@ bool groupShown(const CalendarService& service, const MealGroup& group) {
   return found == service.mealGroupVisibility.end() || found->second;
 }
 
-// The coloured bar over a meal group: its name, and the eye that hides or shows its cards.
+// The eye that hides or shows a group's cards; it draws its glyph itself.
+class VisibilityToggle : public Gtk::ToggleButton {
+ public:
+  VisibilityToggle() {
+    set_name("meal_group_visibility");
+    set_size_request(kHeaderHeight, kHeaderHeight);
+    makeBareButton(*this);
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    Gtk::ToggleButton::on_draw(cr);
+    paintIconGlyph(cr, get_active() ? icons::kVisibility : icons::kVisibilityOff, kEyeSize,
+                   WidgetTheme::current().colorScheme.onPrimary, get_allocated_width() / 2.0,
+                   get_allocated_height() / 2.0);
+    return true;
+  }
+};
+
+// The coloured bar over a meal group: its name, drawn by the bar, and the eye that hides or shows
+// its cards.
 class MealGroupHeader : public Gtk::Box {
  public:
   MealGroupHeader(const std::string& name, std::function<void()> onToggle)
-      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), onToggle_(std::move(onToggle)) {
+      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), name_(name), onToggle_(std::move(onToggle)) {
     set_name("meal_group_header");
     set_size_request(-1, kHeaderHeight);
-    const Theme& theme = WidgetTheme::current();
-    label_ = makeStyledLabel(name, theme.textTheme.bodyLarge, theme, theme.colorScheme.onPrimary);
-    label_->set_xalign(0);
-    label_->set_margin_start(15);
-    label_->set_ellipsize(Pango::ELLIPSIZE_END);
-    pack_start(*label_, true, true);
-    toggle_ = Gtk::make_managed<Gtk::ToggleButton>();
-    toggle_->set_name("meal_group_visibility");
-    toggle_->set_size_request(kHeaderHeight, kHeaderHeight);
-    makeBareButton(*toggle_);
-    glyph_ = Gtk::make_managed<ui::IconGlyph>(icons::kVisibility, 24);
-    glyph_->setColor(toRgba(theme.colorScheme.onPrimary));
-    toggle_->add(*glyph_);
+    toggle_ = Gtk::make_managed<VisibilityToggle>();
     // The eye is named by its group; pressed means shown.
     a11y::setName(*toggle_, name);
     toggled_ = toggle_->signal_toggled().connect([this] {
       if (onToggle_) onToggle_();
     });
     pack_end(*toggle_, false, false);
+    g_object_set_data(G_OBJECT(gobj()), kHeaderPart, this);
+    g_object_set_data(G_OBJECT(toggle_->gobj()), kHeaderPart, this);
   }
   ~MealGroupHeader() override { toggled_.disconnect(); }
 
   void showState(bool shown) {
     shown_ = shown;
-    glyph_->setCodepoint(shown ? icons::kVisibility : icons::kVisibilityOff);
     toggled_.block();
     toggle_->set_active(shown);
     toggled_.unblock();
@@ -82,6 +95,50 @@ class MealGroupHeader : public Gtk::Box {
   Gtk::ToggleButton* toggle() const { return toggle_; }
 
  protected:
+  // A pinned header lies over the cards scrolled under it: its own input window, kept above
+  // theirs, takes the clicks on it, so that none reaches a covered card's buttons.
+  void on_realize() override {
+    Gtk::Box::on_realize();
+    const Gtk::Allocation a = get_allocation();
+    GdkWindowAttr attributes{};
+    attributes.x = a.get_x();
+    attributes.y = a.get_y();
+    attributes.width = a.get_width();
+    attributes.height = a.get_height();
+    attributes.wclass = GDK_INPUT_ONLY;
+    attributes.window_type = GDK_WINDOW_CHILD;
+    attributes.event_mask = gtk_widget_get_events(GTK_WIDGET(gobj())) | GDK_BUTTON_PRESS_MASK |
+                            GDK_BUTTON_RELEASE_MASK | GDK_TOUCH_MASK;
+    input_ =
+        gdk_window_new(gtk_widget_get_window(GTK_WIDGET(gobj())), &attributes, GDK_WA_X | GDK_WA_Y);
+    gtk_widget_register_window(GTK_WIDGET(gobj()), input_);
+  }
+  void on_unrealize() override {
+    if (input_ != nullptr) {
+      gtk_widget_unregister_window(GTK_WIDGET(gobj()), input_);
+      gdk_window_destroy(input_);
+      input_ = nullptr;
+    }
+    Gtk::Box::on_unrealize();
+  }
+  void on_map() override {
+    // Shown (and so raised) before the eye is mapped, which stays above it.
+    if (input_ != nullptr) gdk_window_show(input_);
+    Gtk::Box::on_map();
+    raise();
+  }
+  void on_unmap() override {
+    if (input_ != nullptr) gdk_window_hide(input_);
+    Gtk::Box::on_unmap();
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Box::on_size_allocate(allocation);
+    if (input_ != nullptr) {
+      gdk_window_move_resize(input_, allocation.get_x(), allocation.get_y(), allocation.get_width(),
+                             allocation.get_height());
+    }
+    raise();
+  }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double w = get_allocated_width();
     const double h = get_allocated_height();
@@ -98,16 +155,74 @@ class MealGroupHeader : public Gtk::Box {
       cr->line_to(0, h);
     }
     cr->close_path();
-    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
+    const Theme& theme = WidgetTheme::current();
+    setSourceColor(cr, theme.colorScheme.primary);
     cr->fill();
+    drawName(cr, theme);
     return Gtk::Box::on_draw(cr);
   }
 
  private:
+  // The name left-aligned in the room left of the eye, on one line, cut with an ellipsis.
+  void drawName(const Cairo::RefPtr<Cairo::Context>& cr, const Theme& theme) {
+    const int room = get_allocated_width() - kNameInset - toggle_->get_allocated_width();
+    if (name_.empty() || room <= 0) return;
+    const TextStyle& style = theme.textTheme.bodyLarge;
+    // Shaped again only when the theme's font for it changes.
+    const Pango::FontDescription font = fontFor(style, theme, textScaleFactor(*this));
+    const int spacing = static_cast<int>(style.letterSpacing.value_or(0) * PANGO_SCALE);
+    if (!layout_ || !(font == font_) || spacing != spacing_) {
+      layout_ = create_pango_layout(name_);
+      layout_->set_font_description(font);
+      layout_->set_ellipsize(Pango::ELLIPSIZE_END);
+      if (spacing != 0) {
+        Pango::AttrList attributes;
+        Pango::AttrInt letterSpacing = Pango::Attribute::create_attr_letter_spacing(spacing);
+        attributes.insert(letterSpacing);
+        layout_->set_attributes(attributes);
+      }
+      font_ = font;
+      spacing_ = spacing;
+    }
+    layout_->set_width(room * PANGO_SCALE);
+    int width = 0;
+    int height = 0;
+    layout_->get_pixel_size(width, height);
+    setSourceColor(cr, theme.colorScheme.onPrimary);
+    cr->move_to(kNameInset, std::floor((get_allocated_height() - height) / 2.0));
+    layout_->show_in_cairo_context(cr);
+  }
+
+  std::string name_;
   std::function<void()> onToggle_;
-  Gtk::Label* label_ = nullptr;
-  Gtk::ToggleButton* toggle_ = nullptr;
-  ui::IconGlyph* glyph_ = nullptr;
+  VisibilityToggle* toggle_ = nullptr;
+  // Above the cards' windows, with the eye above it; cards built or changed later put theirs on
+  // top, so this runs on every allocation, but restacks only when another window covers it.
+  void raise() {
+    if (input_ == nullptr || !get_mapped()) return;
+    bool covered = false;
+    for (GList* l = gdk_window_peek_children(gdk_window_get_parent(input_)); l; l = l->next) {
+      auto* window = static_cast<GdkWindow*>(l->data);
+      if (window == input_) break;
+      gpointer owner = nullptr;
+      gdk_window_get_user_data(window, &owner);
+      // Other headers may lie above: headers never overlap each other.
+      if (owner == nullptr || g_object_get_data(G_OBJECT(owner), kHeaderPart) == nullptr) {
+        covered = true;
+        break;
+      }
+    }
+    if (!covered) return;
+    gdk_window_raise(input_);
+    if (GdkWindow* eye = gtk_button_get_event_window(GTK_BUTTON(toggle_->gobj()))) {
+      gdk_window_raise(eye);
+    }
+  }
+
+  GdkWindow* input_ = nullptr;
+  Glib::RefPtr<Pango::Layout> layout_;
+  Pango::FontDescription font_;
+  int spacing_ = 0;
   sigc::connection toggled_;
   bool shown_ = true;
 };

@@ -124,10 +124,19 @@ int MealGroupList::heightFor(int width) const {
 }
 
 void MealGroupList::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int minWidth = 0;
-  int natWidth = 0;
-  get_preferred_width_vfunc(minWidth, natWidth);
-  minimum = natural = heightFor(natWidth);
+  // Asked without a width (the scroll view around asks so, and then lays the list out by its
+  // height for the view's width), the list answers for the width it last had, and before its
+  // first allocation with its headers alone: measuring every card at a width it never gets was a
+  // good part of a page's first frame.
+  if (allocatedWidth_ > 0) {
+    minimum = natural = heightFor(allocatedWidth_);
+    return;
+  }
+  int height = 0;
+  for (const Section& section : sections_) {
+    height += naturalHeight(section.header, 1) + kMargin;
+  }
+  minimum = natural = height;
 }
 
 void MealGroupList::get_preferred_height_for_width_vfunc(int width, int& minimum,
@@ -137,6 +146,7 @@ void MealGroupList::get_preferred_height_for_width_vfunc(int width, int& minimum
 
 void MealGroupList::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  allocatedWidth_ = allocation.get_width();
   const int inner = std::max(allocation.get_width() - 2 * kMargin, 1);
   int y = 0;
   for (Section& section : sections_) {

@@ -61,6 +61,7 @@ class MealGroupList : public Gtk::Container {
   void placeHeaders();
 
   std::vector<Section> sections_;
+  int allocatedWidth_ = 0;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection scrolled_;
 };

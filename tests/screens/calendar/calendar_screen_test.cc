@@ -152,6 +152,35 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
   EXPECT_LT(list.headerTop(0), list.sectionTop(1) - 50 + 1);
   EXPECT_EQ(list.headerTop(1), top);
   test::writeCheckedPng(root(), "calendar_day_column_pinned_header");
+
+  // A click on a pinned header is the header's, not that of the card it covers; its eye works.
+  adjustment->set_value(120);
+  WidgetTester::pump();
+  ASSERT_EQ(list.headerTop(0), 120);
+  DishCard* covered = day.cards()[0];
+  auto* text = dynamic_cast<Gtk::Button*>(&covered->textArea());
+  ASSERT_NE(text, nullptr);
+  int textTop = 0;
+  int ignored = 0;
+  ASSERT_TRUE(text->translate_coordinates(list, 0, 0, ignored, textTop));
+  ASSERT_LT(textTop, 120);
+  // A point of the text area under the header.
+  const int y = 125;
+  ASSERT_GT(textTop + text->get_allocated_height(), y);
+  int clicks = 0;
+  auto counted = text->signal_clicked().connect([&clicks] { ++clicks; });
+  for (int x : {40, 120}) {
+    test::pressAt(GTK_WIDGET(list.gobj()), x, y);
+    test::releaseAt(GTK_WIDGET(list.gobj()), x, y);
+  }
+  WidgetTester::pump();
+  counted.disconnect();
+  EXPECT_EQ(clicks, 0);
+  const int eyeX = list.get_allocated_width() - MealGroupList::kMargin - 25;
+  test::pressAt(GTK_WIDGET(list.gobj()), eyeX, y);
+  test::releaseAt(GTK_WIDGET(list.gobj()), eyeX, y);
+  WidgetTester::pump();
+  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
 }
 
 TEST_F(DayColumnTest, TheOrderButtonTogglesThroughTheService) {
