@@ -37,9 +37,8 @@ MealGroupList::~MealGroupList() {
 
 void MealGroupList::addSection(Gtk::Widget& header, Gtk::Widget& body) {
   sections_.push_back({&header, &body});
-  body.set_parent(*this);
-  // The header draws over its cards while it is pinned: it is the later child.
   header.set_parent(*this);
+  body.set_parent(*this);
   std::vector<Gtk::Widget*> chain;
   for (const Section& section : sections_) {
     chain.push_back(section.header);
@@ -71,13 +70,12 @@ int MealGroupList::sectionTop(std::size_t section) const {
 }
 
 void MealGroupList::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // Bodies first, so that headers draw above them.
+  // In reading order, as a screen reader walks them: each header, then its cards. (Drawing puts
+  // the headers above the cards.)
   std::vector<Gtk::Widget*> children;
   for (const Section& section : sections_) {
-    if (section.body) children.push_back(section.body);
-  }
-  for (const Section& section : sections_) {
     if (section.header) children.push_back(section.header);
+    if (section.body) children.push_back(section.body);
   }
   for (Gtk::Widget* child : children)
     callback(child->gobj(), data);
@@ -195,7 +193,14 @@ bool MealGroupList::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     setSourceColor(cr, WidgetTheme::current().colorScheme.surface);
     cr->fill();
   }
-  return Gtk::Container::on_draw(cr);
+  // The cards, then the headers over them: a pinned header covers the cards scrolled under it.
+  for (const Section& section : sections_) {
+    if (section.body) propagate_draw(*section.body, cr);
+  }
+  for (const Section& section : sections_) {
+    if (section.header) propagate_draw(*section.header, cr);
+  }
+  return false;
 }
 
 }  // namespace mensalo

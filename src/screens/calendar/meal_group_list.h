@@ -23,7 +23,9 @@ class MealGroupList : public Gtk::Container {
   MealGroupList();
   ~MealGroupList() override;
 
-  // Both managed; the list takes them. A hidden body leaves only its header.
+  // Both managed; the list takes them. A hidden body leaves only its header. The list draws a
+  // header over the cards it covers while pinned; a header that takes the clicks there keeps its
+  // own input window above theirs.
   void addSection(Gtk::Widget& header, Gtk::Widget& body);
   // The vertical adjustment of the scroll view the list stands in: headers pin to its value.
   void followScroll(const Glib::RefPtr<Gtk::Adjustment>& adjustment);

@@ -27,6 +27,11 @@ namespace {
 using test::WidgetTester;
 using Strings = std::vector<std::string>;
 
+std::string a11yName(Gtk::Widget& widget) {
+  const char* name = atk_object_get_name(gtk_widget_get_accessible(widget.gobj()));
+  return name ? name : "";
+}
+
 // ---- day columns ----
 
 class DayColumnTest : public test::CalendarPageTest {
@@ -81,6 +86,23 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
   ASSERT_NE(day.card(key), nullptr);
   EXPECT_EQ(day.card(key)->get_name(), "mealSliver_" + key);
   test::writeCheckedPng(root(), "calendar_day_column");
+
+  // A screen reader meets each group's header before its cards, and the next header after them.
+  {
+    const Strings names = WidgetTester::shownAccessibleNames(GTK_WIDGET(day.gobj()));
+    const std::string first = a11yName(*day.groupToggle(0));
+    const std::string second = a11yName(*day.groupToggle(1));
+    const std::string card =
+        lookupAppLocalizations("de")->screen_calendar_button_label_nutrition_information();
+    auto at = [&](const std::string& name) {
+      return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    const auto lastCard = names.rend() - std::find(names.rbegin(), names.rend(), card) - 1;
+    ASSERT_LT(lastCard, static_cast<long>(names.size()));
+    EXPECT_LT(at(first), at(card));
+    EXPECT_LT(at(card), at(second));
+    EXPECT_LT(at(second), lastCard);
+  }
 
   Gtk::ToggleButton* eye = day.groupToggle(0);
   ASSERT_NE(eye, nullptr);
