@@ -368,7 +368,6 @@ void CalendarDayColumns::showCo2(const MealPlace& place) {
 
 struct DayColumn::Section {
   MealGroupHeader* header = nullptr;
-  Gtk::Box* body = nullptr;
   std::vector<DishCard*> cards;
 };
 
@@ -508,8 +507,6 @@ void DayColumn::build() {
       service.mealGroupVisibility[key] = !shown;
       columns_.refreshScreen();
     });
-    section->body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    section->body->set_name("meal_group_cards");
     std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
     const std::size_t meals = group.meals ? group.meals->size() : 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -522,10 +519,10 @@ void DayColumn::build() {
       }
       auto* card =
           Gtk::make_managed<DishCard>(inputs[i], std::move(actions), columns_.pendingOrderEvent());
-      section->body->pack_start(*card, false, false);
       section->cards.push_back(card);
     }
-    list_->addSection(*section->header, *section->body);
+    list_->addSection(*section->header,
+                      std::vector<Gtk::Widget*>(section->cards.begin(), section->cards.end()));
     sections_.push_back(std::move(section));
   }
   add(*list_);
@@ -534,7 +531,7 @@ void DayColumn::build() {
   for (std::size_t g = 0; g < sections_.size(); ++g) {
     const bool shown = groupShown(columns_.service, (*day_->mealsGroups)[g]);
     sections_[g]->header->showState(shown);
-    sections_[g]->body->set_visible(shown);
+    list_->setCardsShown(g, shown);
   }
 }
 
@@ -548,7 +545,7 @@ bool DayColumn::refresh() {
     Section& section = *sections_[g];
     const bool shown = groupShown(columns_.service, group);
     section.header->showState(shown);
-    section.body->set_visible(shown);
+    list_->setCardsShown(g, shown);
     std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
     for (std::size_t i = 0; i < inputs.size() && i < section.cards.size(); ++i) {
       section.cards[i]->refresh(inputs[i], columns_.pendingOrderEvent());

@@ -35,19 +35,26 @@ MealGroupList::~MealGroupList() {
   scrolled_.disconnect();
 }
 
-void MealGroupList::addSection(Gtk::Widget& header, Gtk::Widget& body) {
-  sections_.push_back({&header, &body});
+void MealGroupList::addSection(Gtk::Widget& header, const std::vector<Gtk::Widget*>& cards) {
+  sections_.push_back({&header, cards});
   header.set_parent(*this);
-  body.set_parent(*this);
+  for (Gtk::Widget* card : cards)
+    card->set_parent(*this);
   std::vector<Gtk::Widget*> chain;
   for (const Section& section : sections_) {
     chain.push_back(section.header);
-    chain.push_back(section.body);
+    chain.insert(chain.end(), section.cards.begin(), section.cards.end());
   }
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   set_focus_chain(chain);
   G_GNUC_END_IGNORE_DEPRECATIONS
   queue_resize();
+}
+
+void MealGroupList::setCardsShown(std::size_t section, bool shown) {
+  if (section >= sections_.size()) return;
+  for (Gtk::Widget* card : sections_[section].cards)
+    card->set_visible(shown);
 }
 
 void MealGroupList::followScroll(const Glib::RefPtr<Gtk::Adjustment>& adjustment) {
@@ -71,11 +78,11 @@ int MealGroupList::sectionTop(std::size_t section) const {
 
 void MealGroupList::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
   // In reading order, as a screen reader walks them: each header, then its cards. (Drawing puts
-  // the headers above the cards.)
+  // the headers above the cards.) Copied first: the callback may remove the child.
   std::vector<Gtk::Widget*> children;
   for (const Section& section : sections_) {
     if (section.header) children.push_back(section.header);
-    if (section.body) children.push_back(section.body);
+    children.insert(children.end(), section.cards.begin(), section.cards.end());
   }
   for (Gtk::Widget* child : children)
     callback(child->gobj(), data);
@@ -88,9 +95,9 @@ void MealGroupList::on_add(Gtk::Widget*) {
 void MealGroupList::on_remove(Gtk::Widget* widget) {
   for (Section& section : sections_) {
     if (section.header == widget) section.header = nullptr;
-    if (section.body == widget) section.body = nullptr;
+    std::erase(section.cards, widget);
   }
-  std::erase_if(sections_, [](const Section& s) { return !s.header && !s.body; });
+  std::erase_if(sections_, [](const Section& s) { return !s.header && s.cards.empty(); });
   widget->unparent();
   queue_resize();
 }
@@ -99,7 +106,9 @@ void MealGroupList::get_preferred_width_vfunc(int& minimum, int& natural) const 
   minimum = 0;
   natural = 0;
   for (const Section& section : sections_) {
-    for (const Gtk::Widget* child : {section.header, section.body}) {
+    std::vector<const Gtk::Widget*> children(section.cards.begin(), section.cards.end());
+    children.push_back(section.header);
+    for (const Gtk::Widget* child : children) {
       if (!shown(child)) continue;
       int min = 0;
       int nat = 0;
@@ -116,8 +125,15 @@ int MealGroupList::heightFor(int width) const {
   const int inner = std::max(width - 2 * kMargin, 1);
   int height = 0;
   for (const Section& section : sections_) {
-    height += naturalHeight(section.header, inner) + naturalHeight(section.body, inner) + kMargin;
+    height += naturalHeight(section.header, inner) + cardsHeight(section, inner) + kMargin;
   }
+  return height;
+}
+
+int MealGroupList::cardsHeight(const Section& section, int width) const {
+  int height = 0;
+  for (const Gtk::Widget* card : section.cards)
+    height += naturalHeight(card, width);
   return height;
 }
 
@@ -149,14 +165,17 @@ void MealGroupList::on_size_allocate(Gtk::Allocation& allocation) {
   int y = 0;
   for (Section& section : sections_) {
     const int headerHeight = naturalHeight(section.header, inner);
-    const int bodyHeight = naturalHeight(section.body, inner);
     section.top = y;
-    section.height = headerHeight + bodyHeight;
-    if (shown(section.body)) {
-      Gtk::Allocation body(allocation.get_x() + kMargin, allocation.get_y() + y + headerHeight,
-                           inner, bodyHeight);
-      section.body->size_allocate(body);
+    int cardTop = y + headerHeight;
+    for (Gtk::Widget* card : section.cards) {
+      if (!shown(card)) continue;
+      const int height = naturalHeight(card, inner);
+      Gtk::Allocation place(allocation.get_x() + kMargin, allocation.get_y() + cardTop, inner,
+                            height);
+      card->size_allocate(place);
+      cardTop += height;
     }
+    section.height = cardTop - y;
     y += section.height + kMargin;
   }
   placeHeaders();
@@ -195,7 +214,8 @@ bool MealGroupList::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   // The cards, then the headers over them: a pinned header covers the cards scrolled under it.
   for (const Section& section : sections_) {
-    if (section.body) propagate_draw(*section.body, cr);
+    for (Gtk::Widget* card : section.cards)
+      propagate_draw(*card, cr);
   }
   for (const Section& section : sections_) {
     if (section.header) propagate_draw(*section.header, cr);

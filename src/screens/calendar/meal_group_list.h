@@ -23,10 +23,12 @@ class MealGroupList : public Gtk::Container {
   MealGroupList();
   ~MealGroupList() override;
 
-  // Both managed; the list takes them. A hidden body leaves only its header. The list draws a
-  // header over the cards it covers while pinned; a header that takes the clicks there keeps its
-  // own input window above theirs.
-  void addSection(Gtk::Widget& header, Gtk::Widget& body);
+  // All managed; the list takes them: a group's header, then its cards, one under the other. The
+  // list draws a header over the cards it covers while pinned; a header that takes the clicks
+  // there keeps its own input window above theirs.
+  void addSection(Gtk::Widget& header, const std::vector<Gtk::Widget*>& cards);
+  // Hidden cards leave only their header.
+  void setCardsShown(std::size_t section, bool shown);
   // The vertical adjustment of the scroll view the list stands in: headers pin to its value.
   void followScroll(const Glib::RefPtr<Gtk::Adjustment>& adjustment);
   std::size_t sectionCount() const { return sections_.size(); }
@@ -54,12 +56,13 @@ class MealGroupList : public Gtk::Container {
  private:
   struct Section {
     Gtk::Widget* header = nullptr;
-    Gtk::Widget* body = nullptr;
+    std::vector<Gtk::Widget*> cards;
     int top = 0;
     int height = 0;
     int headerTop = 0;
   };
   int heightFor(int width) const;
+  int cardsHeight(const Section& section, int width) const;
   void placeHeaders();
 
   std::vector<Section> sections_;
