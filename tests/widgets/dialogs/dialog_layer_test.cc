@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "mensalo/async/virtual_clock.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
@@ -421,6 +422,12 @@ class ColourPage : public Gtk::DrawingArea {
     set_size_request(-1, ++height_);
     queue_draw();
   }
+  // Another colour at the same size.
+  void recolour(double red, double blue) {
+    red_ = red;
+    blue_ = blue;
+    queue_draw();
+  }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -450,6 +457,35 @@ TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
   EXPECT_GT(before.red(), before.blue()) << before.toCss();
   page.relayout(0, 1);
   test::settle(WidgetTester::findByName(root, "dialog_barrier"));
+  Color after = test::pixelAt(root, 10, 10);
+  EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
+  host.popTop();
+  WidgetTester::pump();
+}
+
+// The page beneath is filled in after the dialog opened (a home whose news arrive, a frame
+// rebuilt for the window's width): the picture follows it.
+TEST(DialogLayer, ThePictureBehindADialogFollowsTheContentOfThePageBeneath) {
+  test::initComponentTests();
+  VirtualClock clock;
+  Gtk::Window window;
+  DialogHost host;
+  ColourPage page;
+  host.add(page);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 500, 400);
+  auto shown = host.push(labelDialog("notice"), true);
+  GtkWidget* root = GTK_WIDGET(window.gobj());
+  GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
+  test::settle(barrier);
+  EXPECT_GT(test::pixelAt(root, 10, 10).red(), test::pixelAt(root, 10, 10).blue());
+
+  // The page beneath draws anew at the same size.
+  page.recolour(0, 1);
+  test::settle(barrier);
+  clock.advance(1000);
+  test::settle(barrier);
   Color after = test::pixelAt(root, 10, 10);
   EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
   host.popTop();
