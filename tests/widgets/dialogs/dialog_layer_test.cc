@@ -441,31 +441,13 @@ class ColourPage : public Gtk::DrawingArea {
   int height_ = 10;
 };
 
-TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
-  test::initComponentTests();
-  Gtk::Window window;
-  DialogHost host;
-  ColourPage page;
-  host.add(page);
-  window.add(host);
-  window.show_all();
-  WidgetTester::resize(window.gobj(), 500, 400);
-  auto shown = host.push(labelDialog("notice"), true);
-  GtkWidget* root = GTK_WIDGET(window.gobj());
-  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
-  Color before = test::pixelAt(root, 10, 10);
-  EXPECT_GT(before.red(), before.blue()) << before.toCss();
-  page.relayout(0, 1);
-  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
-  Color after = test::pixelAt(root, 10, 10);
-  EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
-  host.popTop();
-  WidgetTester::pump();
-}
+// The page beneath changes after the dialog opened: a frame that learns the window's width
+// lays it out anew, a home whose news arrive is filled in at the same size. The picture behind
+// the dialog follows either.
+class PictureBehindADialog : public ::testing::TestWithParam<bool> {};
 
-// The page beneath is filled in after the dialog opened (a home whose news arrive, a frame
-// rebuilt for the window's width): the picture follows it.
-TEST(DialogLayer, ThePictureBehindADialogFollowsTheContentOfThePageBeneath) {
+TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
+  const bool sameSize = GetParam();
   test::initComponentTests();
   VirtualClock clock;
   Gtk::Window window;
@@ -479,10 +461,13 @@ TEST(DialogLayer, ThePictureBehindADialogFollowsTheContentOfThePageBeneath) {
   GtkWidget* root = GTK_WIDGET(window.gobj());
   GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
   test::settle(barrier);
-  EXPECT_GT(test::pixelAt(root, 10, 10).red(), test::pixelAt(root, 10, 10).blue());
-
-  // The page beneath draws anew at the same size.
-  page.recolour(0, 1);
+  Color before = test::pixelAt(root, 10, 10);
+  EXPECT_GT(before.red(), before.blue()) << before.toCss();
+  if (sameSize) {
+    page.recolour(0, 1);
+  } else {
+    page.relayout(0, 1);
+  }
   test::settle(barrier);
   clock.advance(1000);
   test::settle(barrier);
@@ -491,6 +476,10 @@ TEST(DialogLayer, ThePictureBehindADialogFollowsTheContentOfThePageBeneath) {
   host.popTop();
   WidgetTester::pump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "filled_in" : "laid_out_anew");
+});
 
 }  // namespace
 }  // namespace mensalo
