@@ -193,9 +193,6 @@ class MealGroupHeader : public Gtk::Box {
     layout_->show_in_cairo_context(cr);
   }
 
-  std::string name_;
-  std::function<void()> onToggle_;
-  VisibilityToggle* toggle_ = nullptr;
   // Above the cards' windows, with the eye above it; cards built or changed later put theirs on
   // top, so this runs on every allocation, but restacks only when another window covers it.
   void raise() {
@@ -219,6 +216,9 @@ class MealGroupHeader : public Gtk::Box {
     }
   }
 
+  std::string name_;
+  std::function<void()> onToggle_;
+  VisibilityToggle* toggle_ = nullptr;
   GdkWindow* input_ = nullptr;
   Glib::RefPtr<Pango::Layout> layout_;
   Pango::FontDescription font_;
