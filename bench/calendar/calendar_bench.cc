@@ -99,6 +99,11 @@ std::vector<std::vector<std::string>> textsOf(const CalendarService::FoodDayList
 // shown (realized, mapped, first sizes), the frame begun, laid out (styles validated, sizes
 // negotiated), drawn, painted (handed to the display).
 struct Phases {
+  // What the page is made of: widgets, those with a window of their own, and the windows (the
+  // input-only ones of buttons and event boxes included).
+  int widgets = 0;
+  int widgetsWithWindow = 0;
+  int windows = 0;
   double built = 0;
   double shown = 0;
   double frame = 0;
@@ -152,6 +157,30 @@ void untilFirstFrame(Gtk::Window& window, gint64 start, Phases& phases) {
     g_signal_handler_disconnect(clock, handler);
 }
 
+void countWidgets(GtkWidget* widget, Phases& phases) {
+  ++phases.widgets;
+  if (gtk_widget_get_has_window(widget)) ++phases.widgetsWithWindow;
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { countWidgets(child, *static_cast<Phases*>(data)); },
+        &phases);
+  }
+}
+
+int countWindows(GdkWindow* window) {
+  int count = 1;
+  for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next)
+    count += countWindows(GDK_WINDOW(child->data));
+  return count;
+}
+
+// Counted after the frame, from the window down.
+void countParts(Gtk::Window& window, Phases& phases) {
+  countWidgets(GTK_WIDGET(window.gobj()), phases);
+  phases.windows = countWindows(gtk_widget_get_window(GTK_WIDGET(window.gobj())));
+}
+
 Gtk::Window* openWindow() {
   auto* window = new Gtk::Window();
   window->set_default_size(1600, 900);
@@ -182,6 +211,7 @@ Phases measureCalendar(CalendarService& service, const Json& reply) {
   window->show_all();
   phases.shown = elapsedUs(start);
   untilFirstFrame(*window, start, phases);
+  countParts(*window, phases);
   closeWindow(window);
   return phases;
 }
@@ -206,6 +236,7 @@ Phases measureGrid(const Json& reply) {
   window->show_all();
   phases.shown = elapsedUs(start);
   untilFirstFrame(*window, start, phases);
+  countParts(*window, phases);
   closeWindow(window);
   return phases;
 }
@@ -266,5 +297,11 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-15s %8.2f ms %8.2f ms\n", "first frame", c, g);
   std::printf("  ratio           %8.2f (target at most 2)\n", g > 0 ? c / g : 0.0);
+  const Phases& page = calendar.back();
+  const Phases& plain = grid.back();
+  std::printf("  %-15s %8d    %8d\n", "widgets", page.widgets, plain.widgets);
+  std::printf("  %-15s %8d    %8d\n", "with a window", page.widgetsWithWindow,
+              plain.widgetsWithWindow);
+  std::printf("  %-15s %8d    %8d\n", "GdkWindows", page.windows, plain.windows);
   return 0;
 }
