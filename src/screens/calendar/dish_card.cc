@@ -1,5 +1,6 @@
 #include "src/screens/calendar/dish_card.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/tooltip.h>
 #include <pango/pangocairo.h>
@@ -18,7 +19,6 @@
 #include "src/models/dish.h"
 #include "src/screens/calendar/calendar_styles.h"
 #include "src/services/pending_order_event.h"
-#include "src/widgets/accessibility.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
@@ -60,6 +60,39 @@ Gtk::Spinner* makeSpinner(int size) {
   spinner->set_size_request(size, size);
   spinner->set_no_show_all(true);
   return spinner;
+}
+
+// The date of a meal as the order button says it: one text per day and language, and a page
+// shows each day's date on every card.
+const std::string& mealDate(std::int64_t ms, const std::string& language) {
+  static std::map<std::pair<std::int64_t, std::string>, std::string> dates;
+  auto& date = dates[{ms, language}];
+  if (date.empty()) date = formatDateSkeleton(ms, berlinZone(), "yMMMd", language);
+  return date;
+}
+
+// Accessible texts are kept until assistive technology asks for the accessible object: a page
+// holds dozens of cards, and making the objects of all their controls costs a good part of
+// building them. Called from each control's get_accessible.
+void giveAccessible(const Glib::RefPtr<Atk::Object>& accessible, bool& made,
+                    const std::string& name, const std::string& description) {
+  if (made || !accessible) return;
+  made = true;
+  atk_object_set_name(accessible->gobj(), name.c_str());
+  if (!description.empty()) atk_object_set_description(accessible->gobj(), description.c_str());
+}
+
+// Sets the texts, on the accessible object too once it exists.
+void describeLater(Gtk::Widget& widget, bool made, std::string& keptName,
+                   std::string& keptDescription, const std::string& name,
+                   const std::string& description) {
+  if (keptName == name && keptDescription == description) return;
+  keptName = name;
+  keptDescription = description;
+  if (!made) return;
+  AtkObject* accessible = gtk_widget_get_accessible(widget.gobj());
+  atk_object_set_name(accessible, name.c_str());
+  atk_object_set_description(accessible, description.c_str());
 }
 
 }  // namespace
@@ -163,20 +196,30 @@ class DishTextButton : public Gtk::Button {
 
   void forget() { layout_.forget(); }
 
+  void describe(const std::string& name, const std::string& description) {
+    describeLater(*this, accessibleMade_, name_, description_, name, description);
+  }
+
  protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    giveAccessible(accessible, accessibleMade_, name_, description_);
+    return accessible;
+  }
   Gtk::SizeRequestMode get_request_mode_vfunc() const override {
     return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
   }
+  // The card gives the text the width of its column and the text wraps anywhere: its own widths
+  // are not measured, which would shape it twice more (the dearest part of a card).
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    dishTextPreferredWidth(layout_, 2000, minimum, natural);
+    minimum = natural = 0;
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
     minimum = natural = layout_.heightForWidth(width);
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    int minWidth = 0, naturalWidth = 0;
-    get_preferred_width_vfunc(minWidth, naturalWidth);
-    get_preferred_height_for_width_vfunc(naturalWidth, minimum, natural);
+    // Unwrapped, as without a width to wrap at.
+    minimum = natural = layout_.heightForWidth(-1);
   }
   void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
     get_preferred_width_vfunc(minimum, natural);
@@ -200,24 +243,32 @@ class DishTextButton : public Gtk::Button {
 
  private:
   DishTextLayout layout_;
+  std::string name_;
+  std::string description_;
+  bool accessibleMade_ = false;
 };
 
 // The CO2 row: one button that draws the info mark and the indicator, whose tip opens while the
 // pointer is over the picture.
 class Co2RowButton : public Gtk::Button {
  public:
-  Co2RowButton(double kilograms, const std::string& languageCode)
-      : face_(*this, kilograms, languageCode, kCo2Width) {
+  // Named by what it opens; its description tells the amount.
+  Co2RowButton(double kilograms, const std::string& languageCode, std::string name)
+      : face_(*this, kilograms, languageCode, kCo2Width), name_(std::move(name)) {
     makeBareButton(*this);
     face_.setOrigin(kCo2PictureStart, 0);
+    face_.updateTooltipText();
     add_events(Gdk::POINTER_MOTION_MASK);
-    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
-      atk_object_set_description(accessible, face_.updateTooltipText().c_str());
   }
 
   Co2IndicatorFace& face() { return face_; }
 
  protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    giveAccessible(accessible, accessibleMade_, name_, face_.tooltipMessage());
+    return accessible;
+  }
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
     minimum = natural = kCo2PictureStart + face_.pixelWidth();
   }
@@ -274,6 +325,8 @@ class Co2RowButton : public Gtk::Button {
   }
 
   Co2IndicatorFace face_;
+  std::string name_;
+  bool accessibleMade_ = false;
   bool overPicture_ = false;
 };
 
@@ -339,6 +392,16 @@ bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   // The cart mark in the lower left corner, 4 px in.
   if (cartBadge_) drawGlyph(cr, icons::kShoppingCart, 12, foreground_, 4 + 6, h - 4 - 6);
   return Gtk::Button::on_draw(cr);
+}
+
+void OrderButton::describe(const std::string& name, const std::string& description) {
+  describeLater(*this, accessibleMade_, accessibleName_, accessibleDescription_, name, description);
+}
+
+Glib::RefPtr<Atk::Object> OrderButton::get_accessible_vfunc() {
+  auto accessible = Gtk::Button::get_accessible_vfunc();
+  giveAccessible(accessible, accessibleMade_, accessibleName_, accessibleDescription_);
+  return accessible;
 }
 
 // ---- DishCard ----
@@ -420,7 +483,6 @@ void DishCard::buildTextArea(const DishCardInput& input) {
   if (isDish_) {
     auto* button = Gtk::make_managed<DishTextButton>();
     button->set_name("nutritionButton_" + cardId_);
-    a11y::setName(*button, nutritionLabel(input.l10n.get()));
     button->signal_clicked().connect([this] {
       if (actions_.onInfo) actions_.onInfo();
     });
@@ -472,8 +534,7 @@ void DishCard::showText(const DishCardInput& input) {
   auto* button = static_cast<DishTextButton*>(textArea_);
   button->setSpans(std::move(spans));
   // The button is named by what it opens; what it shows is its description.
-  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(button->gobj())))
-    atk_object_set_description(accessible, spoken.c_str());
+  button->describe(nutritionLabel(input.l10n.get()), spoken);
 }
 
 void DishCard::showCo2(const DishCardInput& input) {
@@ -486,10 +547,10 @@ void DishCard::showCo2(const DishCardInput& input) {
   co2Kilograms_ = kilograms;
   drop(co2_);
   if (!kilograms) return;
-  co2_ = Gtk::make_managed<Co2RowButton>(*kilograms, input.languageCode);
+  co2_ = Gtk::make_managed<Co2RowButton>(
+      *kilograms, input.languageCode,
+      input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->set_name("co2Button_" + cardId_);
-  a11y::setName(*co2_,
-                input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->signal_clicked().connect([this] {
     if (actions_.onCo2) actions_.onCo2();
   });
@@ -499,8 +560,7 @@ void DishCard::showCo2(const DishCardInput& input) {
 void DishCard::describeOrderButton(const DishCardInput& input) {
   const AppLocalizations* l10n = input.l10n.get();
   const std::int64_t deliveryMs = input.dish ? input.dish->deliveryDate.value_or(0) : 0;
-  const std::string date =
-      formatDateSkeleton(deliveryMs, berlinZone(), "yMMMd", input.languageCode);
+  const std::string& date = mealDate(deliveryMs, input.languageCode);
   orderLabel_ = l10n ? l10n->screen_calendar_semantics_label_meal_from(date) : "Meal from " + date;
   std::string meal;
   if (input.description != nullptr) meal = accessibleText(*input.description, input.textContext);
@@ -510,11 +570,8 @@ void DishCard::describeOrderButton(const DishCardInput& input) {
                      : meal + ", Status: " + status;
   orderHint_ = l10n ? l10n->screen_calendar_semantics_hint_meal() : "Tap to change order";
   if (orderButton_ == nullptr) return;
-  a11y::setName(*orderButton_, orderLabel_);
-  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(orderButton_->gobj()))) {
-    atk_object_set_description(accessible, (orderValue_ + ". " + orderHint_).c_str());
-  }
-  orderButton_->set_tooltip_text(orderHint_);
+  orderButton_->describe(orderLabel_, orderValue_ + ". " + orderHint_);
+  if (orderButton_->get_tooltip_text() != orderHint_) orderButton_->set_tooltip_text(orderHint_);
 }
 
 void DishCard::showOrderControl(const DishCardInput& input) {
@@ -660,25 +717,22 @@ Gtk::SizeRequestMode DishCard::get_request_mode_vfunc() const {
 }
 
 void DishCard::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  int textMin = 0, textNat = 0;
-  textArea_->get_preferred_width(textMin, textNat);
+  // A card is as wide as its column and its text wraps anywhere: the text's own widths (two
+  // more shapings of it, the dearest part of a card) are not asked for. The controls beside and
+  // below it are what needs room.
+  int textColumn = 0;
   if (shown(co2_)) {
-    int min = 0, nat = 0;
-    co2_->get_preferred_width(min, nat);
-    textMin = std::max(textMin, min);
-    textNat = std::max(textNat, nat);
+    int min = 0;
+    co2_->get_preferred_width(min, textColumn);
   }
-  const int button = shown(orderButton_) ? kCardPadding + kOrderButtonSize : 0;
-  minimum = textMin + button;
-  natural = textNat + button;
+  minimum = textColumn + (shown(orderButton_) ? kCardPadding + kOrderButtonSize : 0);
   if (shown(stepper_)) {
     int min = 0, nat = 0;
     stepper_->get_preferred_width(min, nat);
-    minimum = std::max(minimum, min);
-    natural = std::max(natural, nat);
+    minimum = std::max(minimum, nat);
   }
   minimum += 2 * kCardPadding;
-  natural += 2 * kCardPadding;
+  natural = minimum;
 }
 
 void DishCard::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {

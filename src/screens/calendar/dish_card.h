@@ -101,12 +101,18 @@ class OrderButton : public Gtk::Button {
   bool cartBadge() const { return cartBadge_; }
   // Enabled and no request of the dish or its meal group pending.
   bool acceptsTap() const { return acceptsTap_; }
+  // What assistive technology reads (description: the dish, its status and the hint).
+  void describe(const std::string& name, const std::string& description);
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
 
  private:
   Gtk::Spinner* spinner_ = nullptr;
+  std::string accessibleName_;
+  std::string accessibleDescription_;
+  bool accessibleMade_ = false;
   char32_t icon_ = 0;
   Color fill_;
   Color border_;
