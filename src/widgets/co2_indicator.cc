@@ -264,6 +264,7 @@ void Co2IndicatorFace::showTooltip() {
       hideTooltip();
       return true;
     });
+    popover_->signal_closed().connect([this] { open_ = false; });
     popoverLabel_ = Gtk::make_managed<Gtk::Label>(tooltipMessage_);
     popoverLabel_->set_name("co2TooltipText");
     popoverLabel_->property_margin() = 6;
@@ -274,16 +275,19 @@ void Co2IndicatorFace::showTooltip() {
   popover_->set_pointing_to(markerArea());
   popoverLabel_->set_text(tooltipMessage_);
   popover_->popup();
+  open_ = true;
   hideTimer_.start(Co2Indicator::kTooltipMs, [this] { hideTooltip(); });
 }
 
 void Co2IndicatorFace::hideTooltip() {
   hideTimer_.cancel();
+  open_ = false;
   if (popoverObject_ != nullptr) popover_->popdown();
 }
 
 bool Co2IndicatorFace::tooltipShown() const {
-  return popoverObject_ != nullptr && popover_->get_visible();
+  // Open from its popup to its popdown, whether or not a fade still shows it.
+  return popoverObject_ != nullptr && open_;
 }
 
 // ---- Co2Indicator ----

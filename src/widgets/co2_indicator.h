@@ -153,6 +153,7 @@ class Co2IndicatorFace {
   Gtk::Popover* popover_ = nullptr;
   GtkPopover* popoverObject_ = nullptr;
   Gtk::Label* popoverLabel_ = nullptr;
+  bool open_ = false;
   Timer hideTimer_;
 };
 

@@ -441,7 +441,7 @@ DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
       isDish_(input.isDish) {
   set_has_window(false);
   set_name(input.dishKey ? "mealSliver_" + *input.dishKey : "recipeGroupSliver_" + cardId_);
-  buildTextArea(input);
+  buildTextArea();
   themeChanged_ = WidgetTheme::signalChanged().connect([this] {
     // The theme's font lays the text out.
     if (auto* button = dynamic_cast<DishTextButton*>(textArea_)) button->forget();
@@ -479,7 +479,7 @@ void DishCard::drop(Gtk::Widget* child) {
   delete child;
 }
 
-void DishCard::buildTextArea(const DishCardInput& input) {
+void DishCard::buildTextArea() {
   if (isDish_) {
     auto* button = Gtk::make_managed<DishTextButton>();
     button->set_name("nutritionButton_" + cardId_);

@@ -179,7 +179,7 @@ class DishCard : public Gtk::Container {
   struct Layout;
   // Where the children stand within a width; the card's height in `height`.
   Layout layOut(int width) const;
-  void buildTextArea(const DishCardInput& input);
+  void buildTextArea();
   void showText(const DishCardInput& input);
   void showCo2(const DishCardInput& input);
   void showOrderControl(const DishCardInput& input);
