@@ -286,6 +286,8 @@ class Co2RowButton : public Gtk::Button {
   }
   void on_size_allocate(Gtk::Allocation& allocation) override {
     Gtk::Button::on_size_allocate(allocation);
+    // The info mark leads, on the right when the text runs from right to left.
+    face_.setOrigin(mirrored() ? 0 : kCo2PictureStart, 0);
     // The marker's shadow falls a little outside the row.
     const int extra = face_.shadowReach();
     set_clip(Gtk::Allocation(allocation.get_x() - extra, allocation.get_y() - extra,
@@ -293,8 +295,10 @@ class Co2RowButton : public Gtk::Button {
                              allocation.get_height() + 2 * extra));
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary,
-              kCo2InfoSize / 2.0, get_allocated_height() / 2.0);
+    const double glyphX =
+        mirrored() ? get_allocated_width() - kCo2InfoSize / 2.0 : kCo2InfoSize / 2.0;
+    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary, glyphX,
+              get_allocated_height() / 2.0);
     face_.draw(cr);
     return Gtk::Button::on_draw(cr);
   }
@@ -317,6 +321,7 @@ class Co2RowButton : public Gtk::Button {
   }
 
  private:
+  bool mirrored() const { return get_direction() == Gtk::TEXT_DIR_RTL; }
   // The tip opens when the pointer comes onto the picture, as over an indicator of its own.
   void pointerAt(double x, double y) {
     const bool over = face_.contains(x, y);
@@ -752,10 +757,13 @@ void DishCard::get_preferred_width_for_height_vfunc(int, int& minimum, int& natu
 void DishCard::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   const Layout places = layOut(allocation.get_width());
+  // Right to left, the row runs from the right: the text there, the order control at the left.
+  const bool mirrored = get_direction() == Gtk::TEXT_DIR_RTL;
   auto place = [&](Gtk::Widget* child, const Gtk::Allocation& at) {
     if (!shown(child)) return;
-    Gtk::Allocation a(allocation.get_x() + at.get_x(), allocation.get_y() + at.get_y(),
-                      at.get_width(), at.get_height());
+    const int x = mirrored ? allocation.get_width() - at.get_x() - at.get_width() : at.get_x();
+    Gtk::Allocation a(allocation.get_x() + x, allocation.get_y() + at.get_y(), at.get_width(),
+                      at.get_height());
     child->size_allocate(a);
   };
   place(textArea_, places.text);

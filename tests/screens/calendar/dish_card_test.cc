@@ -375,6 +375,22 @@ TEST_F(DishCardTest, TheCardPlacesItsControls) {
     EXPECT_EQ(shown.get_allocated_height(), bottom + 15);
   }
   test::writeCheckedPng(root(), "calendar_dish_card_stepper_loader");
+
+  // Right to left, the row runs from the right.
+  struct RightToLeft {
+    RightToLeft() { gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL); }
+    ~RightToLeft() { gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR); }
+  } rightToLeft;
+  DishCard& mirrored = cardFor({{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}});
+  GtkWidget* cardWidget = GTK_WIDGET(mirrored.gobj());
+  const int width = mirrored.get_allocated_width();
+  EXPECT_EQ(test::boundsIn(GTK_WIDGET(mirrored.orderButton()->gobj()), cardWidget).x, 15);
+  const GdkRectangle text = test::boundsIn(GTK_WIDGET(mirrored.textArea().gobj()), cardWidget);
+  EXPECT_EQ(text.x + text.width, width - 15);
+  const GdkRectangle row = test::boundsIn(GTK_WIDGET(mirrored.co2Button()->gobj()), cardWidget);
+  EXPECT_EQ(row.x + row.width, width - 15);
+  EXPECT_EQ(mirrored.co2Indicator()->originX(), 0);
+  test::writeCheckedPng(root(), "calendar_dish_card_right_to_left");
 }
 
 // Tab goes through a card's controls in reading order, each named for a screen reader.
