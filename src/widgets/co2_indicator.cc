@@ -198,13 +198,9 @@ bool Co2IndicatorFace::contains(double x, double y) const {
   return level_ && x >= x_ && x < x_ + pixelWidth() && y >= y_ && y < y_ + pixelHeight();
 }
 
-void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
-  if (!level_) return;
-  const int scale = std::max(1, owner_.get_scale_factor());
+void Co2IndicatorFace::paintPicture(const Cairo::RefPtr<Cairo::Context>& cr, int scale) const {
   const int w = pixelWidth();
   const int scaleHeight = static_cast<int>(std::lround(geometry_.scaleHeight));
-  cr->save();
-  cr->translate(x_, y_);
   // The scale, stretched to the width and centred on the marker's height.
   paintAsset(cr, std::string(Co2Indicator::kAssetFolder) + "/co2.svg", 0,
              static_cast<int>(std::lround((geometry_.markerHeight - scaleHeight) / 2)), w,
@@ -212,6 +208,7 @@ void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
 
   // The marker's box: rounded, with a soft drop shadow that falls a little outside it and over
   // the scale below.
+  cr->save();
   const Gdk::Rectangle box = markerArea();
   cr->translate(box.get_x() - x_, 0);
   const double mw = box.get_width(), mh = box.get_height();
@@ -232,6 +229,30 @@ void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
   paintAsset(cr, Co2Indicator::selectedAssetPath(*level_), 0, 0, box.get_width(), box.get_height(),
              scale);
   cr->restore();
+}
+
+void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
+  if (!level_) return;
+  // The whole picture (scale, shadow, marker) is composed once per level, size and screen scale
+  // for the process: a page draws dozens of indicators, and each of their parts would be a
+  // drawing operation of its own on every frame.
+  const int scale = std::max(1, owner_.get_scale_factor());
+  const int reach = shadowReach();
+  const int w = pixelWidth() + 2 * reach;
+  const int h = pixelHeight() + 2 * reach;
+  using Key = std::tuple<int, double, int>;
+  static auto* composed = new std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>>();
+  auto& picture = (*composed)[Key{*level_, width_, scale}];
+  if (!picture) {
+    picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
+    cairo_surface_set_device_scale(picture->cobj(), scale, scale);
+    auto pc = Cairo::Context::create(picture);
+    pc->translate(reach, reach);
+    paintPicture(pc, scale);
+  }
+  cr->set_source(picture, x_ - reach, y_ - reach);
+  cr->rectangle(x_ - reach, y_ - reach, w, h);
+  cr->fill();
 }
 
 const std::string& Co2IndicatorFace::updateTooltipText() {

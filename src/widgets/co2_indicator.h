@@ -139,6 +139,9 @@ class Co2IndicatorFace {
   bool tooltipShown() const;
 
  private:
+  // The picture itself, its top left corner at the context's origin.
+  void paintPicture(const Cairo::RefPtr<Cairo::Context>& cr, int scale) const;
+
   Gtk::Widget& owner_;
   double kilograms_;
   std::optional<std::string> localeName_;
