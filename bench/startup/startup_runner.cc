@@ -1,8 +1,9 @@
 // Measures how long the program takes from exec to its first drawn frame, side by side with the
-// minimal GTK window, under the current DISPLAY; prints the medians, their ratio and the phases
+// minimal GTK window and the toolkit's floor (a gtkmm application showing a label and a button),
+// under the current DISPLAY; prints the medians, their ratios and the phases
 // the program reports on its way to the first frame (median time since exec and since the phase
 // before).
-//   startup_runner [--runs N] [--program PATH] [--baseline PATH]
+//   startup_runner [--runs N] [--program PATH] [--baseline PATH] [--floor PATH]
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   int runs = 10;
   std::string program = STARTUP_PROGRAM_PATH;
   std::string baseline = STARTUP_BASELINE_PATH;
+  std::string floor = STARTUP_FLOOR_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     if (option == "--runs") {
@@ -81,21 +83,23 @@ int main(int argc, char** argv) {
       program = argv[i + 1];
     } else if (option == "--baseline") {
       baseline = argv[i + 1];
+    } else if (option == "--floor") {
+      floor = argv[i + 1];
     }
   }
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "needs a display: run it under xvfb-run\n");
     return 2;
   }
-  // One warm-up start of each fills the file caches, so that the first measured run is not an
-  // outlier; then both alternate so that drifts of the machine hit them alike.
-  measureOnce(program);
-  measureOnce(baseline);
-  std::vector<double> programTimes, baselineTimes;
-  struct Phases {
+  struct Measured {
+    Measured(const char* t, std::string p) : title(t), path(std::move(p)) {}
+    const char* title;
+    std::string path;
+    std::vector<double> times;
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> at, step;
     void add(Run run) {
+      times.push_back(run.firstFrame / 1000.0);
       run.phases.emplace_back("first frame", run.firstFrame);
       double previous = 0;
       for (const auto& [name, time] : run.phases) {
@@ -105,30 +109,36 @@ int main(int argc, char** argv) {
         previous = time;
       }
     }
-  } programPhases, baselinePhases;
+  };
+  Measured all[] = {{"mensalo", program}, {"minimal GTK 3", baseline}, {"toolkit floor", floor}};
+  // One warm-up start of each fills the file caches, so that the first measured run is not an
+  // outlier; then they alternate so that drifts of the machine hit them alike.
+  for (Measured& m : all)
+    measureOnce(m.path);
   for (int i = 0; i < runs; ++i) {
-    Run p = measureOnce(program);
-    Run b = measureOnce(baseline);
-    if (p.firstFrame < 0 || b.firstFrame < 0) {
-      std::fprintf(stderr, "run %d: a program ended before drawing\n", i + 1);
-      return 1;
+    for (Measured& m : all) {
+      Run run = measureOnce(m.path);
+      if (run.firstFrame < 0) {
+        std::fprintf(stderr, "run %d: %s ended before drawing\n", i + 1, m.path.c_str());
+        return 1;
+      }
+      m.add(std::move(run));
     }
-    programTimes.push_back(p.firstFrame / 1000.0);
-    baselineTimes.push_back(b.firstFrame / 1000.0);
-    programPhases.add(std::move(p));
-    baselinePhases.add(std::move(b));
   }
-  double mp = median(programTimes), mb = median(baselineTimes);
+  const double mp = median(all[0].times), mb = median(all[1].times), mf = median(all[2].times);
   std::printf("exec to first frame, median of %d runs\n", runs);
   std::printf("  mensalo          %8.1f ms\n", mp);
   std::printf("  minimal GTK 3    %8.1f ms\n", mb);
-  std::printf("  ratio            %8.2f\n", mp / mb);
-  for (auto [title, phases] :
-       {std::pair{"mensalo", &programPhases}, std::pair{"minimal GTK 3", &baselinePhases}}) {
-    std::printf("%s: phases (median ms since exec, since the phase before)\n", title);
-    for (const std::string& name : phases->order) {
-      std::printf("  %-30s %8.1f %8.1f\n", name.c_str(), median(phases->at[name]),
-                  median(phases->step[name]));
+  std::printf("  toolkit floor    %8.1f ms  (gtkmm application: one label, one button)\n", mf);
+  std::printf("  ratio            %8.2f  (mensalo / minimal GTK 3)\n", mp / mb);
+  std::printf("  floor ratio      %8.2f  (toolkit floor / minimal GTK 3)\n", mf / mb);
+  std::printf("  over the floor   %8.2f  (mensalo / toolkit floor)\n", mp / mf);
+  for (const Measured& m : all) {
+    if (m.order.size() <= 1) continue;
+    std::printf("%s: phases (median ms since exec, since the phase before)\n", m.title);
+    for (const std::string& name : m.order) {
+      std::printf("  %-30s %8.1f %8.1f\n", name.c_str(), median(m.at.at(name)),
+                  median(m.step.at(name)));
     }
   }
   return 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "mensalo/async/scheduler.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
@@ -22,14 +23,22 @@ namespace mensalo {
 // pointer event so nothing beneath reacts.
 class DialogHost::Barrier : public Gtk::DrawingArea {
  public:
+  // How long a change beneath waits before the picture is taken anew: a page that keeps
+  // changing (a loader turning) costs at most a few blurs a second.
+  static constexpr std::int64_t kRefreshMs = 250;
+
   explicit Barrier(std::function<void()> onTap) : onTap_(std::move(onTap)) {
     set_name("dialog_barrier");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK |
                Gdk::POINTER_MOTION_MASK);
   }
 
+  // The dialog above: what it redraws is no change of the page beneath.
+  void setDialog(Gtk::Widget* dialog) { dialog_ = dialog; }
+
   // The next draw takes a new picture of what lies beneath.
   void invalidate() {
+    refresh_.cancel();
     backdrop_.clear();
     queue_draw();
   }
@@ -38,7 +47,12 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const int w = get_allocated_width(), h = get_allocated_height();
     // What lies beneath has just been painted into the same target; it is taken once and kept,
-    // so later redraws cost no blur.
+    // so later redraws cost no blur. A redraw outside the dialog means the page beneath has
+    // changed (it was filled in or laid out anew after the dialog opened): the picture follows
+    // it shortly after.
+    if (backdrop_ && !refresh_.isActive() && !insideDialog(cr)) {
+      refresh_.start(kRefreshMs, [this] { invalidate(); });
+    }
     if (!backdrop_) backdrop_ = blurredBackdropFromTarget(cr, w, h);
     if (backdrop_) {
       cr->save();
@@ -66,8 +80,27 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   bool on_scroll_event(GdkEventScroll*) override { return true; }
 
  private:
+  // Whether the area being drawn lies within the dialog.
+  bool insideDialog(const Cairo::RefPtr<Cairo::Context>& cr) const {
+    if (dialog_ == nullptr || !dialog_->get_mapped()) return false;
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(dialog_->gobj()),
+                                          const_cast<GtkWidget*>(GTK_WIDGET(gobj())), 0, 0, &x,
+                                          &y)) {
+      return false;
+    }
+    // With its margin, where the dialog's shadow falls.
+    const int m = dialog_->property_margin();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cr->get_clip_extents(x1, y1, x2, y2);
+    return x1 >= x - m && y1 >= y - m && x2 <= x + dialog_->get_allocated_width() + m &&
+           y2 <= y + dialog_->get_allocated_height() + m;
+  }
+
   std::function<void()> onTap_;
+  Gtk::Widget* dialog_ = nullptr;
   Cairo::RefPtr<Cairo::ImageSurface> backdrop_;
+  Timer refresh_;
   bool pressed_ = false;
 };
 
@@ -169,6 +202,7 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   route->slot->property_margin() = 15;
   route->dialog = Gtk::manage(dialog.release());
   route->slot->pack_start(*route->dialog, true, true);
+  route->barrier->setDialog(route->slot);
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     if (Gtk::Widget* focus = window->get_focus()) g_weak_ref_set(&route->opener, focus->gobj());
   }

@@ -247,6 +247,9 @@ void ImageCarousel::on_size_allocate(Gtk::Allocation& allocation) {
   updateViewportFraction(1.0 / entriesPerPage(width_, count()));
   updateDecodeSizes(width_);
   Gtk::EventBox::on_size_allocate(allocation);
+  // The pages beside the one shown lie outside the carousel; its window hides them on screen,
+  // and its clip keeps them (and its background) out of a drawing of the whole window too.
+  set_clip(allocation);
 }
 
 void ImageCarousel::updateViewportFraction(double fraction) {

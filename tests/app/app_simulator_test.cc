@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -21,6 +22,7 @@
 #include "src/services/service_modal_service.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/widget_theme.h"
 #include "tests/services/settings/fake_secure_storage.h"
 #include "tests/support/widget_tester.h"
 
@@ -122,6 +124,21 @@ class AppSimulatorTest : public ::testing::Test {
            user->authenticationStatus->loginState == LoginState::loggedIn;
   }
 
+  // The colour of one pixel of a written picture.
+  static std::string pixelOf(const std::string& path, int x, int y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    std::string css;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+      cairo_surface_flush(image);
+      const unsigned char* row =
+          cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+      const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(row)[x];
+      css = Color(0xFF000000u | (px & 0xFFFFFFu)).toCss();
+    }
+    cairo_surface_destroy(image);
+    return css;
+  }
+
   std::string png(const std::string& name) {
     WidgetTester::pump();
     return WidgetTester::writePng(GTK_WIDGET(window->gobj()), name);
@@ -220,6 +237,11 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
     return WidgetTester::findByName(root, ChangeClientGroupDialog::kName) != nullptr;
   }));
   EXPECT_EQ(app->dialogHost().openCount(), 1u);
+  // Behind the question stands the wide layout of the 1280 px window, not the narrow one, and
+  // its picture follows the home as it fills in.
+  advance(300);
+  EXPECT_EQ(WidgetTester::findByName(root, "login_shell_tab_bar"), nullptr);
+  png("app_e2e_new_3_client_group");
   app->dialogHost().popTop();
   WidgetTester::pump();
   EXPECT_EQ(app->dialogHost().openCount(), 0u);
@@ -229,7 +251,11 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
   // The typed password has given way to the derived key.
   EXPECT_EQ(app->settings()->users.front()->password,
             AuthenticationService::storedKey(kPassword, kSalt));
-  png("app_e2e_new_3_home");
+  // The news strip of the home stays inside the page: the side panel beside it keeps its look in
+  // a picture of the whole window too.
+  const std::string home = png("app_e2e_new_4_home");
+  EXPECT_NE(pixelOf(home, 100, 200), WidgetTheme::current().colorScheme.primary.toCss())
+      << "the home's news strip was drawn over the side panel";
 
   // Sign out through the drawer's entry.
   const std::string logoutLabel = lookupAppLocalizations("de")->navigation_drawer_label_logout();
@@ -246,7 +272,7 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
     WidgetTester::pump();
     return WidgetTester::isShown(WidgetTester::findByName(root, "login_profile_card"));
   }));
-  png("app_e2e_new_4_signed_out");
+  png("app_e2e_new_5_signed_out");
 }
 
 TEST_F(AppSimulatorTest, MaintenanceNoticeWaitsForTheSignInAndStaysHiddenOnceHidden) {
@@ -277,6 +303,9 @@ TEST_F(AppSimulatorTest, MaintenanceNoticeWaitsForTheSignInAndStaysHiddenOnceHid
     return noticeShown();
   }));
   EXPECT_TRUE(app->duties().serviceModalShown());
+  EXPECT_EQ(WidgetTester::findByName(root(), "login_shell_tab_bar"), nullptr)
+      << "the notice stands over the narrow layout in a wide window";
+  advance(300);
   png("app_e2e_notice_1_shown");
 
   GtkWidget* hide = WidgetTester::findByName(root(), "service_modal_hide_switch");

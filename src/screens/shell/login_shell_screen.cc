@@ -125,7 +125,9 @@ void LoginShellScreen::onAttached(ServiceProvider& provider) {
           }
         });
   }
-  build(wide_);
+  // The window's width is known by now: the layout is picked once, not narrow first and wide
+  // after the first allocation (a dialog opened meanwhile would stand over the narrow one).
+  build(AppScaffold::isWide(scaffold_->currentWidth()));
 }
 
 std::shared_ptr<User> LoginShellScreen::currentUser() const {

@@ -37,7 +37,8 @@ LogoutShellScreen::~LogoutShellScreen() {
 }
 
 void LogoutShellScreen::onAttached(ServiceProvider&) {
-  build(wide_);
+  // The window's width is known by now: the layout is picked once, not narrow first.
+  build(AppScaffold::isWide(scaffold_->currentWidth()));
 }
 
 void LogoutShellScreen::build(bool wide) {

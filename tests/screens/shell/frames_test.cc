@@ -74,6 +74,25 @@ TEST_F(ShellFixture, SignedInFrameRebuildsWhenTheWidthCrossesTheLimit) {
   EXPECT_TRUE(shown("signed_in_page"));
 }
 
+// A frame opened in a wide window is built wide at once: not narrow first and wide on a later
+// turn, where a dialog opened meanwhile would stand over the narrow layout.
+TEST_F(ShellFixture, FramesOpenedInAWideWindowAreWideFromTheirFirstBuild) {
+  resize(1280);
+  current(kCustomer);
+  router->go("/login/calendar");
+  clock.drain();
+  LoginShellScreen* signedIn = signedInFrame();
+  ASSERT_NE(signedIn, nullptr);
+  EXPECT_TRUE(signedIn->wide());
+  EXPECT_EQ(find("login_shell_tab_bar"), nullptr);
+  router->go("/logout/imprint");
+  clock.drain();
+  LogoutShellScreen* signedOut = signedOutFrame();
+  ASSERT_NE(signedOut, nullptr);
+  EXPECT_TRUE(signedOut->wide());
+  run();
+}
+
 TEST_F(ShellFixture, TheNarrowTitleIsCentredOnTheBar) {
   current(kCustomer);
   resize(799);

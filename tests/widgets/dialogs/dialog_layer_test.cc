@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "mensalo/async/virtual_clock.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
@@ -421,6 +422,12 @@ class ColourPage : public Gtk::DrawingArea {
     set_size_request(-1, ++height_);
     queue_draw();
   }
+  // Another colour at the same size.
+  void recolour(double red, double blue) {
+    red_ = red;
+    blue_ = blue;
+    queue_draw();
+  }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -434,8 +441,15 @@ class ColourPage : public Gtk::DrawingArea {
   int height_ = 10;
 };
 
-TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
+// The page beneath changes after the dialog opened: a frame that learns the window's width
+// lays it out anew, a home whose news arrive is filled in at the same size. The picture behind
+// the dialog follows either.
+class PictureBehindADialog : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
+  const bool sameSize = GetParam();
   test::initComponentTests();
+  VirtualClock clock;
   Gtk::Window window;
   DialogHost host;
   ColourPage page;
@@ -445,16 +459,27 @@ TEST(DialogLayer, ThePictureBehindADialogFollowsALayoutChangeOfThePageBeneath) {
   WidgetTester::resize(window.gobj(), 500, 400);
   auto shown = host.push(labelDialog("notice"), true);
   GtkWidget* root = GTK_WIDGET(window.gobj());
-  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
+  GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
+  test::settle(barrier);
   Color before = test::pixelAt(root, 10, 10);
   EXPECT_GT(before.red(), before.blue()) << before.toCss();
-  page.relayout(0, 1);
-  test::settle(WidgetTester::findByName(root, "dialog_barrier"));
+  if (sameSize) {
+    page.recolour(0, 1);
+  } else {
+    page.relayout(0, 1);
+  }
+  test::settle(barrier);
+  clock.advance(1000);
+  test::settle(barrier);
   Color after = test::pixelAt(root, 10, 10);
   EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
   host.popTop();
   WidgetTester::pump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "filled_in" : "laid_out_anew");
+});
 
 }  // namespace
 }  // namespace mensalo
