@@ -126,6 +126,25 @@ std::string buildThemeStylesheet(const Theme& theme) {
   css += rule("button.tab",
               "background-color:transparent;border-radius:16px;padding:2px;box-shadow:none;");
 
+  // The toolkit's own dialogs (the file chooser, the print dialog) are no screens of ours: their
+  // many small buttons (path bar, column headers, sidebar) stay plain outlined ones in the surface
+  // colours instead of taking the filled look of our actions; their one suggested action keeps it.
+  const auto inToolkitDialogs = [](const std::string& suffix) {
+    return "dialog button" + suffix + ", printdialog button" + suffix;
+  };
+  css += rule(inToolkitDialogs(""),
+              "background-color:transparent;color:" + s.onSurface.toCss() + ";border:1px solid " +
+                  s.outlineVariant.toCss() +
+                  ";border-radius:6px;padding:4px 8px;min-height:20px;font-weight:normal;");
+  css += rule(inToolkitDialogs(":hover"),
+              "background-color:" + s.onSurface.withAlpha(20).toCss() + ";");
+  css += rule(inToolkitDialogs(":checked") + ", " + inToolkitDialogs(":active"),
+              "background-color:" + s.onSurface.withAlpha(31).toCss() + ";");
+  css += rule(inToolkitDialogs(":disabled"), "color:" + s.onSurface.withAlpha(97).toCss() + ";");
+  css += rule(inToolkitDialogs(".suggested-action"), "background-color:" + s.primary.toCss() +
+                                                         ";color:" + s.onPrimary.toCss() +
+                                                         ";border-color:transparent;");
+
   // The focus ring: GTK draws it only while the keyboard moves the focus. It lies just outside
   // each control and follows its corners, round for round controls.
   css += rule("*", "outline-style:solid;outline-width:2px;outline-offset:2px;outline-color:" +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -43,6 +45,46 @@ TEST_F(ThemeControllerTest, ModeSwapsStylesheetAndSignalsRedraw) {
 
   controller.setMode(ThemeMode::dark);  // no change, no signal
   EXPECT_EQ(changes, 1);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+Gdk::RGBA backgroundOf(Gtk::Widget& widget) {
+  GValue value = G_VALUE_INIT;
+  gtk_style_context_get_property(widget.get_style_context()->gobj(), "background-color",
+                                 gtk_style_context_get_state(widget.get_style_context()->gobj()),
+                                 &value);
+  Gdk::RGBA rgba(static_cast<GdkRGBA*>(g_value_get_boxed(&value)), true);
+  g_value_unset(&value);
+  return rgba;
+}
+
+Gtk::Button* firstButtonIn(Gtk::Widget& widget) {
+  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) return button;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Button* found = firstButtonIn(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Our buttons are filled with the primary colour; the toolkit's own dialogs (the file chooser a
+// save opens) keep plain buttons, their path bar and sidebar not turned into a row of pills.
+TEST_F(ThemeControllerTest, TheToolkitsOwnDialogsKeepPlainButtons) {
+  ThemeController controller(TenantThemes::lightTheme(Tenant::orv),
+                             TenantThemes::darkTheme(Tenant::orv), ThemeMode::light);
+  const Gdk::RGBA primary = rgba(controller.current().colorScheme.primary);
+  Gtk::Button ours("Speichern");
+  GtkWindow* window = WidgetTester::showInWindow(ours, 200, 80);
+  EXPECT_EQ(backgroundOf(ours), primary);
+
+  Gtk::FileChooserDialog chooser("Speichern", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  chooser.show_all();
+  WidgetTester::pump();
+  Gtk::Button* button = firstButtonIn(chooser);
+  ASSERT_NE(button, nullptr);
+  EXPECT_NE(backgroundOf(*button), primary) << "a file chooser button took our filled look";
+  chooser.hide();
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
