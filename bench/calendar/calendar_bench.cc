@@ -2,7 +2,9 @@
 // five-day calendar page (day columns, meal groups, dish cards), side by side with a Gtk::Grid of
 // plain labels showing the same texts, built and drawn in the same run. Runs under the current
 // DISPLAY:
-//   bench_calendar [--runs N]
+//   bench_calendar [--runs N] [--no-co2] [--no-steppers] [--parts]
+// --no-co2 and --no-steppers leave the CO2 values or the dishes ordered in several portions out of
+// the week, --parts lists the page's widgets by type.
 #include <gtkmm/box.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +36,12 @@ using namespace mensalo;
 constexpr int kDays = 5;
 
 // A week as the backend sends it: five days of three meal groups with three dishes each.
-Json weekReply() {
+struct WeekShape {
+  bool co2 = true;
+  bool steppers = true;
+};
+
+Json weekReply(WeekShape shape) {
   Json days = Json::array();
   for (int d = 0; d < kDays; ++d) {
     Json groups = Json::array();
@@ -49,9 +57,9 @@ Json weekReply() {
             {"isOrderable", true},
             {"isCancelable", true},
             {"ordered", m == 0},
-            {"allowMultipleDishOrders", g == 2},
+            {"allowMultipleDishOrders", shape.steppers && g == 2},
             {"amount", 0},
-            {"co2Per100g", 0.2 + 0.1 * m},
+            {"co2Per100g", shape.co2 ? 0.2 + 0.1 * m : 0.0},
             {"dishWeight", 0.4},
             {"dishDescription",
              {{"textSections",
@@ -99,6 +107,11 @@ std::vector<std::vector<std::string>> textsOf(const CalendarService::FoodDayList
 // shown (realized, mapped, first sizes), the frame begun, laid out (styles validated, sizes
 // negotiated), drawn, painted (handed to the display).
 struct Phases {
+  // What the page is made of: widgets, those with a window of their own, and the windows (the
+  // input-only ones of buttons and event boxes included).
+  int widgets = 0;
+  int widgetsWithWindow = 0;
+  int windows = 0;
   double built = 0;
   double shown = 0;
   double frame = 0;
@@ -152,6 +165,34 @@ void untilFirstFrame(Gtk::Window& window, gint64 start, Phases& phases) {
     g_signal_handler_disconnect(clock, handler);
 }
 
+// Widgets by type, when asked for.
+std::map<std::string, int>* partsByType = nullptr;
+
+void countWidgets(GtkWidget* widget, Phases& phases) {
+  ++phases.widgets;
+  if (partsByType != nullptr) ++(*partsByType)[G_OBJECT_TYPE_NAME(widget)];
+  if (gtk_widget_get_has_window(widget)) ++phases.widgetsWithWindow;
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { countWidgets(child, *static_cast<Phases*>(data)); },
+        &phases);
+  }
+}
+
+int countWindows(GdkWindow* window) {
+  int count = 1;
+  for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next)
+    count += countWindows(GDK_WINDOW(child->data));
+  return count;
+}
+
+// Counted after the frame, from the window down.
+void countParts(Gtk::Window& window, Phases& phases) {
+  countWidgets(GTK_WIDGET(window.gobj()), phases);
+  phases.windows = countWindows(gtk_widget_get_window(GTK_WIDGET(window.gobj())));
+}
+
 Gtk::Window* openWindow() {
   auto* window = new Gtk::Window();
   window->set_default_size(1600, 900);
@@ -182,6 +223,7 @@ Phases measureCalendar(CalendarService& service, const Json& reply) {
   window->show_all();
   phases.shown = elapsedUs(start);
   untilFirstFrame(*window, start, phases);
+  countParts(*window, phases);
   closeWindow(window);
   return phases;
 }
@@ -206,6 +248,7 @@ Phases measureGrid(const Json& reply) {
   window->show_all();
   phases.shown = elapsedUs(start);
   untilFirstFrame(*window, start, phases);
+  countParts(*window, phases);
   closeWindow(window);
   return phases;
 }
@@ -219,8 +262,18 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = 15;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  WeekShape shape;
+  bool parts = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--no-co2") == 0) {
+      shape.co2 = false;
+    } else if (std::strcmp(argv[i], "--no-steppers") == 0) {
+      shape.steppers = false;
+    } else if (std::strcmp(argv[i], "--parts") == 0) {
+      parts = true;
+    }
   }
   int gtkArgc = 1;
   Gtk::Main kit(gtkArgc, argv);
@@ -228,9 +281,12 @@ int main(int argc, char** argv) {
   SettingsService settings;
   AuthenticationService auth(settings);
   CalendarService service(auth);
-  const Json reply = weekReply();
+  const Json reply = weekReply(shape);
   // One of each first: fonts, style sheets and icons are loaded once per process.
+  std::map<std::string, int> types;
+  if (parts) partsByType = &types;
   measureCalendar(service, reply);
+  partsByType = nullptr;
   measureGrid(reply);
   std::vector<Phases> calendar;
   std::vector<Phases> grid;
@@ -266,5 +322,16 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-15s %8.2f ms %8.2f ms\n", "first frame", c, g);
   std::printf("  ratio           %8.2f (target at most 2)\n", g > 0 ? c / g : 0.0);
+  const Phases& page = calendar.back();
+  const Phases& plain = grid.back();
+  std::printf("  %-15s %8d    %8d\n", "widgets", page.widgets, plain.widgets);
+  std::printf("  %-15s %8d    %8d\n", "with a window", page.widgetsWithWindow,
+              plain.widgetsWithWindow);
+  std::printf("  %-15s %8d    %8d\n", "GdkWindows", page.windows, plain.windows);
+  if (parts) {
+    std::printf("widgets of the calendar page by type\n");
+    for (const auto& [type, count] : types)
+      std::printf("  %-28s %5d\n", type.c_str(), count);
+  }
   return 0;
 }

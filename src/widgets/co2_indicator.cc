@@ -2,7 +2,6 @@
 
 #include <atk/atk.h>
 #include <gdkmm/cursor.h>
-#include <gtkmm/fixed.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
 #include <unicode/numberformatter.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/svg_image.h"
@@ -43,70 +43,33 @@ const LevelInfo& infoFor(int level) {
 
 const Color kShadow{0x66000000};
 
-// A picture drawn at exactly the size it is given, whatever the artwork's own size.
-class SizedSvg : public ui::SvgImage {
- public:
-  SizedSvg(const std::string& asset, int width, int height) : width_(width), height_(height) {
-    setSource(ui::assetPath(asset));
-    setFit(ui::BoxFit::fill);
-  }
-
- protected:
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    minimum = natural = width_;
-  }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    minimum = natural = height_;
-  }
-
- private:
-  int width_;
-  int height_;
-};
-
-// The marker's box: rounded, with a soft drop shadow that falls a little outside it and over the
-// scale below.
-class MarkerBox : public Gtk::EventBox {
- public:
-  explicit MarkerBox(Co2Indicator::Geometry geometry) : g_(geometry) {
-    set_visible_window(false);
-    set_name("co2SelectedLevelShadow");
-  }
-
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override {
-    Gtk::EventBox::on_size_allocate(allocation);
-    const int extra = static_cast<int>(std::ceil(0.2 * g_.markerHeight));
-    set_clip(Gtk::Allocation(allocation.get_x() - extra, allocation.get_y() - extra,
-                             allocation.get_width() + 2 * extra,
-                             allocation.get_height() + 2 * extra));
-  }
-
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const double radius = 0.11 * g_.markerWidth;
-    const double blur = 0.12 * g_.markerHeight;
-    const double spread = 0.01 * g_.markerWidth;
-    const double dy = 0.035 * g_.markerHeight;
-    const double w = get_allocated_width(), h = get_allocated_height();
-    // Rings that widen and fade stand in for a Gaussian blur.
-    constexpr int kRings = 6;
-    for (int i = kRings; i >= 1; --i) {
-      const double grow = spread + blur * i / kRings;
-      roundedRectPath(cr, -grow, dy - grow, w + 2 * grow, h + 2 * grow, radius + grow);
-      setSourceColor(cr, kShadow.withAlpha(kShadow.alpha() / (kRings + 2)));
-      cr->fill();
+// An artwork rendered at a size, once for the process: a page shows the same scale and the same
+// few markers dozens of times, and rendering an SVG costs far more than painting its pixels.
+const Cairo::RefPtr<Cairo::ImageSurface>& renderedAsset(const std::string& asset, int width,
+                                                        int height, int scale) {
+  using Key = std::tuple<std::string, int, int, int>;
+  static auto* rendered = new std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>>();
+  auto& surface = (*rendered)[Key{asset, width, height, scale}];
+  if (!surface) {
+    surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(1, width * scale),
+                                          std::max(1, height * scale));
+    cairo_surface_set_device_scale(surface->cobj(), scale, scale);
+    ui::SvgPicture picture;
+    if (picture.load(ui::assetPath(asset))) {
+      auto cr = Cairo::Context::create(surface);
+      picture.render(cr->cobj(), width, height, ui::BoxFit::fill, ui::Alignment::center());
     }
-    cr->save();
-    roundedRectPath(cr, 0, 0, w, h, radius);
-    cr->clip();
-    Gtk::EventBox::on_draw(cr);
-    cr->restore();
-    return true;
   }
+  return surface;
+}
 
- private:
-  Co2Indicator::Geometry g_;
-};
+void paintAsset(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& asset, int x, int y,
+                int width, int height, int scale) {
+  if (width <= 0 || height <= 0) return;
+  cr->set_source(renderedAsset(asset, width, height, scale), x, y);
+  cr->rectangle(x, y, width, height);
+  cr->fill();
+}
 
 }  // namespace
 
@@ -187,50 +150,19 @@ std::string Co2Indicator::localeTagOf(const Gtk::Widget& context) {
   return displayLanguageOf(context);
 }
 
-Co2Indicator::Co2Indicator(double kilograms, std::optional<std::string> localeName, double width,
-                           bool showTooltipOnHover)
-    : kilograms_(kilograms),
+// ---- Co2IndicatorFace ----
+
+Co2IndicatorFace::Co2IndicatorFace(Gtk::Widget& owner, double kilograms,
+                                   std::optional<std::string> localeName, double width)
+    : owner_(owner),
+      kilograms_(kilograms),
       localeName_(std::move(localeName)),
       width_(width),
-      showTooltipOnHover_(showTooltipOnHover),
-      level_(levelForValue(kilograms)) {
-  set_name("co2Indicator");
-  set_visible_window(false);
-  if (!level_) {
-    set_no_show_all(true);
-    hide();
-    return;
-  }
-  set_halign(Gtk::ALIGN_START);
-  set_valign(Gtk::ALIGN_START);
-  add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK);
-  geometry_ = geometryFor(width_, *level_);
-  const int w = static_cast<int>(std::ceil(width_));
-  const int h = static_cast<int>(std::ceil(geometry_.markerHeight));
-  set_size_request(w, h);
-
-  fixed_ = Gtk::make_managed<Gtk::Fixed>();
-  auto* scale = Gtk::make_managed<SizedSvg>(std::string(kAssetFolder) + "/co2.svg", w,
-                                            static_cast<int>(std::lround(geometry_.scaleHeight)));
-  scale->set_name("co2ScaleAsset");
-  fixed_->put(*scale, 0,
-              static_cast<int>(std::lround((geometry_.markerHeight - geometry_.scaleHeight) / 2)));
-
-  auto* box = Gtk::make_managed<MarkerBox>(geometry_);
-  auto* marker = Gtk::make_managed<SizedSvg>(
-      selectedAssetPath(*level_), static_cast<int>(std::lround(geometry_.markerWidth)), h);
-  marker->set_name("co2SelectedLevel_" + std::to_string(*level_));
-  box->add(*marker);
-  fixed_->put(*box, static_cast<int>(std::lround(geometry_.markerLeft)), 0);
-  marker_ = box;
-  add(*fixed_);
-  fixed_->show_all();
-
-  updateTooltipText();
-  signal_hierarchy_changed().connect([this](Gtk::Widget*) { updateTooltipText(); });
+      level_(Co2Indicator::levelForValue(kilograms)) {
+  if (level_) geometry_ = Co2Indicator::geometryFor(width_, *level_);
 }
 
-Co2Indicator::~Co2Indicator() {
+Co2IndicatorFace::~Co2IndicatorFace() {
   hideTimer_.cancel();
   // GTK may have destroyed the popover already, with the window it was shown in.
   if (popoverObject_ != nullptr) {
@@ -240,19 +172,100 @@ Co2Indicator::~Co2Indicator() {
   }
 }
 
-void Co2Indicator::updateTooltipText() {
-  if (!level_) return;
-  tooltipMessage_ = tooltipMessageForValue(
-      localeName_ ? localeName_ : std::optional(localeTagOf(*this)), kilograms_);
-  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
-    atk_object_set_name(accessible, tooltipMessage_.c_str());
-  if (popoverObject_ != nullptr && popoverLabel_ != nullptr)
-    popoverLabel_->set_text(tooltipMessage_);
+int Co2IndicatorFace::pixelWidth() const {
+  return level_ ? static_cast<int>(std::ceil(width_)) : 0;
 }
 
-void Co2Indicator::showTooltip() {
-  if (!level_ || marker_ == nullptr || get_toplevel() == nullptr ||
-      !get_toplevel()->get_is_toplevel()) {
+int Co2IndicatorFace::pixelHeight() const {
+  return level_ ? static_cast<int>(std::ceil(geometry_.markerHeight)) : 0;
+}
+
+int Co2IndicatorFace::shadowReach() const {
+  return level_ ? static_cast<int>(std::ceil(0.2 * geometry_.markerHeight)) : 0;
+}
+
+void Co2IndicatorFace::setOrigin(int x, int y) {
+  x_ = x;
+  y_ = y;
+}
+
+Gdk::Rectangle Co2IndicatorFace::markerArea() const {
+  return Gdk::Rectangle(x_ + static_cast<int>(std::lround(geometry_.markerLeft)), y_,
+                        static_cast<int>(std::lround(geometry_.markerWidth)), pixelHeight());
+}
+
+bool Co2IndicatorFace::contains(double x, double y) const {
+  return level_ && x >= x_ && x < x_ + pixelWidth() && y >= y_ && y < y_ + pixelHeight();
+}
+
+void Co2IndicatorFace::paintPicture(const Cairo::RefPtr<Cairo::Context>& cr, int scale) const {
+  const int w = pixelWidth();
+  const int scaleHeight = static_cast<int>(std::lround(geometry_.scaleHeight));
+  // The scale, stretched to the width and centred on the marker's height.
+  paintAsset(cr, std::string(Co2Indicator::kAssetFolder) + "/co2.svg", 0,
+             static_cast<int>(std::lround((geometry_.markerHeight - scaleHeight) / 2)), w,
+             scaleHeight, scale);
+
+  // The marker's box: rounded, with a soft drop shadow that falls a little outside it and over
+  // the scale below.
+  cr->save();
+  const Gdk::Rectangle box = markerArea();
+  cr->translate(box.get_x() - x_, 0);
+  const double mw = box.get_width(), mh = box.get_height();
+  const double radius = 0.11 * geometry_.markerWidth;
+  const double blur = 0.12 * geometry_.markerHeight;
+  const double spread = 0.01 * geometry_.markerWidth;
+  const double dy = 0.035 * geometry_.markerHeight;
+  // Rings that widen and fade stand in for a Gaussian blur.
+  constexpr int kRings = 6;
+  for (int i = kRings; i >= 1; --i) {
+    const double grow = spread + blur * i / kRings;
+    roundedRectPath(cr, -grow, dy - grow, mw + 2 * grow, mh + 2 * grow, radius + grow);
+    setSourceColor(cr, kShadow.withAlpha(kShadow.alpha() / (kRings + 2)));
+    cr->fill();
+  }
+  roundedRectPath(cr, 0, 0, mw, mh, radius);
+  cr->clip();
+  paintAsset(cr, Co2Indicator::selectedAssetPath(*level_), 0, 0, box.get_width(), box.get_height(),
+             scale);
+  cr->restore();
+}
+
+void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
+  if (!level_) return;
+  // The whole picture (scale, shadow, marker) is composed once per level, size and screen scale
+  // for the process: a page draws dozens of indicators, and each of their parts would be a
+  // drawing operation of its own on every frame.
+  const int scale = std::max(1, owner_.get_scale_factor());
+  const int reach = shadowReach();
+  const int w = pixelWidth() + 2 * reach;
+  const int h = pixelHeight() + 2 * reach;
+  using Key = std::tuple<int, double, int>;
+  static auto* composed = new std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>>();
+  auto& picture = (*composed)[Key{*level_, width_, scale}];
+  if (!picture) {
+    picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
+    cairo_surface_set_device_scale(picture->cobj(), scale, scale);
+    auto pc = Cairo::Context::create(picture);
+    pc->translate(reach, reach);
+    paintPicture(pc, scale);
+  }
+  cr->set_source(picture, x_ - reach, y_ - reach);
+  cr->rectangle(x_ - reach, y_ - reach, w, h);
+  cr->fill();
+}
+
+const std::string& Co2IndicatorFace::updateTooltipText() {
+  if (!level_) return tooltipMessage_;
+  tooltipMessage_ = Co2Indicator::tooltipMessageForValue(
+      localeName_ ? localeName_ : std::optional(Co2Indicator::localeTagOf(owner_)), kilograms_);
+  if (popoverObject_ != nullptr && popoverLabel_ != nullptr)
+    popoverLabel_->set_text(tooltipMessage_);
+  return tooltipMessage_;
+}
+
+void Co2IndicatorFace::showTooltip() {
+  if (!level_ || owner_.get_toplevel() == nullptr || !owner_.get_toplevel()->get_is_toplevel()) {
     return;
   }
   if (popover_ != nullptr && popoverObject_ == nullptr) {
@@ -260,7 +273,7 @@ void Co2Indicator::showTooltip() {
     popoverLabel_ = nullptr;
   }
   if (popover_ == nullptr) {
-    popover_ = Gtk::make_managed<Gtk::Popover>(*marker_);
+    popover_ = Gtk::make_managed<Gtk::Popover>(owner_);
     popoverObject_ = popover_->gobj();
     g_object_add_weak_pointer(G_OBJECT(popoverObject_),
                               reinterpret_cast<gpointer*>(&popoverObject_));
@@ -272,43 +285,161 @@ void Co2Indicator::showTooltip() {
       hideTooltip();
       return true;
     });
+    popover_->signal_closed().connect([this] { open_ = false; });
     popoverLabel_ = Gtk::make_managed<Gtk::Label>(tooltipMessage_);
     popoverLabel_->set_name("co2TooltipText");
     popoverLabel_->property_margin() = 6;
     popover_->add(*popoverLabel_);
     popoverLabel_->show();
   }
+  // Above the marker, wherever its owner has placed the picture by now.
+  popover_->set_pointing_to(markerArea());
   popoverLabel_->set_text(tooltipMessage_);
   popover_->popup();
-  hideTimer_.start(kTooltipMs, [this] { hideTooltip(); });
+  open_ = true;
+  hideTimer_.start(Co2Indicator::kTooltipMs, [this] { hideTooltip(); });
 }
 
-void Co2Indicator::hideTooltip() {
+void Co2IndicatorFace::hideTooltip() {
   hideTimer_.cancel();
+  open_ = false;
   if (popoverObject_ != nullptr) popover_->popdown();
 }
 
+bool Co2IndicatorFace::tooltipShown() const {
+  // Open from its popup to its popdown, whether or not a fade still shows it.
+  return popoverObject_ != nullptr && open_;
+}
+
+// ---- Co2Indicator ----
+
+Co2Indicator::Co2Indicator(double kilograms, std::optional<std::string> localeName, double width,
+                           bool showTooltipOnHover)
+    : Glib::ObjectBase("MensaloCo2Indicator"),
+      face_(std::make_unique<Co2IndicatorFace>(*this, kilograms, std::move(localeName), width)),
+      showTooltipOnHover_(showTooltipOnHover) {
+  set_name("co2Indicator");
+  set_has_window(false);
+  if (!face_->level()) {
+    set_no_show_all(true);
+    hide();
+    return;
+  }
+  set_halign(Gtk::ALIGN_START);
+  set_valign(Gtk::ALIGN_START);
+  add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK);
+  updateTooltipText();
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { updateTooltipText(); });
+}
+
+Co2Indicator::~Co2Indicator() = default;
+
+std::optional<int> Co2Indicator::level() const {
+  return face_->level();
+}
+
+const std::string& Co2Indicator::tooltipMessage() const {
+  return face_->tooltipMessage();
+}
+
+const Co2Indicator::Geometry& Co2Indicator::geometry() const {
+  return face_->geometry();
+}
+
+void Co2Indicator::showTooltip() {
+  face_->showTooltip();
+}
+
+void Co2Indicator::hideTooltip() {
+  face_->hideTooltip();
+}
+
 bool Co2Indicator::tooltipShown() const {
-  return popoverObject_ != nullptr && popover_->get_visible();
+  return face_->tooltipShown();
+}
+
+void Co2Indicator::updateTooltipText() {
+  if (!face_->level()) return;
+  const std::string& message = face_->updateTooltipText();
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj())))
+    atk_object_set_name(accessible, message.c_str());
+}
+
+void Co2Indicator::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = face_->pixelWidth();
+}
+
+void Co2Indicator::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = face_->pixelHeight();
+}
+
+void Co2Indicator::on_realize() {
+  set_realized(true);
+  set_window(get_parent_window());
+  const Gtk::Allocation allocation = get_allocation();
+  GdkWindowAttr attributes{};
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.wclass = GDK_INPUT_ONLY;
+  attributes.x = allocation.get_x();
+  attributes.y = allocation.get_y();
+  attributes.width = allocation.get_width();
+  attributes.height = allocation.get_height();
+  attributes.event_mask = gtk_widget_get_events(GTK_WIDGET(gobj())) | GDK_ENTER_NOTIFY_MASK |
+                          GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK;
+  // A click cursor while over the indicator.
+  attributes.cursor = gdk_cursor_new_from_name(get_display()->gobj(), "pointer");
+  const int mask = GDK_WA_X | GDK_WA_Y | (attributes.cursor != nullptr ? GDK_WA_CURSOR : 0);
+  input_ = gdk_window_new(get_parent_window()->gobj(), &attributes, mask);
+  if (attributes.cursor != nullptr) g_object_unref(attributes.cursor);
+  gtk_widget_register_window(GTK_WIDGET(gobj()), input_);
+}
+
+void Co2Indicator::on_unrealize() {
+  if (input_ != nullptr) {
+    gtk_widget_unregister_window(GTK_WIDGET(gobj()), input_);
+    gdk_window_destroy(input_);
+    input_ = nullptr;
+  }
+  Gtk::Widget::on_unrealize();
+}
+
+void Co2Indicator::on_map() {
+  Gtk::Widget::on_map();
+  if (input_ != nullptr) gdk_window_show(input_);
+}
+
+void Co2Indicator::on_unmap() {
+  if (input_ != nullptr) gdk_window_hide(input_);
+  Gtk::Widget::on_unmap();
+}
+
+void Co2Indicator::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  if (input_ != nullptr) {
+    gdk_window_move_resize(input_, allocation.get_x(), allocation.get_y(), allocation.get_width(),
+                           allocation.get_height());
+  }
+  // The marker's shadow falls a little outside the indicator.
+  const int extra = face_->shadowReach();
+  set_clip(Gtk::Allocation(allocation.get_x() - extra, allocation.get_y() - extra,
+                           allocation.get_width() + 2 * extra,
+                           allocation.get_height() + 2 * extra));
+}
+
+bool Co2Indicator::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  face_->draw(cr);
+  return true;
 }
 
 bool Co2Indicator::on_enter_notify_event(GdkEventCrossing* event) {
-  // The window below is the parent's: the pointer shape changes only while over the indicator.
-  if (level_ && get_window())
-    get_window()->set_cursor(Gdk::Cursor::create(get_display(), "pointer"));
   if (showTooltipOnHover_) showTooltip();
-  return Gtk::EventBox::on_enter_notify_event(event);
+  return Gtk::Widget::on_enter_notify_event(event);
 }
 
-bool Co2Indicator::on_button_press_event(GdkEventButton* event) {
-  // A tap dismisses an open tip; the tap itself still reaches the row that holds the indicator.
+bool Co2Indicator::on_button_press_event(GdkEventButton*) {
+  // A tap dismisses an open tip; the tap itself still reaches what holds the indicator.
   if (tooltipShown()) hideTooltip();
-  return Gtk::EventBox::on_button_press_event(event);
-}
-
-bool Co2Indicator::on_leave_notify_event(GdkEventCrossing* event) {
-  if (level_ && get_window()) get_window()->set_cursor();
-  return Gtk::EventBox::on_leave_notify_event(event);
+  return false;
 }
 
 }  // namespace mensalo

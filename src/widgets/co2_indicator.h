@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtkmm/eventbox.h>
+#include <gtkmm/widget.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,23 +13,21 @@
 typedef struct _GtkPopover GtkPopover;
 
 namespace Gtk {
-class Fixed;
 class Label;
 class Popover;
 }  // namespace Gtk
-namespace mensalo::ui {
-class SvgImage;
-}
 
 namespace mensalo {
 
 class AppLocalizations;
 
+class Co2IndicatorFace;
+
 // A portion's CO2 equivalent on a five-level scale: the scale picture with a marker on the level,
 // whose tooltip tells the amount. GTK's own tooltips cannot be opened or held by code, so the tip
 // is a popover that opens at once on hover (when asked to) and closes after a few seconds or on a
-// click.
-class Co2Indicator : public Gtk::EventBox {
+// click. It is one widget that draws its pictures itself: a page shows dozens of them.
+class Co2Indicator : public Gtk::Widget {
  public:
   // The artwork's measures, in its own units.
   static constexpr double kScaleWidth = 225.83;
@@ -75,35 +73,90 @@ class Co2Indicator : public Gtk::EventBox {
   // The language tag of the context's catalogue ("de" when none is loaded).
   static std::string localeTagOf(const Gtk::Widget& context);
 
-  std::optional<int> level() const { return level_; }
-  const std::string& tooltipMessage() const { return tooltipMessage_; }
+  std::optional<int> level() const;
+  const std::string& tooltipMessage() const;
   void showTooltip();
   void hideTooltip();
   bool tooltipShown() const;
-  const Geometry& geometry() const { return geometry_; }
+  const Geometry& geometry() const;
+  const Co2IndicatorFace& face() const { return *face_; }
 
  protected:
-  bool on_leave_notify_event(GdkEventCrossing* event) override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void on_realize() override;
+  void on_unrealize() override;
+  void on_map() override;
+  void on_unmap() override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   bool on_enter_notify_event(GdkEventCrossing* event) override;
   bool on_button_press_event(GdkEventButton* event) override;
 
  private:
   void updateTooltipText();
 
+  std::unique_ptr<Co2IndicatorFace> face_;
+  bool showTooltipOnHover_;
+  // Takes the pointer over the indicator (the widget draws on its parent's window).
+  GdkWindow* input_ = nullptr;
+};
+
+// What an indicator shows and how its tip opens, for whichever widget draws it (the indicator
+// itself, a row that is also a button): the scale stretched to the width, the level's marker on
+// its field over a soft shadow, and the tip, a popover that points at the marker. Without a
+// displayable amount it has no level and draws nothing.
+class Co2IndicatorFace {
+ public:
+  Co2IndicatorFace(Gtk::Widget& owner, double kilograms, std::optional<std::string> localeName,
+                   double width);
+  ~Co2IndicatorFace();
+  Co2IndicatorFace(const Co2IndicatorFace&) = delete;
+  Co2IndicatorFace& operator=(const Co2IndicatorFace&) = delete;
+
+  std::optional<int> level() const { return level_; }
+  const Co2Indicator::Geometry& geometry() const { return geometry_; }
+  // The size the picture takes, in whole pixels (0 x 0 without a level).
+  int pixelWidth() const;
+  int pixelHeight() const;
+  // How far the marker's shadow falls outside the picture.
+  int shadowReach() const;
+  // Where the picture's top left corner stands in its owner.
+  void setOrigin(int x, int y);
+  int originX() const { return x_; }
+  int originY() const { return y_; }
+  // The marker's box in the owner's coordinates.
+  Gdk::Rectangle markerArea() const;
+  bool contains(double x, double y) const;
+  void draw(const Cairo::RefPtr<Cairo::Context>& cr) const;
+
+  // In `localeName`, or the owner's language when none was given: ask again after the owner
+  // moved to another window.
+  const std::string& updateTooltipText();
+  const std::string& tooltipMessage() const { return tooltipMessage_; }
+  void showTooltip();
+  void hideTooltip();
+  bool tooltipShown() const;
+
+ private:
+  // The picture itself, its top left corner at the context's origin.
+  void paintPicture(const Cairo::RefPtr<Cairo::Context>& cr, int scale) const;
+
+  Gtk::Widget& owner_;
   double kilograms_;
   std::optional<std::string> localeName_;
   double width_;
-  bool showTooltipOnHover_;
   std::optional<int> level_;
-  Geometry geometry_;
+  Co2Indicator::Geometry geometry_;
+  int x_ = 0;
+  int y_ = 0;
   std::string tooltipMessage_;
-  Gtk::Fixed* fixed_ = nullptr;
-  Gtk::Widget* marker_ = nullptr;
-  // Not a child: it lives in the window's popover layer, so the indicator owns it, unless GTK
+  // Not a child: it lives in the window's popover layer, so the face owns it, unless GTK
   // destroyed it first with its window (popoverObject_ then turns null).
   Gtk::Popover* popover_ = nullptr;
   GtkPopover* popoverObject_ = nullptr;
   Gtk::Label* popoverLabel_ = nullptr;
+  bool open_ = false;
   Timer hideTimer_;
 };
 

@@ -38,23 +38,6 @@ void drawShape(cairo_t* cr, PangoAttrShape* shape, gboolean doPath, gpointer dat
   cairo_restore(cr);
 }
 
-std::string readableText(const std::vector<DishSpan>& spans) {
-  std::string out;
-  for (const auto& span : spans) {
-    if (span.kind == DishSpanKind::icon) {
-      if (span.semanticLabel.empty()) continue;
-      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
-      out += span.semanticLabel;
-      out += ' ';
-    } else {
-      out += span.text;
-    }
-  }
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\n'))
-    out.pop_back();
-  return out;
-}
-
 }  // namespace
 
 Rgba toRgbaColor(Color color) {
@@ -95,7 +78,157 @@ DishTextContext dishTextContextOf(const Gtk::Widget& context) {
   return out;
 }
 
-DishRichText::DishRichText() {
+std::string readableTextOf(const std::vector<DishSpan>& spans) {
+  std::string out;
+  for (const auto& span : spans) {
+    if (span.kind == DishSpanKind::icon) {
+      if (span.semanticLabel.empty()) continue;
+      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+      out += span.semanticLabel;
+      out += ' ';
+    } else {
+      out += span.text;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n'))
+    out.pop_back();
+  return out;
+}
+
+// ---- DishTextLayout ----
+
+DishTextLayout::DishTextLayout(Gtk::Widget& owner) : owner_(owner) {}
+
+DishTextLayout::~DishTextLayout() {
+  forget();
+}
+
+void DishTextLayout::forget() const {
+  widths_.reset();
+  heights_.clear();
+  if (kept_ != nullptr) g_object_unref(kept_);
+  kept_ = nullptr;
+}
+
+void DishTextLayout::setSpans(std::vector<DishSpan> spans) {
+  spans_ = std::move(spans);
+  text_ = toPangoText(spans_);
+  imagesByIndex_.clear();
+  for (const auto& image : text_.images)
+    imagesByIndex_[image.byteIndex] = image.image;
+  forget();
+}
+
+void DishTextLayout::setCentered(bool centered) {
+  centered_ = centered;
+  forget();
+}
+
+PangoLayout* DishTextLayout::layoutAt(int width) const {
+  PangoContext* context = gtk_widget_get_pango_context(owner_.gobj());
+  pango_cairo_context_set_shape_renderer(
+      context, drawShape, const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_), nullptr);
+  PangoLayout* layout = pango_layout_new(context);
+  const Theme& theme = WidgetTheme::current();
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, theme.fontFamily.c_str());
+  pango_font_description_set_absolute_size(
+      font, theme.textTheme.bodyMedium.fontSize.value_or(14) * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text_.text.c_str(), static_cast<int>(text_.text.size()));
+  pango_layout_set_attributes(layout, text_.attributes.get());
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(layout, width < 0 ? -1 : std::max(1, width) * PANGO_SCALE);
+  if (centered_) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+  return layout;
+}
+
+PangoLayout* DishTextLayout::keptLayout(int width) const {
+  if (kept_ == nullptr || keptWidth_ != width) {
+    if (kept_ != nullptr) g_object_unref(kept_);
+    kept_ = layoutAt(width);
+    keptWidth_ = width;
+  }
+  return kept_;
+}
+
+std::pair<int, int> DishTextLayout::widths() const {
+  if (text_.text.empty()) return {0, 0};
+  if (!widths_) {
+    PangoLayout* unwrapped = layoutAt(-1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(unwrapped, &width, &height);
+    g_object_unref(unwrapped);
+    PangoLayout* narrow = layoutAt(1);
+    pango_layout_set_wrap(narrow, PANGO_WRAP_WORD);
+    int narrowest = 0;
+    pango_layout_get_pixel_size(narrow, &narrowest, &height);
+    g_object_unref(narrow);
+    widths_ = std::pair{narrowest, width};
+  }
+  return *widths_;
+}
+
+int DishTextLayout::heightForWidth(int width) const {
+  if (text_.text.empty()) return 0;
+  if (auto known = heights_.find(width); known != heights_.end()) return known->second;
+  // The width asked for last is mostly the one drawn next: drawing takes this layout.
+  PangoLayout* layout = keptLayout(width);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  // A few widths are asked for while a page settles; older ones are not asked again.
+  if (heights_.size() >= 8) heights_.clear();
+  heights_[width] = h;
+  return h;
+}
+
+void DishTextLayout::draw(cairo_t* cr, int width) const {
+  if (text_.text.empty()) return;
+  PangoLayout* layout = keptLayout(width);
+  // The pictures are drawn through the context's shape renderer, which another text of the same
+  // widget may have set.
+  pango_cairo_context_set_shape_renderer(pango_layout_get_context(layout), drawShape,
+                                         const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_),
+                                         nullptr);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_show_layout(cr, layout);
+}
+
+std::optional<std::string> DishTextLayout::tooltipAt(double x, double y, int width) const {
+  if (text_.tooltips.empty()) return std::nullopt;
+  int index = 0, trailing = 0;
+  const bool inside =
+      pango_layout_xy_to_index(keptLayout(width), static_cast<int>(x * PANGO_SCALE),
+                               static_cast<int>(y * PANGO_SCALE), &index, &trailing);
+  if (!inside) return std::nullopt;
+  for (const auto& tip : text_.tooltips) {
+    if (static_cast<std::size_t>(index) >= tip.start && static_cast<std::size_t>(index) < tip.end)
+      return tip.text;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<double, double>> DishTextLayout::positionOf(const std::string& part,
+                                                                    int width) const {
+  const auto at = text_.text.find(part);
+  if (at == std::string::npos) return std::nullopt;
+  PangoRectangle rect;
+  pango_layout_index_to_pos(keptLayout(width), static_cast<int>(at), &rect);
+  return std::pair{(rect.x + rect.width / 2.0) / PANGO_SCALE,
+                   (rect.y + rect.height / 2.0) / PANGO_SCALE};
+}
+
+void dishTextPreferredWidth(const DishTextLayout& layout, int maxNatural, int& minimum,
+                            int& natural) {
+  const auto [narrowest, width] = layout.widths();
+  natural = std::min(width, maxNatural);
+  minimum = std::min({narrowest, natural, 160});
+}
+
+// ---- DishRichText ----
+
+DishRichText::DishRichText() : layout_(*this) {
   set_name("dish_rich_text");
   set_hexpand(true);
   signal_query_tooltip().connect(
@@ -114,7 +247,7 @@ DishRichText::DishRichText() {
       apply(source_());
     } else {
       // The theme's font lays the text out.
-      forgetLayout();
+      layout_.forget();
       queue_resize();
     }
   });
@@ -122,35 +255,17 @@ DishRichText::DishRichText() {
 
 DishRichText::~DishRichText() {
   themeChanged_.disconnect();
-  forgetLayout();
-}
-
-void DishRichText::forgetLayout() const {
-  widths_.reset();
-  heights_.clear();
-  if (allocated_ != nullptr) g_object_unref(allocated_);
-  allocated_ = nullptr;
 }
 
 void DishRichText::on_style_updated() {
   // Font settings and the text scale reach the layout through the widget's style.
-  forgetLayout();
+  layout_.forget();
   Gtk::DrawingArea::on_style_updated();
 }
 
 void DishRichText::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
-  forgetLayout();
+  layout_.forget();
   Gtk::DrawingArea::on_screen_changed(previous);
-}
-
-PangoLayout* DishRichText::allocatedLayout() const {
-  const int width = get_allocated_width();
-  if (allocated_ == nullptr || allocatedWidth_ != width) {
-    if (allocated_ != nullptr) g_object_unref(allocated_);
-    allocated_ = layoutAt(width);
-    allocatedWidth_ = width;
-  }
-  return allocated_;
 }
 
 void DishRichText::setSpanSource(std::function<std::vector<DishSpan>()> source) {
@@ -176,20 +291,14 @@ void DishRichText::setMaxNaturalWidth(int width) {
 }
 
 void DishRichText::setCentered(bool centered) {
-  centered_ = centered;
-  forgetLayout();
+  layout_.setCentered(centered);
   queue_draw();
 }
 
 void DishRichText::apply(std::vector<DishSpan> spans) {
-  spans_ = std::move(spans);
-  text_ = toPangoText(spans_);
-  imagesByIndex_.clear();
-  for (const auto& image : text_.images)
-    imagesByIndex_[image.byteIndex] = image.image;
-  set_has_tooltip(!text_.tooltips.empty());
-  forgetLayout();
-  if (!ownAccessibleText_) accessibleText_ = readableText(spans_);
+  layout_.setSpans(std::move(spans));
+  set_has_tooltip(layout_.hasTooltips());
+  if (!ownAccessibleText_) accessibleText_ = readableTextOf(layout_.spans());
   if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
     atk_object_set_role(accessible, ATK_ROLE_LABEL);
     atk_object_set_name(accessible, accessibleText_.c_str());
@@ -197,75 +306,17 @@ void DishRichText::apply(std::vector<DishSpan> spans) {
   queue_resize();
 }
 
-PangoLayout* DishRichText::layoutAt(int width) const {
-  PangoContext* context =
-      gtk_widget_get_pango_context(GTK_WIDGET(const_cast<DishRichText*>(this)->gobj()));
-  pango_cairo_context_set_shape_renderer(
-      context, drawShape, const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_), nullptr);
-  PangoLayout* layout = pango_layout_new(context);
-  const Theme& theme = WidgetTheme::current();
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, theme.fontFamily.c_str());
-  pango_font_description_set_absolute_size(
-      font, theme.textTheme.bodyMedium.fontSize.value_or(14) * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
-  pango_layout_set_text(layout, text_.text.c_str(), static_cast<int>(text_.text.size()));
-  pango_layout_set_attributes(layout, text_.attributes.get());
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_width(layout, width < 0 ? -1 : std::max(1, width) * PANGO_SCALE);
-  if (centered_) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-  return layout;
-}
-
 Gtk::SizeRequestMode DishRichText::get_request_mode_vfunc() const {
   return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
 }
 
 void DishRichText::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  if (text_.text.empty()) {
-    minimum = natural = 0;
-    return;
-  }
-  if (!widths_) {
-    PangoLayout* unwrapped = layoutAt(-1);
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(unwrapped, &width, &height);
-    g_object_unref(unwrapped);
-    // As narrow as the widest word allows, but never so wide that one long word widens a dialog.
-    PangoLayout* narrow = layoutAt(1);
-    pango_layout_set_wrap(narrow, PANGO_WRAP_WORD);
-    int narrowest = 0;
-    pango_layout_get_pixel_size(narrow, &narrowest, &height);
-    g_object_unref(narrow);
-    widths_ = std::pair{narrowest, width};
-  }
-  const auto [narrowest, width] = *widths_;
-  natural = std::min(width, maxNaturalWidth_);
-  minimum = std::min({narrowest, natural, 160});
+  dishTextPreferredWidth(layout_, maxNaturalWidth_, minimum, natural);
 }
 
 void DishRichText::get_preferred_height_for_width_vfunc(int width, int& minimum,
                                                         int& natural) const {
-  if (text_.text.empty()) {
-    minimum = natural = 0;
-    return;
-  }
-  if (auto known = heights_.find(width); known != heights_.end()) {
-    minimum = natural = known->second;
-    return;
-  }
-  PangoLayout* layout = layoutAt(width);
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  // The width asked for last is mostly the one allocated next: drawing takes this layout.
-  if (allocated_ != nullptr) g_object_unref(allocated_);
-  allocated_ = layout;
-  allocatedWidth_ = width;
-  // A few widths are asked for while a page settles; older ones are not asked again.
-  if (heights_.size() >= 8) heights_.clear();
-  heights_[width] = h;
-  minimum = natural = h;
+  minimum = natural = layout_.heightForWidth(width);
 }
 
 void DishRichText::get_preferred_height_vfunc(int& minimum, int& natural) const {
@@ -279,41 +330,19 @@ void DishRichText::get_preferred_width_for_height_vfunc(int, int& minimum, int& 
 }
 
 bool DishRichText::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  if (text_.text.empty()) return true;
-  PangoLayout* layout = allocatedLayout();
-  cairo_t* c = cr->cobj();
+  if (layout_.empty()) return true;
   // Runs without their own colour take the theme's text colour.
   setSourceColor(cr, WidgetTheme::current().colorScheme.onSurface);
-  cairo_move_to(c, 0, 0);
-  pango_cairo_show_layout(c, layout);
+  layout_.draw(cr->cobj(), get_allocated_width());
   return true;
 }
 
-std::optional<std::string> DishRichText::tooltipAtIndex(int index) const {
-  for (const auto& tip : text_.tooltips) {
-    if (static_cast<std::size_t>(index) >= tip.start && static_cast<std::size_t>(index) < tip.end)
-      return tip.text;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> DishRichText::tooltipAt(double x, double y) const {
-  if (text_.tooltips.empty()) return std::nullopt;
-  PangoLayout* layout = allocatedLayout();
-  int index = 0, trailing = 0;
-  bool inside = pango_layout_xy_to_index(layout, static_cast<int>(x * PANGO_SCALE),
-                                         static_cast<int>(y * PANGO_SCALE), &index, &trailing);
-  if (!inside) return std::nullopt;
-  return tooltipAtIndex(index);
+  return layout_.tooltipAt(x, y, get_allocated_width());
 }
 
 std::optional<std::pair<double, double>> DishRichText::positionOf(const std::string& part) const {
-  const auto at = text_.text.find(part);
-  if (at == std::string::npos) return std::nullopt;
-  PangoRectangle rect;
-  pango_layout_index_to_pos(allocatedLayout(), static_cast<int>(at), &rect);
-  return std::pair{(rect.x + rect.width / 2.0) / PANGO_SCALE,
-                   (rect.y + rect.height / 2.0) / PANGO_SCALE};
+  return layout_.positionOf(part, get_allocated_width());
 }
 
 }  // namespace mensalo

@@ -13,8 +13,64 @@
 #include "src/themes/text_style.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
 
 namespace mensalo {
+
+// Dish spans shaped by Pango for the widget that shows them: the text, its attributes and inline
+// pictures, its measures and the layout at the drawn width, kept until the text or what it is laid
+// out with changes. Every widget that draws a dish text uses one, so that texts measure, wrap and
+// draw alike whether they stand alone or inside a control that draws them itself.
+class DishTextLayout {
+ public:
+  explicit DishTextLayout(Gtk::Widget& owner);
+  ~DishTextLayout();
+  DishTextLayout(const DishTextLayout&) = delete;
+  DishTextLayout& operator=(const DishTextLayout&) = delete;
+
+  void setSpans(std::vector<DishSpan> spans);
+  const std::vector<DishSpan>& spans() const { return spans_; }
+  // Centres every line.
+  void setCentered(bool centered);
+  // Forgets the measures and the kept layout: the font, the text scale or the screen changed.
+  void forget() const;
+
+  // The text as laid out, pictures as U+FFFC.
+  const std::string& text() const { return text_.text; }
+  bool empty() const { return text_.text.empty(); }
+  bool hasTooltips() const { return !text_.tooltips.empty(); }
+  std::size_t imageCount() const { return text_.images.size(); }
+  // The narrowest width the words allow and the width unwrapped, in pixels.
+  std::pair<int, int> widths() const;
+  int heightForWidth(int width) const;
+  // Draws the text wrapped at `width` with its top left corner at the current point's origin.
+  void draw(cairo_t* cr, int width) const;
+  // The tooltip of the run under a point of the text wrapped at `width`, or none.
+  std::optional<std::string> tooltipAt(double x, double y, int width) const;
+  // Where the first run holding `part` starts in the text wrapped at `width`.
+  std::optional<std::pair<double, double>> positionOf(const std::string& part, int width) const;
+
+ private:
+  // A layout of the text wrapped at width pixels (-1: unwrapped); the caller unrefs it.
+  PangoLayout* layoutAt(int width) const;
+  // The layout wrapped at `width`, kept for the next draw.
+  PangoLayout* keptLayout(int width) const;
+
+  Gtk::Widget& owner_;
+  std::vector<DishSpan> spans_;
+  PangoDishText text_;
+  std::map<std::size_t, std::shared_ptr<GdkPixbuf>> imagesByIndex_;
+  bool centered_ = false;
+  // Shaping a text is the dearest part of a card: a page of cards asks each text for its size
+  // several times in one layout, so the measures and the drawn layout are kept.
+  mutable std::optional<std::pair<int, int>> widths_;
+  mutable std::map<int, int> heights_;
+  mutable PangoLayout* kept_ = nullptr;
+  mutable int keptWidth_ = 0;
+};
+
+// What a screen reader reads of spans: the runs' texts and the pictures' labels.
+std::string readableTextOf(const std::vector<DishSpan>& spans);
 
 // Rich text made of dish spans (Pango runs with colours, weights and rises, inline pictures and a
 // tooltip per run), wrapped to the width it gets. It serves every dish text of the program, so
@@ -35,9 +91,10 @@ class DishRichText : public Gtk::DrawingArea {
   void setCentered(bool centered);
 
   // The text as laid out, pictures as U+FFFC.
-  const std::string& text() const { return text_.text; }
+  const std::string& text() const { return layout_.text(); }
+  const DishTextLayout& layout() const { return layout_; }
   const std::string& accessibleText() const { return accessibleText_; }
-  std::size_t imageCount() const { return text_.images.size(); }
+  std::size_t imageCount() const { return layout_.imageCount(); }
   // The tooltip of the run under a point of the widget, or none.
   std::optional<std::string> tooltipAt(double x, double y) const;
   // Where the first run holding `part` starts (pixels of the widget), for tests and tooltips.
@@ -55,30 +112,19 @@ class DishRichText : public Gtk::DrawingArea {
 
  private:
   void apply(std::vector<DishSpan> spans);
-  // A layout of the text wrapped at width pixels (-1: unwrapped); the caller unrefs it.
-  PangoLayout* layoutAt(int width) const;
-  // The layout at the allocated width, kept until the text, the width or the style changes.
-  PangoLayout* allocatedLayout() const;
-  // Forgets the measures and the kept layout: the text or what it is laid out with changed.
-  void forgetLayout() const;
-  std::optional<std::string> tooltipAtIndex(int index) const;
 
   std::function<std::vector<DishSpan>()> source_;
-  std::vector<DishSpan> spans_;
-  PangoDishText text_;
-  std::map<std::size_t, std::shared_ptr<GdkPixbuf>> imagesByIndex_;
+  DishTextLayout layout_;
   std::string accessibleText_;
   bool ownAccessibleText_ = false;
   int maxNaturalWidth_ = 480;
-  bool centered_ = false;
-  // Shaping a text is the dearest part of a card: a page of cards asks each text for its size
-  // several times in one layout, so the measures and the drawn layout are kept.
-  mutable std::optional<std::pair<int, int>> widths_;
-  mutable std::map<int, int> heights_;
-  mutable PangoLayout* allocated_ = nullptr;
-  mutable int allocatedWidth_ = 0;
   sigc::connection themeChanged_;
 };
+
+// The width a dish text asks for: as narrow as its widest word allows, but never so wide that
+// one long word widens a dialog; at most `maxNatural` when there is room.
+void dishTextPreferredWidth(const DishTextLayout& layout, int maxNatural, int& minimum,
+                            int& natural);
 
 // The base style of dish texts from a theme text style, in the theme's font and the on-surface
 // colour unless the style has its own.

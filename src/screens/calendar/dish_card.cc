@@ -1,9 +1,11 @@
 #include "src/screens/calendar/dish_card.h"
 
-#include <gtkmm/overlay.h>
+#include <atkmm/object.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/tooltip.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -17,7 +19,6 @@
 #include "src/models/dish.h"
 #include "src/screens/calendar/calendar_styles.h"
 #include "src/services/pending_order_event.h"
-#include "src/widgets/accessibility.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
@@ -32,6 +33,12 @@ namespace {
 constexpr int kOrderButtonSize = 50;
 constexpr int kCardPadding = 15;
 constexpr int kCo2InfoSize = 14;
+// The info mark, then 5 px, then the picture.
+constexpr int kCo2PictureStart = kCo2InfoSize + 5;
+constexpr int kCo2Width = 100;
+// Below the text: the text column's spacing and the row's own margin.
+constexpr int kCo2Gap = 2 + 2;
+constexpr int kStepperLoaderSize = 20;
 constexpr double kCornerRadius = 12;
 constexpr std::int64_t kStepperFadeMs = 100;
 
@@ -53,6 +60,39 @@ Gtk::Spinner* makeSpinner(int size) {
   spinner->set_size_request(size, size);
   spinner->set_no_show_all(true);
   return spinner;
+}
+
+// The date of a meal as the order button says it: one text per day and language, and a page
+// shows each day's date on every card.
+const std::string& mealDate(std::int64_t ms, const std::string& language) {
+  static std::map<std::pair<std::int64_t, std::string>, std::string> dates;
+  auto& date = dates[{ms, language}];
+  if (date.empty()) date = formatDateSkeleton(ms, berlinZone(), "yMMMd", language);
+  return date;
+}
+
+// Accessible texts are kept until assistive technology asks for the accessible object: a page
+// holds dozens of cards, and making the objects of all their controls costs a good part of
+// building them. Called from each control's get_accessible.
+void giveAccessible(const Glib::RefPtr<Atk::Object>& accessible, bool& made,
+                    const std::string& name, const std::string& description) {
+  if (made || !accessible) return;
+  made = true;
+  atk_object_set_name(accessible->gobj(), name.c_str());
+  if (!description.empty()) atk_object_set_description(accessible->gobj(), description.c_str());
+}
+
+// Sets the texts, on the accessible object too once it exists.
+void describeLater(Gtk::Widget& widget, bool made, std::string& keptName,
+                   std::string& keptDescription, const std::string& name,
+                   const std::string& description) {
+  if (keptName == name && keptDescription == description) return;
+  keptName = name;
+  keptDescription = description;
+  if (!made) return;
+  AtkObject* accessible = gtk_widget_get_accessible(widget.gobj());
+  atk_object_set_name(accessible, name.c_str());
+  atk_object_set_description(accessible, description.c_str());
 }
 
 }  // namespace
@@ -130,17 +170,169 @@ void drawGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint, int 
   pango_cairo_show_layout(cr->cobj(), layout);
 }
 
-// The CO2 row: the info mark, drawn by the button itself, before the indicator.
-class Co2Button : public Gtk::Button {
+// The text area of a dish: a button that draws the dish's rich text itself.
+class DishTextButton : public Gtk::Button {
  public:
-  Co2Button() { makeBareButton(*this); }
+  DishTextButton() : layout_(*this) {
+    makeBareButton(*this);
+    signal_query_tooltip().connect(
+        [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+          if (keyboard) return false;
+          auto text = layout_.tooltipAt(x, y, get_allocated_width());
+          if (!text) return false;
+          tooltip->set_text(*text);
+          return true;
+        },
+        false);
+  }
+
+  const DishTextLayout& layout() const { return layout_; }
+
+  void setSpans(std::vector<DishSpan> spans) {
+    layout_.setSpans(std::move(spans));
+    set_has_tooltip(layout_.hasTooltips());
+    queue_resize();
+  }
+
+  void forget() { layout_.forget(); }
+
+  void describe(const std::string& name, const std::string& description) {
+    describeLater(*this, accessibleMade_, name_, description_, name, description);
+  }
 
  protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    giveAccessible(accessible, accessibleMade_, name_, description_);
+    return accessible;
+  }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  // The card gives the text the width of its column and the text wraps anywhere: its own widths
+  // are not measured, which would shape it twice more (the dearest part of a card).
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = layout_.heightForWidth(width);
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    // Unwrapped, as without a width to wrap at.
+    minimum = natural = layout_.heightForWidth(-1);
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void on_style_updated() override {
+    // Font settings and the text scale reach the layout through the widget's style.
+    layout_.forget();
+    Gtk::Button::on_style_updated();
+  }
+  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override {
+    layout_.forget();
+    Gtk::Button::on_screen_changed(previous);
+  }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary,
-              kCo2InfoSize / 2.0, get_allocated_height() / 2.0);
+    // Runs without their own colour take the theme's text colour.
+    setSourceColor(cr, WidgetTheme::current().colorScheme.onSurface);
+    layout_.draw(cr->cobj(), get_allocated_width());
+    // The focus ring over it.
     return Gtk::Button::on_draw(cr);
   }
+
+ private:
+  DishTextLayout layout_;
+  std::string name_;
+  std::string description_;
+  bool accessibleMade_ = false;
+};
+
+// The CO2 row: one button that draws the info mark and the indicator, whose tip opens while the
+// pointer is over the picture.
+class Co2RowButton : public Gtk::Button {
+ public:
+  // Named by what it opens; its description tells the amount.
+  Co2RowButton(double kilograms, const std::string& languageCode, std::string name)
+      : face_(*this, kilograms, languageCode, kCo2Width), name_(std::move(name)) {
+    makeBareButton(*this);
+    face_.setOrigin(kCo2PictureStart, 0);
+    face_.updateTooltipText();
+    add_events(Gdk::POINTER_MOTION_MASK);
+  }
+
+  Co2IndicatorFace& face() { return face_; }
+
+ protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    giveAccessible(accessible, accessibleMade_, name_, face_.tooltipMessage());
+    return accessible;
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = kCo2PictureStart + face_.pixelWidth();
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = face_.pixelHeight();
+  }
+  void on_realize() override {
+    Gtk::Button::on_realize();
+    // A click cursor over the row.
+    if (GdkWindow* input = gtk_button_get_event_window(gobj())) {
+      GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(input), "pointer");
+      gdk_window_set_cursor(input, cursor);
+      if (cursor != nullptr) g_object_unref(cursor);
+    }
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Button::on_size_allocate(allocation);
+    // The info mark leads, on the right when the text runs from right to left.
+    face_.setOrigin(mirrored() ? 0 : kCo2PictureStart, 0);
+    // The marker's shadow falls a little outside the row.
+    const int extra = face_.shadowReach();
+    set_clip(Gtk::Allocation(allocation.get_x() - extra, allocation.get_y() - extra,
+                             allocation.get_width() + 2 * extra,
+                             allocation.get_height() + 2 * extra));
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double glyphX =
+        mirrored() ? get_allocated_width() - kCo2InfoSize / 2.0 : kCo2InfoSize / 2.0;
+    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary, glyphX,
+              get_allocated_height() / 2.0);
+    face_.draw(cr);
+    return Gtk::Button::on_draw(cr);
+  }
+  bool on_enter_notify_event(GdkEventCrossing* event) override {
+    pointerAt(event->x, event->y);
+    return Gtk::Button::on_enter_notify_event(event);
+  }
+  bool on_motion_notify_event(GdkEventMotion* event) override {
+    pointerAt(event->x, event->y);
+    return Gtk::Button::on_motion_notify_event(event);
+  }
+  bool on_leave_notify_event(GdkEventCrossing* event) override {
+    overPicture_ = false;
+    return Gtk::Button::on_leave_notify_event(event);
+  }
+  bool on_button_press_event(GdkEventButton* event) override {
+    // A tap dismisses an open tip; the tap itself still presses the row.
+    if (face_.tooltipShown()) face_.hideTooltip();
+    return Gtk::Button::on_button_press_event(event);
+  }
+
+ private:
+  bool mirrored() const { return get_direction() == Gtk::TEXT_DIR_RTL; }
+  // The tip opens when the pointer comes onto the picture, as over an indicator of its own.
+  void pointerAt(double x, double y) {
+    const bool over = face_.contains(x, y);
+    if (over && !overPicture_) face_.showTooltip();
+    overPicture_ = over;
+  }
+
+  Co2IndicatorFace face_;
+  std::string name_;
+  bool accessibleMade_ = false;
+  bool overPicture_ = false;
 };
 
 }  // namespace
@@ -207,6 +399,16 @@ bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return Gtk::Button::on_draw(cr);
 }
 
+void OrderButton::describe(const std::string& name, const std::string& description) {
+  describeLater(*this, accessibleMade_, accessibleName_, accessibleDescription_, name, description);
+}
+
+Glib::RefPtr<Atk::Object> OrderButton::get_accessible_vfunc() {
+  auto accessible = Gtk::Button::get_accessible_vfunc();
+  giveAccessible(accessible, accessibleMade_, accessibleName_, accessibleDescription_);
+  return accessible;
+}
+
 // ---- DishCard ----
 
 std::optional<std::string> DishCard::semanticOrderStatus(const FoodDayDish& dish,
@@ -227,23 +429,29 @@ std::optional<std::string> DishCard::semanticOrderStatus(const FoodDayDish& dish
   return std::nullopt;
 }
 
+struct DishCard::Layout {
+  Gtk::Allocation text;
+  Gtk::Allocation co2;
+  Gtk::Allocation order;
+  Gtk::Allocation stepper;
+  Gtk::Allocation loader;
+  int height = 0;
+};
+
 DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
                    const PendingOrderEvent& pending)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, kCardPadding),
+    : Glib::ObjectBase("MensaloDishCard"),
       actions_(std::move(actions)),
       cardId_(input.cardId),
       isDish_(input.isDish) {
+  set_has_window(false);
   set_name(input.dishKey ? "mealSliver_" + *input.dishKey : "recipeGroupSliver_" + cardId_);
-  // The padding is the rows' margins (the card paints its whole box): no box of its own for it,
-  // a page holds dozens of cards.
-  mainRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kCardPadding);
-  mainRow_->set_margin_start(kCardPadding);
-  mainRow_->set_margin_end(kCardPadding);
-  mainRow_->set_margin_top(kCardPadding);
-  mainRow_->set_margin_bottom(kCardPadding);
-  pack_start(*mainRow_, false, false);
-  buildTextArea(input);
-  themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
+  buildTextArea();
+  themeChanged_ = WidgetTheme::signalChanged().connect([this] {
+    // The theme's font lays the text out.
+    if (auto* button = dynamic_cast<DishTextButton*>(textArea_)) button->forget();
+    queue_resize();
+  });
   refresh(input, pending);
 }
 
@@ -251,29 +459,48 @@ DishCard::~DishCard() {
   themeChanged_.disconnect();
 }
 
-void DishCard::buildTextArea(const DishCardInput& input) {
-  textColumn_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  textColumn_->set_hexpand(true);
-  text_ = Gtk::make_managed<DishRichText>();
-  text_->set_name("dish_card_text");
-  text_->setMaxNaturalWidth(2000);
-  const std::string label = nutritionLabel(input.l10n.get());
+const DishTextLayout& DishCard::text() const {
+  if (recipeText_ != nullptr) return recipeText_->layout();
+  return static_cast<const DishTextButton*>(textArea_)->layout();
+}
+
+Co2IndicatorFace* DishCard::co2Indicator() const {
+  return co2_ != nullptr ? &static_cast<Co2RowButton*>(co2_)->face() : nullptr;
+}
+
+std::vector<Gtk::Widget*> DishCard::children() const {
+  std::vector<Gtk::Widget*> out;
+  for (Gtk::Widget* child :
+       {textArea_, static_cast<Gtk::Widget*>(co2_), static_cast<Gtk::Widget*>(orderButton_),
+        static_cast<Gtk::Widget*>(stepper_), static_cast<Gtk::Widget*>(stepperLoader_)}) {
+    if (child != nullptr) out.push_back(child);
+  }
+  return out;
+}
+
+void DishCard::drop(Gtk::Widget* child) {
+  if (child == nullptr) return;
+  remove(*child);
+  delete child;
+}
+
+void DishCard::buildTextArea() {
   if (isDish_) {
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    makeBareButton(*button);
+    auto* button = Gtk::make_managed<DishTextButton>();
     button->set_name("nutritionButton_" + cardId_);
-    button->add(*text_);
-    a11y::setName(*button, label);
     button->signal_clicked().connect([this] {
       if (actions_.onInfo) actions_.onInfo();
     });
     textArea_ = button;
   } else {
     // A recipe group only informs: nothing to press.
-    textArea_ = text_;
+    recipeText_ = Gtk::make_managed<DishRichText>();
+    recipeText_->set_name("dish_card_text");
+    recipeText_->setMaxNaturalWidth(2000);
+    textArea_ = recipeText_;
   }
-  textColumn_->pack_start(*textArea_, false, false);
-  mainRow_->pack_start(*textColumn_, true, true);
+  textArea_->set_parent(*this);
+  textArea_->show();
 }
 
 void DishCard::showText(const DishCardInput& input) {
@@ -291,23 +518,28 @@ void DishCard::showText(const DishCardInput& input) {
     }
     spoken += ". " + accessibleText(*input.description, input.textContext);
   }
-  if (isDish_) {
-    // Below the text, what a press opens: the info mark and the nutrition label, small.
-    DishTextStyle icon;
-    icon.fontFamily = ui::kIconFontFamily;
-    icon.fontSize = 14;
-    icon.color = titleStyle.color;
-    icon.height = 1.4;
-    DishTextStyle small = titleStyle;
-    small.fontSize = 10;
-    char glyph[8] = {};
-    g_unichar_to_utf8(static_cast<gunichar>(icons::kInfo), glyph);
-    spans.push_back(textRun("\n", titleStyle));
-    spans.push_back(textRun(glyph, icon));
-    spans.push_back(textRun(" " + nutritionLabel(input.l10n.get()), small));
+  if (recipeText_ != nullptr) {
+    recipeText_->setSpans(std::move(spans));
+    recipeText_->setAccessibleText(spoken);
+    return;
   }
-  text_->setSpans(std::move(spans));
-  text_->setAccessibleText(spoken);
+  // Below the text, what a press opens: the info mark and the nutrition label, small.
+  DishTextStyle icon;
+  icon.fontFamily = ui::kIconFontFamily;
+  icon.fontSize = 14;
+  icon.color = titleStyle.color;
+  icon.height = 1.4;
+  DishTextStyle small = titleStyle;
+  small.fontSize = 10;
+  char glyph[8] = {};
+  g_unichar_to_utf8(static_cast<gunichar>(icons::kInfo), glyph);
+  spans.push_back(textRun("\n", titleStyle));
+  spans.push_back(textRun(glyph, icon));
+  spans.push_back(textRun(" " + nutritionLabel(input.l10n.get()), small));
+  auto* button = static_cast<DishTextButton*>(textArea_);
+  button->setSpans(std::move(spans));
+  // The button is named by what it opens; what it shows is its description.
+  button->describe(nutritionLabel(input.l10n.get()), spoken);
 }
 
 void DishCard::showCo2(const DishCardInput& input) {
@@ -318,33 +550,22 @@ void DishCard::showCo2(const DishCardInput& input) {
   }
   if (kilograms == co2Kilograms_ && (co2_ != nullptr) == kilograms.has_value()) return;
   co2Kilograms_ = kilograms;
-  if (co2_ != nullptr) {
-    textColumn_->remove(*co2_);
-    delete co2_;
-    co2_ = nullptr;
-  }
+  drop(co2_);
   if (!kilograms) return;
-  co2_ = Gtk::make_managed<Co2Button>();
+  co2_ = Gtk::make_managed<Co2RowButton>(
+      *kilograms, input.languageCode,
+      input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->set_name("co2Button_" + cardId_);
-  co2_->set_halign(Gtk::ALIGN_START);
-  auto* indicator = Gtk::make_managed<Co2Indicator>(*kilograms, input.languageCode, 100, true);
-  indicator->set_margin_start(kCo2InfoSize + 5);
-  co2_->add(*indicator);
-  a11y::setName(*co2_,
-                input.l10n ? input.l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck");
   co2_->signal_clicked().connect([this] {
     if (actions_.onCo2) actions_.onCo2();
   });
-  co2_->set_margin_top(2);
-  textColumn_->pack_start(*co2_, false, false);
-  co2_->show_all();
+  co2_->set_parent(*this);
+  co2_->show();
 }
-
 void DishCard::describeOrderButton(const DishCardInput& input) {
   const AppLocalizations* l10n = input.l10n.get();
   const std::int64_t deliveryMs = input.dish ? input.dish->deliveryDate.value_or(0) : 0;
-  const std::string date =
-      formatDateSkeleton(deliveryMs, berlinZone(), "yMMMd", input.languageCode);
+  const std::string& date = mealDate(deliveryMs, input.languageCode);
   orderLabel_ = l10n ? l10n->screen_calendar_semantics_label_meal_from(date) : "Meal from " + date;
   std::string meal;
   if (input.description != nullptr) meal = accessibleText(*input.description, input.textContext);
@@ -354,30 +575,19 @@ void DishCard::describeOrderButton(const DishCardInput& input) {
                      : meal + ", Status: " + status;
   orderHint_ = l10n ? l10n->screen_calendar_semantics_hint_meal() : "Tap to change order";
   if (orderButton_ == nullptr) return;
-  a11y::setName(*orderButton_, orderLabel_);
-  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(orderButton_->gobj()))) {
-    atk_object_set_description(accessible, (orderValue_ + ". " + orderHint_).c_str());
-  }
-  orderButton_->set_tooltip_text(orderHint_);
+  orderButton_->describe(orderLabel_, orderValue_ + ". " + orderHint_);
+  if (orderButton_->get_tooltip_text() != orderHint_) orderButton_->set_tooltip_text(orderHint_);
 }
 
 void DishCard::showOrderControl(const DishCardInput& input) {
   const Theme& theme = WidgetTheme::current();
   const bool wantButton = isDish_ && !look_.useStepper;
   const bool wantStepper = isDish_ && look_.useStepper;
-  if (!wantButton && orderButton_ != nullptr) {
-    mainRow_->remove(*orderButton_);
-    delete orderButton_;
-    orderButton_ = nullptr;
-  }
-  if (!wantStepper && stepperOverlay_ != nullptr) {
-    remove(*stepperOverlay_);
-    delete stepperOverlay_;
-    mainRow_->set_margin_bottom(kCardPadding);
-    stepperOverlay_ = nullptr;
-    stepper_ = nullptr;
-    stepperLoader_ = nullptr;
+  if (!wantButton) drop(orderButton_);
+  if (!wantStepper && stepper_ != nullptr) {
     stepperOpacity_.reset();
+    drop(stepper_);
+    drop(stepperLoader_);
   }
   if (wantButton) {
     if (orderButton_ == nullptr) {
@@ -388,7 +598,7 @@ void DishCard::showOrderControl(const DishCardInput& input) {
           actions_.onOrder(std::nullopt);
         }
       });
-      mainRow_->pack_end(*orderButton_, false, false);
+      orderButton_->set_parent(*this);
       orderButton_->show_all();
     }
     orderButton_->show(look_, theme.colorScheme.primary, theme.colorScheme.surface);
@@ -412,16 +622,9 @@ void DishCard::showOrderControl(const DishCardInput& input) {
       if (onOrder) onOrder(static_cast<int>(std::llround(amount)));
     };
     if (stepper_ == nullptr) {
-      stepperOverlay_ = Gtk::make_managed<Gtk::Overlay>();
-      stepperOverlay_->set_halign(Gtk::ALIGN_END);
-      stepperOverlay_->set_margin_start(kCardPadding);
-      stepperOverlay_->set_margin_end(kCardPadding);
-      stepperOverlay_->set_margin_bottom(kCardPadding);
-      mainRow_->set_margin_bottom(0);
       stepper_ = Gtk::make_managed<ShoppingCartInput>(config, "stepper_" + cardId_);
-      stepperOverlay_->add(*stepper_);
-      pack_start(*stepperOverlay_, false, false);
-      stepperOverlay_->show_all();
+      stepper_->set_parent(*this);
+      stepper_->show_all();
       stepperOpacity_ = std::make_unique<AnimatedValue>(
           *stepper_, kStepperFadeMs, ui::Curve::linear,
           [this] { stepper_->set_opacity(stepperOpacity_->value()); });
@@ -432,25 +635,28 @@ void DishCard::showOrderControl(const DishCardInput& input) {
     stepper_->set_sensitive(!look_.isPending);
     stepperOpacity_->setTarget(look_.isPending ? 0.4 : 1.0);
     if (AnimatedValue::jumpsToEnd()) stepper_->set_opacity(look_.isPending ? 0.4 : 1.0);
-    if (look_.showLoader && stepperLoader_ == nullptr) {
-      stepperLoader_ = makeSpinner(20);
-      stepperLoader_->set_name("stepperLoader_" + cardId_);
-      stepperLoader_->set_halign(Gtk::ALIGN_END);
-      stepperLoader_->set_valign(Gtk::ALIGN_CENTER);
-      stepperLoader_->set_margin_end(8);
-      stepperOverlay_->add_overlay(*stepperLoader_);
-      stepperOverlay_->set_overlay_pass_through(*stepperLoader_, true);
-    }
-    if (stepperLoader_ != nullptr) {
-      if (look_.showLoader) setSpinnerColor(*stepperLoader_, theme.colorScheme.primary);
-      stepperLoader_->set_visible(look_.showLoader);
-      if (look_.showLoader) {
-        stepperLoader_->start();
-      } else {
-        stepperLoader_->stop();
-      }
-    }
+    showStepperLoader();
     describeOrderButton(input);
+  }
+}
+
+void DishCard::showStepperLoader() {
+  // Made when first needed: most steppers never wait. The card places it over the stepper's
+  // right end; having no window of its own, it lets the pointer through to the stepper.
+  if (look_.showLoader && stepperLoader_ == nullptr) {
+    stepperLoader_ = makeSpinner(kStepperLoaderSize);
+    stepperLoader_->set_name("stepperLoader_" + cardId_);
+    stepperLoader_->set_parent(*this);
+  }
+  if (stepperLoader_ == nullptr) return;
+  if (look_.showLoader) {
+    setSpinnerColor(*stepperLoader_, WidgetTheme::current().colorScheme.primary);
+  }
+  stepperLoader_->set_visible(look_.showLoader);
+  if (look_.showLoader) {
+    stepperLoader_->start();
+  } else {
+    stepperLoader_->stop();
   }
 }
 
@@ -463,8 +669,170 @@ void DishCard::refresh(const DishCardInput& input, const PendingOrderEvent& pend
   queue_draw();
 }
 
-void DishCard::restyle() {
-  queue_draw();
+// ---- DishCard: layout ----
+
+namespace {
+
+bool shown(const Gtk::Widget* widget) {
+  return widget != nullptr && widget->get_visible();
+}
+
+}  // namespace
+
+DishCard::Layout DishCard::layOut(int width) const {
+  Layout out;
+  const int inner = std::max(0, width - 2 * kCardPadding);
+  // The main row: the text column taking what the order button leaves.
+  const bool button = shown(orderButton_);
+  const int textWidth = std::max(0, inner - (button ? kCardPadding + kOrderButtonSize : 0));
+  int minimum = 0, natural = 0;
+  textArea_->get_preferred_height_for_width(textWidth, minimum, natural);
+  out.text = Gtk::Allocation(kCardPadding, kCardPadding, textWidth, natural);
+  int column = natural;
+  if (shown(co2_)) {
+    int w = 0, h = 0;
+    co2_->get_preferred_width(minimum, w);
+    co2_->get_preferred_height_for_width(w, minimum, h);
+    out.co2 = Gtk::Allocation(kCardPadding, kCardPadding + column + kCo2Gap, w, h);
+    column += kCo2Gap + h;
+  }
+  if (button) {
+    out.order = Gtk::Allocation(width - kCardPadding - kOrderButtonSize, kCardPadding,
+                                kOrderButtonSize, kOrderButtonSize);
+  }
+  const int row = std::max(column, button ? kOrderButtonSize : 0);
+  out.height = kCardPadding + row + kCardPadding;
+  // The stepper row, at the right end.
+  if (shown(stepper_)) {
+    int w = 0, h = 0;
+    stepper_->get_preferred_width(minimum, w);
+    w = std::min(w, inner);
+    stepper_->get_preferred_height_for_width(w, minimum, h);
+    out.stepper = Gtk::Allocation(width - kCardPadding - w, out.height, w, h);
+    out.loader = Gtk::Allocation(width - kCardPadding - 8 - kStepperLoaderSize,
+                                 out.height + (h - kStepperLoaderSize) / 2, kStepperLoaderSize,
+                                 kStepperLoaderSize);
+    out.height += h + kCardPadding;
+  }
+  return out;
+}
+
+Gtk::SizeRequestMode DishCard::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void DishCard::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  // A card is as wide as its column and its text wraps anywhere: the text's own widths (two
+  // more shapings of it, the dearest part of a card) are not asked for. The controls beside and
+  // below it are what needs room.
+  int textColumn = 0;
+  if (shown(co2_)) {
+    int min = 0;
+    co2_->get_preferred_width(min, textColumn);
+  }
+  minimum = textColumn + (shown(orderButton_) ? kCardPadding + kOrderButtonSize : 0);
+  if (shown(stepper_)) {
+    int min = 0, nat = 0;
+    stepper_->get_preferred_width(min, nat);
+    minimum = std::max(minimum, nat);
+  }
+  minimum += 2 * kCardPadding;
+  natural = minimum;
+}
+
+void DishCard::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  minimum = natural = layOut(width).height;
+}
+
+void DishCard::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int minWidth = 0, naturalWidth = 0;
+  get_preferred_width_vfunc(minWidth, naturalWidth);
+  get_preferred_height_for_width_vfunc(naturalWidth, minimum, natural);
+}
+
+void DishCard::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void DishCard::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  const Layout places = layOut(allocation.get_width());
+  // Right to left, the row runs from the right: the text there, the order control at the left.
+  const bool mirrored = get_direction() == Gtk::TEXT_DIR_RTL;
+  auto place = [&](Gtk::Widget* child, const Gtk::Allocation& at) {
+    if (!shown(child)) return;
+    const int x = mirrored ? allocation.get_width() - at.get_x() - at.get_width() : at.get_x();
+    Gtk::Allocation a(allocation.get_x() + x, allocation.get_y() + at.get_y(), at.get_width(),
+                      at.get_height());
+    child->size_allocate(a);
+  };
+  place(textArea_, places.text);
+  place(co2_, places.co2);
+  place(orderButton_, places.order);
+  place(stepper_, places.stepper);
+  place(stepperLoader_, places.loader);
+}
+
+// ---- DishCard: children ----
+
+void DishCard::on_add(Gtk::Widget*) {
+  g_warning("DishCard places its own children");
+}
+
+void DishCard::on_remove(Gtk::Widget* child) {
+  if (child == nullptr) return;
+  if (child == textArea_) {
+    textArea_ = nullptr;
+    recipeText_ = nullptr;
+  } else if (child == co2_) {
+    co2_ = nullptr;
+  } else if (child == orderButton_) {
+    orderButton_ = nullptr;
+  } else if (child == stepper_) {
+    stepper_ = nullptr;
+  } else if (child == stepperLoader_) {
+    stepperLoader_ = nullptr;
+  } else {
+    return;
+  }
+  const bool visible = child->get_visible();
+  child->unparent();
+  if (visible && get_visible()) queue_resize();
+}
+
+void DishCard::forall_vfunc(gboolean, GtkCallback callback, gpointer callbackData) {
+  // A callback may remove the child it is given.
+  for (Gtk::Widget* child : children())
+    callback(child->gobj(), callbackData);
+}
+
+GType DishCard::child_type_vfunc() const {
+  return G_TYPE_NONE;
+}
+
+bool DishCard::on_focus(Gtk::DirectionType direction) {
+  // Tab goes through the controls in reading order: the text, the CO2 row, then the order
+  // control, whatever their places.
+  if (direction != Gtk::DIR_TAB_FORWARD && direction != Gtk::DIR_TAB_BACKWARD) {
+    return Gtk::Container::on_focus(direction);
+  }
+  std::vector<Gtk::Widget*> order = children();
+  if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
+  auto next = order.begin();
+  if (Gtk::Widget* current = get_focus_child()) {
+    next = std::find(order.begin(), order.end(), current);
+    if (next == order.end()) {
+      next = order.begin();
+    } else if ((*next)->child_focus(direction)) {
+      return true;
+    } else {
+      ++next;
+    }
+  }
+  for (; next != order.end(); ++next) {
+    if ((*next)->child_focus(direction)) return true;
+  }
+  return false;
 }
 
 bool DishCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -487,7 +855,7 @@ bool DishCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->rectangle(0, h - 1, w, 1);
     cr->fill();
   }
-  return Gtk::Box::on_draw(cr);
+  return Gtk::Container::on_draw(cr);
 }
 
 }  // namespace mensalo

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/container.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/models/dish_text_spans.h"
 #include "src/themes/color.h"
 
 namespace Gtk {
-class Overlay;
 class Spinner;
 }  // namespace Gtk
 
@@ -20,8 +20,10 @@ namespace mensalo {
 
 class AnimatedValue;
 class AppLocalizations;
+class Co2IndicatorFace;
 class DishDescription;
 class DishRichText;
+class DishTextLayout;
 class FoodDayDish;
 class PendingOrderEvent;
 class ShoppingCartInput;
@@ -99,12 +101,18 @@ class OrderButton : public Gtk::Button {
   bool cartBadge() const { return cartBadge_; }
   // Enabled and no request of the dish or its meal group pending.
   bool acceptsTap() const { return acceptsTap_; }
+  // What assistive technology reads (description: the dish, its status and the hint).
+  void describe(const std::string& name, const std::string& description);
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
 
  private:
   Gtk::Spinner* spinner_ = nullptr;
+  std::string accessibleName_;
+  std::string accessibleDescription_;
+  bool accessibleMade_ = false;
   char32_t icon_ = 0;
   Color fill_;
   Color border_;
@@ -119,7 +127,9 @@ class OrderButton : public Gtk::Button {
 // information, its CO2 row, and the order button or the amount stepper. It keeps no order state
 // of its own: refresh() shows the dish and the pending requests as they are now, keeping the
 // stepper (and what the user is typing into it) where the kind of control stays the same.
-class DishCard : public Gtk::Box {
+// A page holds dozens of cards, and its first frame costs about as much as its widgets: the card
+// lays its few controls out itself, and they draw their texts, marks and pictures themselves.
+class DishCard : public Gtk::Container {
  public:
   DishCard(const DishCardInput& input, DishCardActions actions, const PendingOrderEvent& pending);
   ~DishCard() override;
@@ -130,11 +140,14 @@ class DishCard : public Gtk::Box {
   const DishOrderLook& look() const { return look_; }
   // The text area (a button on a dish card).
   Gtk::Widget& textArea() { return *textArea_; }
-  DishRichText& text() { return *text_; }
+  // The text it shows.
+  const DishTextLayout& text() const;
   // Null where the card has none.
   OrderButton* orderButton() const { return orderButton_; }
   ShoppingCartInput* stepper() const { return stepper_; }
   Gtk::Button* co2Button() const { return co2_; }
+  // The CO2 row's picture and tip; null without a CO2 row.
+  Co2IndicatorFace* co2Indicator() const;
   // Null until a loader was first shown.
   Gtk::Spinner* stepperLoader() const { return stepperLoader_; }
   // The accessible texts of the order control.
@@ -148,29 +161,45 @@ class DishCard : public Gtk::Box {
                                                         const AppLocalizations* l10n);
 
  protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback,
+                    gpointer callbackData) override;
+  GType child_type_vfunc() const override;
+  bool on_focus(Gtk::DirectionType direction) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  void buildTextArea(const DishCardInput& input);
+  struct Layout;
+  // Where the children stand within a width; the card's height in `height`.
+  Layout layOut(int width) const;
+  void buildTextArea();
   void showText(const DishCardInput& input);
   void showCo2(const DishCardInput& input);
   void showOrderControl(const DishCardInput& input);
+  void showStepperLoader();
   void describeOrderButton(const DishCardInput& input);
-  void restyle();
+  // Takes a child out and deletes it.
+  void drop(Gtk::Widget* child);
+  // The children in reading order, which is also the order of Tab and of drawing.
+  std::vector<Gtk::Widget*> children() const;
 
   DishCardActions actions_;
   std::string cardId_;
   bool isDish_ = false;
   bool isLast_ = false;
   DishOrderLook look_;
-  Gtk::Box* mainRow_ = nullptr;
-  Gtk::Box* textColumn_ = nullptr;
   Gtk::Widget* textArea_ = nullptr;
-  DishRichText* text_ = nullptr;
+  DishRichText* recipeText_ = nullptr;
   Gtk::Button* co2_ = nullptr;
   std::optional<double> co2Kilograms_;
   OrderButton* orderButton_ = nullptr;
-  Gtk::Overlay* stepperOverlay_ = nullptr;
   ShoppingCartInput* stepper_ = nullptr;
   Gtk::Spinner* stepperLoader_ = nullptr;
   std::unique_ptr<AnimatedValue> stepperOpacity_;

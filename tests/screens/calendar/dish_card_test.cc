@@ -5,6 +5,8 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/togglebutton.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "src/models/dish.h"
 #include "src/models/food_day.h"
 #include "src/services/pending_order_event.h"
+#include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
 #include "src/widgets/shopping_cart_input.h"
 #include "src/widgets/widget_theme.h"
@@ -304,6 +307,137 @@ TEST_F(DishCardTest, TheCo2RowAppearsOnlyWithAValue) {
             "Menü 1\nLinsen\n\uE88E " +
                 lookupAppLocalizations("de")->screen_calendar_button_label_nutrition_information());
   test::writeCheckedPng(root(), "calendar_dish_card_co2");
+}
+
+// The card places its controls itself: the text at the padding, taking what the order button
+// leaves; the CO2 row under the text; the order button in the top right corner; the stepper row
+// at the right end below, its loader over the stepper's end.
+TEST_F(DishCardTest, TheCardPlacesItsControls) {
+  struct Case {
+    const char* name;
+    Json flags;
+    PendingOrderEvent pending;
+  };
+  const Json co2 = {{"co2Per100g", 0.2}, {"dishWeight", 0.4}};
+  const std::vector<Case> cases = {
+      {"order button", {{"isOrderable", true}}, {}},
+      {"order button and CO2 row",
+       {{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}},
+       {}},
+      {"stepper, CO2 row and loader",
+       {{"isOrderable", true},
+        {"allowMultipleDishOrders", true},
+        {"co2Per100g", 0.2},
+        {"dishWeight", 0.4}},
+       PendingOrderEvent({}, {}, {"day::g1"}, {"day::g1"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DishCard& shown = cardFor(c.flags, c.pending);
+    GtkWidget* cardWidget = GTK_WIDGET(shown.gobj());
+    const int width = shown.get_allocated_width();
+    ASSERT_EQ(width, 420);
+    const GdkRectangle text = test::boundsIn(GTK_WIDGET(shown.textArea().gobj()), cardWidget);
+    EXPECT_EQ(text.x, 15);
+    EXPECT_EQ(text.y, 15);
+    EXPECT_EQ(text.width, shown.orderButton() ? width - 15 - 50 - 15 - 15 : width - 30);
+    EXPECT_GT(text.height, 0);
+    int column = text.height;
+    if (Gtk::Button* row = shown.co2Button()) {
+      const GdkRectangle box = test::boundsIn(GTK_WIDGET(row->gobj()), cardWidget);
+      EXPECT_EQ(box.x, 15);
+      EXPECT_EQ(box.y, 15 + text.height + 4);
+      EXPECT_EQ(box.width, 14 + 5 + 100);
+      EXPECT_EQ(box.height,
+                static_cast<int>(std::ceil(shown.co2Indicator()->geometry().markerHeight)));
+      EXPECT_EQ(shown.co2Indicator()->originX(), 19);
+      column += 4 + box.height;
+    }
+    int bottom = 15 + column;
+    if (OrderButton* button = shown.orderButton()) {
+      const GdkRectangle box = test::boundsIn(GTK_WIDGET(button->gobj()), cardWidget);
+      EXPECT_EQ(box.x, width - 15 - 50);
+      EXPECT_EQ(box.y, 15);
+      bottom = 15 + std::max(column, 50);
+    }
+    if (ShoppingCartInput* stepper = shown.stepper()) {
+      const GdkRectangle box = test::boundsIn(GTK_WIDGET(stepper->gobj()), cardWidget);
+      EXPECT_EQ(box.x + box.width, width - 15);
+      EXPECT_EQ(box.y, 15 + column + 15);
+      ASSERT_NE(shown.stepperLoader(), nullptr);
+      const GdkRectangle loader =
+          test::boundsIn(GTK_WIDGET(shown.stepperLoader()->gobj()), cardWidget);
+      EXPECT_EQ(loader.width, 20);
+      EXPECT_EQ(loader.x + loader.width, box.x + box.width - 8);
+      EXPECT_EQ(loader.y + loader.height / 2, box.y + box.height / 2);
+      bottom = box.y + box.height;
+    }
+    EXPECT_EQ(shown.get_allocated_height(), bottom + 15);
+  }
+  test::writeCheckedPng(root(), "calendar_dish_card_stepper_loader");
+
+  // Right to left, the row runs from the right.
+  struct RightToLeft {
+    RightToLeft() { gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL); }
+    ~RightToLeft() { gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR); }
+  } rightToLeft;
+  DishCard& mirrored = cardFor({{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}});
+  GtkWidget* cardWidget = GTK_WIDGET(mirrored.gobj());
+  const int width = mirrored.get_allocated_width();
+  EXPECT_EQ(test::boundsIn(GTK_WIDGET(mirrored.orderButton()->gobj()), cardWidget).x, 15);
+  const GdkRectangle text = test::boundsIn(GTK_WIDGET(mirrored.textArea().gobj()), cardWidget);
+  EXPECT_EQ(text.x + text.width, width - 15);
+  const GdkRectangle row = test::boundsIn(GTK_WIDGET(mirrored.co2Button()->gobj()), cardWidget);
+  EXPECT_EQ(row.x + row.width, width - 15);
+  EXPECT_EQ(mirrored.co2Indicator()->originX(), 0);
+  test::writeCheckedPng(root(), "calendar_dish_card_right_to_left");
+}
+
+// Tab goes through a card's controls in reading order, each named for a screen reader.
+TEST_F(DishCardTest, TabGoesThroughTheCardInReadingOrder) {
+  auto l10n = lookupAppLocalizations("de");
+  const std::string text = l10n->screen_calendar_button_label_nutrition_information();
+  const std::string co2 = l10n->screen_calendar_co2_footprint_title();
+  const std::string order = l10n->screen_calendar_semantics_label_meal_from("2. März 2026");
+  cardFor({{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}});
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window->gobj(), {{"push button", text}, {"push button", co2}, {"push button", order}}));
+  // The accessible objects are made when asked for; what they say follows a refresh.
+  dish.ordered = true;
+  dish.isCancelable = true;
+  card->refresh(input, PendingOrderEvent());
+  EXPECT_NE(accessibleDescription(*card->orderButton()).find("bestellt"), std::string::npos);
+  EXPECT_NE(accessibleDescription(card->textArea()).find("Linsen"), std::string::npos);
+
+  cardFor({{"isOrderable", true}, {"allowMultipleDishOrders", true}});
+  const auto stops = WidgetTester::walkTab(window->gobj());
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[0].name, text);
+  // Then the stepper's own controls.
+  EXPECT_NE(stops[1].name, text);
+}
+
+// The CO2 row tells its amount to a screen reader; its tip opens while the pointer is over the
+// picture (not over the info mark) and a press dismisses it.
+TEST_F(DishCardTest, TheCo2RowTipsItsAmountOverThePicture) {
+  cardFor({{"isOrderable", true}, {"co2Per100g", 0.2}, {"dishWeight", 0.4}});
+  Gtk::Button* row = card->co2Button();
+  ASSERT_NE(row, nullptr);
+  Co2IndicatorFace* face = card->co2Indicator();
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->level(), 2);
+  EXPECT_EQ(face->tooltipMessage(), "0,8 kg CO\u2082");
+  EXPECT_EQ(accessibleDescription(*row), "0,8 kg CO\u2082");
+  GtkWidget* widget = GTK_WIDGET(row->gobj());
+  const int middle = row->get_allocated_height() / 2;
+  test::motionAt(widget, 5, middle);
+  EXPECT_FALSE(face->tooltipShown());
+  test::motionAt(widget, 19 + 50, middle);
+  EXPECT_TRUE(face->tooltipShown());
+  test::writeCheckedPng(root(), "calendar_dish_card_co2_tip");
+  test::pressAt(widget, 19 + 50, middle);
+  EXPECT_FALSE(face->tooltipShown());
+  test::releaseAt(widget, 19 + 50, middle);
 }
 
 TEST(CalendarOrderColor, TheContrastColourReadsBestOnTheFill) {

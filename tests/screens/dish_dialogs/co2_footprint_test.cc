@@ -108,6 +108,55 @@ TEST(Co2Levels, PortionTotalAndLocaleTexts) {
   }
 }
 
+bool near(Color a, Color b) {
+  return a.alpha() > 240 && std::abs(a.red() - b.red()) <= 8 &&
+         std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// The indicator draws its pictures itself: the marker of the level (in the level's colour) above
+// the scale's band, on that level's field and nowhere else; the scale's "CO2" mark at its left.
+TEST(Co2Indicator, DrawsTheMarkerOfItsLevelOnItsField) {
+  test::DialogPage page;
+  struct Case {
+    double kilograms;
+    int level;
+  };
+  for (const Case& c : std::vector<Case>{{0.5, 1}, {0.8, 2}, {1.0, 3}, {1.5, 4}, {2.5, 5}}) {
+    SCOPED_TRACE(c.level);
+    auto* indicator = Gtk::make_managed<Co2Indicator>(c.kilograms, "de", 150, false);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    column->set_halign(Gtk::ALIGN_START);
+    column->set_valign(Gtk::ALIGN_START);
+    column->pack_start(*indicator, false, false);
+    page.host.remove();
+    page.host.add(*column);
+    column->show_all();
+    test::settle(GTK_WIDGET(indicator->gobj()));
+    ASSERT_EQ(indicator->level(), c.level);
+    ASSERT_EQ(indicator->get_allocated_width(), 150);
+    const auto g = indicator->geometry();
+    GtkWidget* drawn = GTK_WIDGET(indicator->gobj());
+    // Above the scale's band, clear of the marker's frame and digit.
+    const int top = static_cast<int>(0.15 * g.markerHeight);
+    for (int level = 1; level <= 5; ++level) {
+      // Into the marker's box on its own level; a neighbour's marker would stand centred on the
+      // field, where this one's box has ended.
+      const auto there = Co2Indicator::geometryFor(150, level);
+      const double x = there.markerLeft + (level == c.level ? 0.25 : 0.5) * there.markerWidth;
+      const Color pixel = test::pixelAt(drawn, static_cast<int>(x), top);
+      if (level == c.level) {
+        EXPECT_TRUE(near(pixel, Co2Indicator::levelColorForLevel(level))) << pixel.toCss();
+      } else {
+        EXPECT_LT(pixel.alpha(), 128) << level << " " << pixel.toCss();
+      }
+    }
+    const Color mark = test::pixelAt(drawn, static_cast<int>(150 * 10 / 225.83),
+                                     static_cast<int>(g.markerHeight / 2));
+    EXPECT_TRUE(near(mark, Color(0xFF37474F))) << mark.toCss();
+  }
+  test::writeCheckedPng(page.root(), "co2_indicator_level_5");
+}
+
 TEST(Co2Indicator, MarkerSitsOnItsLevelAndTheTipOpensOnHover) {
   test::DialogPage page;
   VirtualClock clock;
@@ -133,9 +182,18 @@ TEST(Co2Indicator, MarkerSitsOnItsLevelAndTheTipOpensOnHover) {
   EXPECT_NEAR(g.markerWidth, 0.5787187839305103 * g.markerHeight, 1e-9);
   EXPECT_NEAR(g.markerLeft + g.markerWidth / 2, 100 * (94.705 + 2 * 28.35) / 225.83, 1e-9);
   EXPECT_EQ(indicator->get_allocated_height(), static_cast<int>(std::ceil(g.markerHeight)));
-  EXPECT_NE(WidgetTester::findByName(*indicator, "co2SelectedLevel_3"), nullptr);
-  EXPECT_NE(WidgetTester::findByName(*indicator, "co2ScaleAsset"), nullptr);
-  EXPECT_NE(WidgetTester::findByName(*indicator, "co2SelectedLevelShadow"), nullptr);
+  EXPECT_EQ(indicator->get_allocated_width(), 100);
+  // The pictures as drawn: the marker stands on its field, its shadow falls on the scale beside
+  // it.
+  GtkWidget* drawn = GTK_WIDGET(indicator->gobj());
+  const int markerRight = static_cast<int>(std::lround(g.markerLeft + g.markerWidth));
+  const int middle = static_cast<int>(g.markerHeight / 2);
+  const Color nearMarker = test::pixelAt(drawn, markerRight + 1, middle);
+  const Color clearOfIt = test::pixelAt(drawn, markerRight + 6, middle);
+  EXPECT_TRUE(near(clearOfIt, Co2Indicator::levelColorForLevel(4))) << clearOfIt.toCss();
+  EXPECT_LT(nearMarker.red() + nearMarker.green() + nearMarker.blue(),
+            clearOfIt.red() + clearOfIt.green() + clearOfIt.blue() - 20)
+      << nearMarker.toCss();
   EXPECT_EQ(indicator->tooltipMessage(), "1 kg CO\u2082");
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(indicator->gobj()))),
                "1 kg CO\u2082");
