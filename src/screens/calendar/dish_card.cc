@@ -3,7 +3,6 @@
 #include <atkmm/object.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/tooltip.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
+#include "src/widgets/icon_glyph_paint.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/shopping_cart_input.h"
 #include "src/widgets/widget_theme.h"
@@ -140,35 +140,6 @@ DishOrderLook DishOrderLook::of(const DishCardInput& input, const PendingOrderEv
 // ---- OrderButton ----
 
 namespace {
-
-// One glyph of the icon font centred on a point: the button draws its icons itself, a page
-// holds dozens of these buttons.
-void drawGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint, int size, Color color,
-               double cx, double cy) {
-  if (codepoint == 0) return;
-  // Each glyph is shaped once for the process: a page draws dozens of the same few.
-  static std::map<std::pair<char32_t, int>, PangoLayout*> shaped;
-  PangoLayout*& layout = shaped[{codepoint, size}];
-  if (layout == nullptr) {
-    char text[8] = {};
-    g_unichar_to_utf8(static_cast<gunichar>(codepoint), text);
-    layout = pango_cairo_create_layout(cr->cobj());
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, ui::kIconFontFamily);
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_text(layout, text, -1);
-  } else {
-    pango_cairo_update_layout(cr->cobj(), layout);
-  }
-  PangoRectangle ink;
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
-  setSourceColor(cr, color);
-  cr->move_to(cx - logical.width / 2.0 - logical.x, cy - logical.height / 2.0 - logical.y);
-  pango_cairo_show_layout(cr->cobj(), layout);
-}
 
 // The text area of a dish: a button that draws the dish's rich text itself.
 class DishTextButton : public Gtk::Button {
@@ -297,8 +268,8 @@ class Co2RowButton : public Gtk::Button {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double glyphX =
         mirrored() ? get_allocated_width() - kCo2InfoSize / 2.0 : kCo2InfoSize / 2.0;
-    drawGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary, glyphX,
-              get_allocated_height() / 2.0);
+    paintIconGlyph(cr, icons::kInfo, kCo2InfoSize, WidgetTheme::current().colorScheme.primary,
+                   glyphX, get_allocated_height() / 2.0);
     face_.draw(cr);
     return Gtk::Button::on_draw(cr);
   }
@@ -393,9 +364,9 @@ bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   setSourceColor(cr, border_);
   cr->set_line_width(borderWidth_);
   cr->stroke();
-  drawGlyph(cr, icon_, 40, foreground_, w / 2, h / 2);
+  paintIconGlyph(cr, icon_, 40, foreground_, w / 2, h / 2);
   // The cart mark in the lower left corner, 4 px in.
-  if (cartBadge_) drawGlyph(cr, icons::kShoppingCart, 12, foreground_, 4 + 6, h - 4 - 6);
+  if (cartBadge_) paintIconGlyph(cr, icons::kShoppingCart, 12, foreground_, 4 + 6, h - 4 - 6);
   return Gtk::Button::on_draw(cr);
 }
 
