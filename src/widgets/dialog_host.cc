@@ -19,6 +19,11 @@
 
 namespace mensalo {
 
+namespace {
+// How far the picture behind a dialog is blurred, in logical pixels.
+constexpr double kBackdropSigma = 5.0;
+}  // namespace
+
 // Covers the layers beneath with their blurred picture and black at alpha 150; takes every
 // pointer event so nothing beneath reacts.
 class DialogHost::Barrier : public Gtk::DrawingArea {
@@ -35,8 +40,21 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
 
   // The dialog above: what it redraws is no change of the page beneath.
   void setDialog(Gtk::Widget* dialog) { dialog_ = dialog; }
+  // Asked to take the picture anew when the page beneath has changed.
+  void setOnBeneathChanged(std::function<void()> onChanged) {
+    onBeneathChanged_ = std::move(onChanged);
+  }
 
-  // The next draw takes a new picture of what lies beneath.
+  // The blurred picture of what lies beneath, drawn apart from the window by the host.
+  void setPicture(Cairo::RefPtr<Cairo::ImageSurface> picture) {
+    refresh_.cancel();
+    backdrop_ = std::move(picture);
+    // The redraw this asks for is no change beneath.
+    ownRedraw_ = true;
+    queue_draw();
+  }
+
+  // The next draw takes a new picture of what lies beneath from the window.
   void invalidate() {
     refresh_.cancel();
     backdrop_.clear();
@@ -50,10 +68,18 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
     // so later redraws cost no blur. A redraw outside the dialog means the page beneath has
     // changed (it was filled in or laid out anew after the dialog opened): the picture follows
     // it shortly after.
-    if (backdrop_ && !refresh_.isActive() && !insideDialog(cr)) {
-      refresh_.start(kRefreshMs, [this] { invalidate(); });
+    if (ownRedraw_) {
+      ownRedraw_ = false;
+    } else if (backdrop_ && !refresh_.isActive() && !insideDialog(cr)) {
+      refresh_.start(kRefreshMs, [this] {
+        if (onBeneathChanged_) {
+          onBeneathChanged_();
+        } else {
+          invalidate();
+        }
+      });
     }
-    if (!backdrop_) backdrop_ = blurredBackdropFromTarget(cr, w, h);
+    if (!backdrop_) backdrop_ = blurredBackdropFromTarget(cr, w, h, kBackdropSigma);
     if (backdrop_) {
       cr->save();
       cr->rectangle(0, 0, w, h);
@@ -98,7 +124,9 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   }
 
   std::function<void()> onTap_;
+  std::function<void()> onBeneathChanged_;
   Gtk::Widget* dialog_ = nullptr;
+  bool ownRedraw_ = false;
   Cairo::RefPtr<Cairo::ImageSurface> backdrop_;
   Timer refresh_;
   bool pressed_ = false;
@@ -203,6 +231,12 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   route->dialog = Gtk::manage(dialog.release());
   route->slot->pack_start(*route->dialog, true, true);
   route->barrier->setDialog(route->slot);
+  route->barrier->setOnBeneathChanged([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) refreshBackdrops();
+  });
+  // Drawn apart from the window before the dialog is shown: what the window's last frame left in
+  // its buffer may already hold other layers.
+  if (auto picture = pictureBeneath(routes_.size())) route->barrier->setPicture(picture);
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     if (Gtk::Widget* focus = window->get_focus()) g_weak_ref_set(&route->opener, focus->gobj());
   }
@@ -226,7 +260,7 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
                 allocation.get_width() != pageWidth_ || allocation.get_height() != pageHeight_;
             pageWidth_ = allocation.get_width();
             pageHeight_ = allocation.get_height();
-            if (changed && !routes_.empty()) refreshBackdrops();
+            if (changed && !routes_.empty()) scheduleBackdropRefresh();
           });
     }
   }
@@ -367,12 +401,62 @@ void DialogHost::on_size_allocate(Gtk::Allocation& allocation) {
   if (allocation.get_width() == lastWidth_ && allocation.get_height() == lastHeight_) return;
   lastWidth_ = allocation.get_width();
   lastHeight_ = allocation.get_height();
-  if (!routes_.empty()) refreshBackdrops();
+  if (!routes_.empty()) scheduleBackdropRefresh();
+}
+
+void DialogHost::scheduleBackdropRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  // Not while GTK allocates: the page is drawn apart once its new layout stands.
+  Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)]() {
+    if (alive.expired()) return;
+    refreshPending_ = false;
+    if (!routes_.empty()) refreshBackdrops();
+  });
 }
 
 void DialogHost::refreshBackdrops() {
-  for (auto& route : routes_)
-    route->barrier->invalidate();
+  // Lowest first: a higher barrier's picture holds the lower barriers as they draw now.
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    if (auto picture = pictureBeneath(i)) {
+      routes_[i]->barrier->setPicture(picture);
+    } else {
+      routes_[i]->barrier->invalidate();
+    }
+  }
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers) {
+  const int w = get_allocated_width(), h = get_allocated_height();
+  Gtk::Widget* page = get_child();
+  Gtk::Widget* top = get_toplevel();
+  if (w <= 1 || h <= 1 || page == nullptr || !page->get_mapped() || top == nullptr) return {};
+  const int scale = get_scale_factor();
+  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
+  cairo_surface_set_device_scale(image->cobj(), scale, scale);
+  auto cr = Cairo::Context::create(image);
+  // The window's own background shows where the page paints none.
+  gtk_render_background(top->get_style_context()->gobj(), cr->cobj(), 0, 0, w, h);
+  auto drawAt = [&](Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    if (!widget.get_mapped() ||
+        !gtk_widget_translate_coordinates(widget.gobj(), GTK_WIDGET(gobj()), 0, 0, &x, &y)) {
+      return;
+    }
+    cr->save();
+    cr->translate(x, y);
+    gtk_widget_draw(widget.gobj(), cr->cobj());
+    cr->restore();
+  };
+  drawAt(*page);
+  for (std::size_t i = 0; i < layers && i < routes_.size(); ++i) {
+    drawAt(*routes_[i]->barrier);
+    drawAt(*routes_[i]->slot);
+  }
+  image->flush();
+  blurImageSurface(image, kBackdropSigma * scale);
+  image->mark_dirty();
+  return image;
 }
 
 }  // namespace mensalo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cairomm/surface.h>
 #include <glibmm/extraclassinit.h>
 #include <gtkmm/overlay.h>
 
@@ -55,6 +56,10 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   void close(std::size_t index, std::any result);
   void restoreFocus(Route& closed);
   void refreshBackdrops();
+  void scheduleBackdropRefresh();
+  // The blurred picture of the page and the lowest `layers` dialogs, drawn apart from the window;
+  // null before the page is shown.
+  Cairo::RefPtr<Cairo::ImageSurface> pictureBeneath(std::size_t layers);
   void updateSensitivity();
   bool onKeyPress(GdkEventKey* event);
 
@@ -69,6 +74,7 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   int pageWidth_ = -1;
   int pageHeight_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool refreshPending_ = false;
 };
 
 }  // namespace mensalo
