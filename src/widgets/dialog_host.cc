@@ -194,6 +194,46 @@ DialogHost::~DialogHost() {
 void DialogHost::on_realize() {
   Gtk::Overlay::on_realize();
   UtilService::followFrames(*this);
+  // After each frame's layout the dialog layers go back to the top: the layers of every overlay
+  // share the window's stack, and an overlay of the page that lays itself out again raises its
+  // own above them (a dialog's barrier above its dialog, a page's part above both).
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()))) {
+    g_signal_connect_object(
+        clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer host) {
+          static_cast<DialogHost*>(Glib::wrap(GTK_WIDGET(host), false))->restackLayers();
+        }),
+        gobj(), G_CONNECT_AFTER);
+  }
+}
+
+void DialogHost::restackLayers() {
+  // Top first, as the window keeps its children: the last dialog, its barrier, the one before...
+  std::vector<GdkWindow*> wanted;
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+    for (Gtk::Widget* layer :
+         {static_cast<Gtk::Widget*>((*it)->slot), static_cast<Gtk::Widget*>((*it)->barrier)}) {
+      GdkWindow* window = gtk_widget_get_parent_window(GTK_WIDGET(layer->gobj()));
+      if (window == nullptr || !layer->get_mapped() ||
+          window == gtk_widget_get_window(GTK_WIDGET(gobj()))) {
+        return;
+      }
+      wanted.push_back(window);
+    }
+  }
+  if (wanted.empty()) return;
+  // Already on top in this order (most frames): raising would only cost a redraw.
+  GList* children = gdk_window_peek_children(gdk_window_get_parent(wanted.front()));
+  bool inPlace = true;
+  for (GdkWindow* window : wanted) {
+    if (children == nullptr || children->data != window) {
+      inPlace = false;
+      break;
+    }
+    children = children->next;
+  }
+  if (inPlace) return;
+  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it)
+    gdk_window_raise(*it);
 }
 
 DialogHost* DialogHost::of(const Gtk::Widget& context) {

@@ -56,6 +56,8 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   void close(std::size_t index, std::any result);
   void restoreFocus(Route& closed);
   void refreshBackdrops();
+  // Raises each dialog's barrier and then the dialog above every other layer of the window.
+  void restackLayers();
   void scheduleBackdropRefresh();
   // The blurred picture of the page and the lowest `layers` dialogs, drawn apart from the window;
   // null before the page is shown.
