@@ -5,6 +5,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -480,6 +481,45 @@ TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
 INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "filled_in" : "laid_out_anew");
 });
+
+// Every overlay's layers share the window's stack, and an overlay that lays itself out again
+// raises its layers: an overlay of the page beneath (a calendar's scrollbar, a card's parts) that
+// did so after a dialog opened covered the dialog with its own barrier.
+TEST(DialogLayer, TheDialogStaysOnTopOfLayersThePageRaisesAfterItOpened) {
+  test::initComponentTests();
+  Gtk::Window window;
+  DialogHost host;
+  Gtk::Overlay page;
+  ColourPage background;
+  page.add(background);
+  auto* mark = Gtk::make_managed<Gtk::DrawingArea>();
+  mark->set_size_request(20, 20);
+  mark->set_halign(Gtk::ALIGN_START);
+  mark->set_valign(Gtk::ALIGN_START);
+  page.add_overlay(*mark);
+  host.add(page);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 500, 400);
+  auto shown = host.push(labelDialog("notice"), true);
+  GtkWidget* root = GTK_WIDGET(window.gobj());
+  GtkWidget* slot = WidgetTester::findByName(root, "dialog_slot");
+  GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
+  test::settle(barrier);
+  // The page's overlay lays itself out again, alone, and so raises its layer.
+  gtk_widget_queue_allocate(GTK_WIDGET(page.gobj()));
+  test::settle(barrier);
+  test::waitForFrame(50);
+  WidgetTester::pump();
+  GList* top = gdk_window_peek_children(gdk_window_get_parent(gtk_widget_get_parent_window(slot)));
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->data, gtk_widget_get_parent_window(slot))
+      << "a layer of the page covers the dialog";
+  ASSERT_NE(top->next, nullptr);
+  EXPECT_EQ(top->next->data, gtk_widget_get_parent_window(barrier));
+  host.popTop();
+  WidgetTester::pump();
+}
 
 }  // namespace
 }  // namespace mensalo
