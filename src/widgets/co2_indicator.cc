@@ -376,49 +376,31 @@ void Co2Indicator::get_preferred_height_vfunc(int& minimum, int& natural) const 
 void Co2Indicator::on_realize() {
   set_realized(true);
   set_window(get_parent_window());
-  const Gtk::Allocation allocation = get_allocation();
-  GdkWindowAttr attributes{};
-  attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.wclass = GDK_INPUT_ONLY;
-  attributes.x = allocation.get_x();
-  attributes.y = allocation.get_y();
-  attributes.width = allocation.get_width();
-  attributes.height = allocation.get_height();
-  attributes.event_mask = gtk_widget_get_events(GTK_WIDGET(gobj())) | GDK_ENTER_NOTIFY_MASK |
-                          GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK;
   // A click cursor while over the indicator.
-  attributes.cursor = gdk_cursor_new_from_name(get_display()->gobj(), "pointer");
-  const int mask = GDK_WA_X | GDK_WA_Y | (attributes.cursor != nullptr ? GDK_WA_CURSOR : 0);
-  input_ = gdk_window_new(get_parent_window()->gobj(), &attributes, mask);
-  if (attributes.cursor != nullptr) g_object_unref(attributes.cursor);
-  gtk_widget_register_window(GTK_WIDGET(gobj()), input_);
+  input_.create(*this,
+                GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
+                    GDK_BUTTON_RELEASE_MASK,
+                "pointer");
 }
 
 void Co2Indicator::on_unrealize() {
-  if (input_ != nullptr) {
-    gtk_widget_unregister_window(GTK_WIDGET(gobj()), input_);
-    gdk_window_destroy(input_);
-    input_ = nullptr;
-  }
+  input_.destroy(*this);
   Gtk::Widget::on_unrealize();
 }
 
 void Co2Indicator::on_map() {
   Gtk::Widget::on_map();
-  if (input_ != nullptr) gdk_window_show(input_);
+  input_.show();
 }
 
 void Co2Indicator::on_unmap() {
-  if (input_ != nullptr) gdk_window_hide(input_);
+  input_.hide();
   Gtk::Widget::on_unmap();
 }
 
 void Co2Indicator::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
-  if (input_ != nullptr) {
-    gdk_window_move_resize(input_, allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                           allocation.get_height());
-  }
+  input_.place(allocation);
   // The marker's shadow falls a little outside the indicator.
   const int extra = face_->shadowReach();
   set_clip(Gtk::Allocation(allocation.get_x() - extra, allocation.get_y() - extra,

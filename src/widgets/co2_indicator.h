@@ -9,6 +9,7 @@
 
 #include "mensalo/async/scheduler.h"
 #include "src/themes/color.h"
+#include "src/widgets/input_window.h"
 
 typedef struct _GtkPopover GtkPopover;
 
@@ -99,7 +100,7 @@ class Co2Indicator : public Gtk::Widget {
   std::unique_ptr<Co2IndicatorFace> face_;
   bool showTooltipOnHover_;
   // Takes the pointer over the indicator (the widget draws on its parent's window).
-  GdkWindow* input_ = nullptr;
+  InputWindow input_;
 };
 
 // What an indicator shows and how its tip opens, for whichever widget draws it (the indicator

@@ -72,11 +72,7 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
       ownRedraw_ = false;
     } else if (backdrop_ && !refresh_.isActive() && !insideDialog(cr)) {
       refresh_.start(kRefreshMs, [this] {
-        if (onBeneathChanged_) {
-          onBeneathChanged_();
-        } else {
-          invalidate();
-        }
+        if (onBeneathChanged_) onBeneathChanged_();
       });
     }
     if (!backdrop_) backdrop_ = blurredBackdropFromTarget(cr, w, h, kBackdropSigma);

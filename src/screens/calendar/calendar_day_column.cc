@@ -21,6 +21,7 @@
 #include "src/widgets/card_button.h"
 #include "src/widgets/dish_rich_text.h"
 #include "src/widgets/icon_glyph_paint.h"
+#include "src/widgets/input_window.h"
 #include "src/widgets/linked_day_scroll.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/text_layout.h"
@@ -99,44 +100,25 @@ class MealGroupHeader : public Gtk::Box {
   // theirs, takes the clicks on it, so that none reaches a covered card's buttons.
   void on_realize() override {
     Gtk::Box::on_realize();
-    const Gtk::Allocation a = get_allocation();
-    GdkWindowAttr attributes{};
-    attributes.x = a.get_x();
-    attributes.y = a.get_y();
-    attributes.width = a.get_width();
-    attributes.height = a.get_height();
-    attributes.wclass = GDK_INPUT_ONLY;
-    attributes.window_type = GDK_WINDOW_CHILD;
-    attributes.event_mask = gtk_widget_get_events(GTK_WIDGET(gobj())) | GDK_BUTTON_PRESS_MASK |
-                            GDK_BUTTON_RELEASE_MASK | GDK_TOUCH_MASK;
-    input_ =
-        gdk_window_new(gtk_widget_get_window(GTK_WIDGET(gobj())), &attributes, GDK_WA_X | GDK_WA_Y);
-    gtk_widget_register_window(GTK_WIDGET(gobj()), input_);
+    input_.create(*this, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_TOUCH_MASK);
   }
   void on_unrealize() override {
-    if (input_ != nullptr) {
-      gtk_widget_unregister_window(GTK_WIDGET(gobj()), input_);
-      gdk_window_destroy(input_);
-      input_ = nullptr;
-    }
+    input_.destroy(*this);
     Gtk::Box::on_unrealize();
   }
   void on_map() override {
     // Shown (and so raised) before the eye is mapped, which stays above it.
-    if (input_ != nullptr) gdk_window_show(input_);
+    input_.show();
     Gtk::Box::on_map();
     raise();
   }
   void on_unmap() override {
-    if (input_ != nullptr) gdk_window_hide(input_);
+    input_.hide();
     Gtk::Box::on_unmap();
   }
   void on_size_allocate(Gtk::Allocation& allocation) override {
     Gtk::Box::on_size_allocate(allocation);
-    if (input_ != nullptr) {
-      gdk_window_move_resize(input_, allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                             allocation.get_height());
-    }
+    input_.place(allocation);
     raise();
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -196,11 +178,12 @@ class MealGroupHeader : public Gtk::Box {
   // Above the cards' windows, with the eye above it; cards built or changed later put theirs on
   // top, so this runs on every allocation, but restacks only when another window covers it.
   void raise() {
-    if (input_ == nullptr || !get_mapped()) return;
+    GdkWindow* input = input_.get();
+    if (input == nullptr || !get_mapped()) return;
     bool covered = false;
-    for (GList* l = gdk_window_peek_children(gdk_window_get_parent(input_)); l; l = l->next) {
+    for (GList* l = gdk_window_peek_children(gdk_window_get_parent(input)); l; l = l->next) {
       auto* window = static_cast<GdkWindow*>(l->data);
-      if (window == input_) break;
+      if (window == input) break;
       gpointer owner = nullptr;
       gdk_window_get_user_data(window, &owner);
       // Other headers may lie above: headers never overlap each other.
@@ -210,7 +193,7 @@ class MealGroupHeader : public Gtk::Box {
       }
     }
     if (!covered) return;
-    gdk_window_raise(input_);
+    gdk_window_raise(input);
     if (GdkWindow* eye = gtk_button_get_event_window(GTK_BUTTON(toggle_->gobj()))) {
       gdk_window_raise(eye);
     }
@@ -219,7 +202,7 @@ class MealGroupHeader : public Gtk::Box {
   std::string name_;
   std::function<void()> onToggle_;
   VisibilityToggle* toggle_ = nullptr;
-  GdkWindow* input_ = nullptr;
+  InputWindow input_;
   Glib::RefPtr<Pango::Layout> layout_;
   Pango::FontDescription font_;
   int spacing_ = 0;

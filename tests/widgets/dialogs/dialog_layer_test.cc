@@ -442,6 +442,29 @@ class ColourPage : public Gtk::DrawingArea {
   int height_ = 10;
 };
 
+// A 500 x 400 window whose dialog host holds the page, with a dialog open over it.
+struct DialogOverPage {
+  explicit DialogOverPage(Gtk::Widget& page) {
+    host.add(page);
+    window.add(host);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 500, 400);
+    shown = host.push(labelDialog("notice"), true);
+    barrier = WidgetTester::findByName(root(), "dialog_barrier");
+    test::settle(barrier);
+  }
+  ~DialogOverPage() {
+    host.popTop();
+    WidgetTester::pump();
+  }
+  GtkWidget* root() { return GTK_WIDGET(window.gobj()); }
+
+  Gtk::Window window;
+  DialogHost host;
+  Future<std::any> shown;
+  GtkWidget* barrier = nullptr;
+};
+
 // The page beneath changes after the dialog opened: a frame that learns the window's width
 // lays it out anew, a home whose news arrive is filled in at the same size. The picture behind
 // the dialog follows either.
@@ -451,31 +474,20 @@ TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
   const bool sameSize = GetParam();
   test::initComponentTests();
   VirtualClock clock;
-  Gtk::Window window;
-  DialogHost host;
   ColourPage page;
-  host.add(page);
-  window.add(host);
-  window.show_all();
-  WidgetTester::resize(window.gobj(), 500, 400);
-  auto shown = host.push(labelDialog("notice"), true);
-  GtkWidget* root = GTK_WIDGET(window.gobj());
-  GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
-  test::settle(barrier);
-  Color before = test::pixelAt(root, 10, 10);
+  DialogOverPage open(page);
+  Color before = test::pixelAt(open.root(), 10, 10);
   EXPECT_GT(before.red(), before.blue()) << before.toCss();
   if (sameSize) {
     page.recolour(0, 1);
   } else {
     page.relayout(0, 1);
   }
-  test::settle(barrier);
+  test::settle(open.barrier);
   clock.advance(1000);
-  test::settle(barrier);
-  Color after = test::pixelAt(root, 10, 10);
+  test::settle(open.barrier);
+  Color after = test::pixelAt(open.root(), 10, 10);
   EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
-  host.popTop();
-  WidgetTester::pump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {
@@ -487,8 +499,6 @@ INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](co
 // did so after a dialog opened covered the dialog with its own barrier.
 TEST(DialogLayer, TheDialogStaysOnTopOfLayersThePageRaisesAfterItOpened) {
   test::initComponentTests();
-  Gtk::Window window;
-  DialogHost host;
   Gtk::Overlay page;
   ColourPage background;
   page.add(background);
@@ -497,18 +507,11 @@ TEST(DialogLayer, TheDialogStaysOnTopOfLayersThePageRaisesAfterItOpened) {
   mark->set_halign(Gtk::ALIGN_START);
   mark->set_valign(Gtk::ALIGN_START);
   page.add_overlay(*mark);
-  host.add(page);
-  window.add(host);
-  window.show_all();
-  WidgetTester::resize(window.gobj(), 500, 400);
-  auto shown = host.push(labelDialog("notice"), true);
-  GtkWidget* root = GTK_WIDGET(window.gobj());
-  GtkWidget* slot = WidgetTester::findByName(root, "dialog_slot");
-  GtkWidget* barrier = WidgetTester::findByName(root, "dialog_barrier");
-  test::settle(barrier);
+  DialogOverPage open(page);
+  GtkWidget* slot = WidgetTester::findByName(open.root(), "dialog_slot");
   // The page's overlay lays itself out again, alone, and so raises its layer.
   gtk_widget_queue_allocate(GTK_WIDGET(page.gobj()));
-  test::settle(barrier);
+  test::settle(open.barrier);
   test::waitForFrame(50);
   WidgetTester::pump();
   GList* top = gdk_window_peek_children(gdk_window_get_parent(gtk_widget_get_parent_window(slot)));
@@ -516,9 +519,7 @@ TEST(DialogLayer, TheDialogStaysOnTopOfLayersThePageRaisesAfterItOpened) {
   EXPECT_EQ(top->data, gtk_widget_get_parent_window(slot))
       << "a layer of the page covers the dialog";
   ASSERT_NE(top->next, nullptr);
-  EXPECT_EQ(top->next->data, gtk_widget_get_parent_window(barrier));
-  host.popTop();
-  WidgetTester::pump();
+  EXPECT_EQ(top->next->data, gtk_widget_get_parent_window(open.barrier));
 }
 
 }  // namespace
