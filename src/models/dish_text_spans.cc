@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 #include "src/extensions/base64.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -204,6 +207,17 @@ std::shared_ptr<GdkPixbuf> decodeInlineImage(const std::vector<std::uint8_t>& by
 }
 
 double measureLetterHeight(const DishTextStyle& style) {
+  // Every dish text of a page asks for the same few fonts (while the fonts installed stay).
+  using Key = std::tuple<std::string, double, int, unsigned>;
+  static std::mutex mutex;
+  static std::map<Key, double> known;
+  const Key key{style.fontFamily, style.fontSize.value_or(kDefaultFontSize),
+                style.fontWeight.value_or(400),
+                pango_font_map_get_serial(pango_cairo_font_map_get_default())};
+  {
+    std::lock_guard lock(mutex);
+    if (auto found = known.find(key); found != known.end()) return found->second;
+  }
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* font = pango_font_description_new();
@@ -225,6 +239,8 @@ double measureLetterHeight(const DishTextStyle& style) {
   pango_font_description_free(font);
   g_object_unref(layout);
   g_object_unref(context);
+  std::lock_guard lock(mutex);
+  known[key] = height;
   return height;
 }
 

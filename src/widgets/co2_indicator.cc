@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/svg_image.h"
 #include "src/extensions/display_language.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -45,22 +45,16 @@ const Color kShadow{0x66000000};
 
 // An artwork rendered at a size, once for the process: a page shows the same scale and the same
 // few markers dozens of times, and rendering an SVG costs far more than painting its pixels.
-const Cairo::RefPtr<Cairo::ImageSurface>& renderedAsset(const std::string& asset, int width,
-                                                        int height, int scale) {
-  using Key = std::tuple<std::string, int, int, int>;
-  static auto* rendered = new std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>>();
-  auto& surface = (*rendered)[Key{asset, width, height, scale}];
-  if (!surface) {
-    surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(1, width * scale),
-                                          std::max(1, height * scale));
-    cairo_surface_set_device_scale(surface->cobj(), scale, scale);
-    ui::SvgPicture picture;
-    if (picture.load(ui::assetPath(asset))) {
-      auto cr = Cairo::Context::create(surface);
-      picture.render(cr->cobj(), width, height, ui::BoxFit::fill, ui::Alignment::center());
-    }
-  }
-  return surface;
+Cairo::RefPtr<Cairo::ImageSurface> renderedAsset(const std::string& asset, int width, int height,
+                                                 int scale) {
+  return cachedPicture("asset " + asset, std::max(1, width), std::max(1, height), scale,
+                       [&](const Cairo::RefPtr<Cairo::Context>& pc) {
+                         ui::SvgPicture picture;
+                         if (picture.load(ui::assetPath(asset))) {
+                           picture.render(pc->cobj(), width, height, ui::BoxFit::fill,
+                                          ui::Alignment::center());
+                         }
+                       });
 }
 
 void paintAsset(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& asset, int x, int y,
@@ -240,19 +234,12 @@ void Co2IndicatorFace::draw(const Cairo::RefPtr<Cairo::Context>& cr) const {
   const int reach = shadowReach();
   const int w = pixelWidth() + 2 * reach;
   const int h = pixelHeight() + 2 * reach;
-  using Key = std::tuple<int, double, int>;
-  static auto* composed = new std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>>();
-  auto& picture = (*composed)[Key{*level_, width_, scale}];
-  if (!picture) {
-    picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
-    cairo_surface_set_device_scale(picture->cobj(), scale, scale);
-    auto pc = Cairo::Context::create(picture);
-    pc->translate(reach, reach);
-    paintPicture(pc, scale);
-  }
-  cr->set_source(picture, x_ - reach, y_ - reach);
-  cr->rectangle(x_ - reach, y_ - reach, w, h);
-  cr->fill();
+  const std::string key = "co2-indicator " + std::to_string(*level_) + " " + std::to_string(width_);
+  paintCachedPicture(cr, key, w, h, scale, x_ - reach, y_ - reach,
+                     [&](const Cairo::RefPtr<Cairo::Context>& pc) {
+                       pc->translate(reach, reach);
+                       paintPicture(pc, scale);
+                     });
 }
 
 const std::string& Co2IndicatorFace::updateTooltipText() {

@@ -277,6 +277,26 @@ void DayPager::settle() {
   pageSettled_.emit(page);
 }
 
+bool DayPager::isVisiblePage(int index) const {
+  auto [first, last] = visibleRange();
+  return index >= first && index <= last;
+}
+
+std::optional<std::pair<int, int>> DayPager::pageSize() const {
+  if (width_ > 1 && height_ > 1) {
+    return std::pair{static_cast<int>(std::ceil(pageExtent())), height_};
+  }
+  auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+  if (window == nullptr || !window->get_is_toplevel()) return std::nullopt;
+  // Its allocation, or before it is shown the size it opens with (asking the display for the
+  // window's size is a round trip).
+  int width = window->get_allocated_width();
+  int height = window->get_allocated_height();
+  if (width <= 1 || height <= 1) window->get_default_size(width, height);
+  if (width <= 1 || height <= 1) return std::nullopt;
+  return std::pair{std::max(1, width / perPage_), height};
+}
+
 // ---- lazy pages ----
 
 void DayPager::updateBuiltPages() {

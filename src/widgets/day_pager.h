@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "src/widgets/day_pager_port.h"
@@ -62,6 +63,10 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   std::vector<int> builtPages() const;
   // Pages whose days are on screen now, leftmost first.
   std::vector<int> visiblePages() const;
+  bool isVisiblePage(int index) const;
+  // The size of one page on screen: its share of the row, or before the row's first layout the
+  // window's share; none outside a window.
+  std::optional<std::pair<int, int>> pageSize() const;
   // Room kept free at the end of the row, for a scrollbar that stands over it.
   void setEndPadding(int pixels);
   // The name a screen reader gives the row.

@@ -110,6 +110,13 @@ void DishTextLayout::forget() const {
   kept_ = nullptr;
 }
 
+void DishTextLayout::forgetIfRestyled() const {
+  if (!widths_ && heights_.empty() && kept_ == nullptr) return;
+  if (pango_context_get_serial(gtk_widget_get_pango_context(owner_.gobj())) != contextSerial_) {
+    forget();
+  }
+}
+
 void DishTextLayout::setSpans(std::vector<DishSpan> spans) {
   spans_ = std::move(spans);
   text_ = toPangoText(spans_);
@@ -126,6 +133,7 @@ void DishTextLayout::setCentered(bool centered) {
 
 PangoLayout* DishTextLayout::layoutAt(int width) const {
   PangoContext* context = gtk_widget_get_pango_context(owner_.gobj());
+  contextSerial_ = pango_context_get_serial(context);
   pango_cairo_context_set_shape_renderer(
       context, drawShape, const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_), nullptr);
   PangoLayout* layout = pango_layout_new(context);
@@ -258,9 +266,9 @@ DishRichText::~DishRichText() {
 }
 
 void DishRichText::on_style_updated() {
-  // Font settings and the text scale reach the layout through the widget's style.
-  layout_.forget();
   Gtk::DrawingArea::on_style_updated();
+  // Font settings and the text scale reach the layout through the widget's style.
+  layout_.forgetIfRestyled();
 }
 
 void DishRichText::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {

@@ -34,6 +34,11 @@ class DishTextLayout {
   void setCentered(bool centered);
   // Forgets the measures and the kept layout: the font, the text scale or the screen changed.
   void forget() const;
+  // forget() when what the widget's style gives the text (font settings, resolution) changed
+  // since the text was laid out; called after the widget took its new style. Most new styles
+  // (a widget put in its place, the window's focus) change nothing of it, and shaping the text is
+  // the dearest part of a card.
+  void forgetIfRestyled() const;
 
   // The text as laid out, pictures as U+FFFC.
   const std::string& text() const { return text_.text; }
@@ -67,6 +72,8 @@ class DishTextLayout {
   mutable std::map<int, int> heights_;
   mutable PangoLayout* kept_ = nullptr;
   mutable int keptWidth_ = 0;
+  // The owner's text settings the measures were taken with.
+  mutable unsigned contextSerial_ = 0;
 };
 
 // What a screen reader reads of spans: the runs' texts and the pictures' labels.

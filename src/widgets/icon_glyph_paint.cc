@@ -4,7 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <map>
-#include <utility>
+#include <tuple>
 
 #include "mensalo/ui/fonts.h"
 #include "src/themes/color.h"
@@ -15,10 +15,16 @@ namespace mensalo {
 void paintIconGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint, int size,
                     Color color, double cx, double cy) {
   if (codepoint == 0) return;
-  // Each glyph is shaped once per size for the process (UI thread only): a page draws dozens of
-  // the same few.
-  static std::map<std::pair<char32_t, int>, PangoLayout*> shaped;
-  PangoLayout*& layout = shaped[{codepoint, size}];
+  // Each glyph is shaped once per size and font options (hinting, antialiasing) of the surfaces
+  // it is drawn on, for the process (UI thread only): a page draws dozens of the same few, onto
+  // the window and onto the pictures its scroll views keep, and fitting one layout to each
+  // surface in turn shaped it anew at every drawing.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_surface_get_font_options(cairo_get_target(cr->cobj()), options);
+  const unsigned long optionsHash = cairo_font_options_hash(options);
+  cairo_font_options_destroy(options);
+  static std::map<std::tuple<char32_t, int, unsigned long>, PangoLayout*> shaped;
+  PangoLayout*& layout = shaped[{codepoint, size, optionsHash}];
   if (layout == nullptr) {
     ui::registerAppFonts();
     char text[8] = {};
@@ -30,8 +36,6 @@ void paintIconGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint,
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     pango_layout_set_text(layout, text, -1);
-  } else {
-    pango_cairo_update_layout(cr->cobj(), layout);
   }
   PangoRectangle ink;
   PangoRectangle logical;

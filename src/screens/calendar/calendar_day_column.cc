@@ -19,6 +19,7 @@
 #include "src/services/calendar_service.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
+#include "src/widgets/day_pager.h"
 #include "src/widgets/dish_rich_text.h"
 #include "src/widgets/icon_glyph_paint.h"
 #include "src/widgets/input_window.h"
@@ -247,6 +248,13 @@ Gtk::Widget* CalendarDayColumns::buildColumn(int index) {
   return column;
 }
 
+std::optional<std::pair<int, int>> CalendarDayColumns::firstFrameSize(int index) const {
+  if (pager_ == nullptr || !pager_->isVisiblePage(index)) return std::nullopt;
+  // Scrolled down, the column opens at the shared position, which needs its whole length.
+  if (linked_ != nullptr && linked_->linkedScrollFraction() > 0) return std::nullopt;
+  return pager_->pageSize();
+}
+
 bool CalendarDayColumns::isPending(const std::string& dishKey,
                                    const std::string& mealGroupKey) const {
   return pending_.isDishPending(dishKey) || pending_.isMealGroupPending(mealGroupKey);
@@ -360,10 +368,35 @@ DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, 
   set_name("calendar_scroll_" + LinkedDayScroll::dayKey(day_->deliveryDate, index));
   set_hexpand(true);
   set_vexpand(true);
-  build();
+  // The screen puts the column on the scroll controller its day shares with the others: the
+  // pinned headers follow whichever adjustment the column scrolls with.
+  adjustmentChanged_ = property_vadjustment().signal_changed().connect([this] {
+    if (list_ == nullptr) return;
+    list_->followScroll(get_vadjustment());
+    list_->set_focus_vadjustment(get_vadjustment());
+  });
+  // Made for the frame being drawn, the column fills in once it stands in the row: its cards are
+  // then measured with the styles they are drawn with.
+  if (columns_.firstFrameSize(index_)) {
+    waitsForRow_ = true;
+  } else {
+    build();
+  }
 }
 
-DayColumn::~DayColumn() = default;
+void DayColumn::on_parent_changed(Gtk::Widget* previous) {
+  Gtk::ScrolledWindow::on_parent_changed(previous);
+  if (waitsForRow_ && get_parent() != nullptr) {
+    waitsForRow_ = false;
+    build();
+  }
+}
+
+DayColumn::~DayColumn() {
+  adjustmentChanged_.disconnect();
+  drawn_.disconnect();
+  restIdle_.disconnect();
+}
 
 std::vector<std::pair<std::size_t, std::size_t>> DayColumn::shape() const {
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -479,43 +512,120 @@ void DayColumn::build() {
   list_->set_valign(Gtk::ALIGN_START);
   list_->followScroll(get_vadjustment());
   list_->set_focus_vadjustment(get_vadjustment());
-  for (std::size_t g = 0; g < day_->mealsGroups->size(); ++g) {
+  // A column made for the frame being drawn builds the cards that fill its view, and the others
+  // right after it was first drawn: those below the view are a good part of a page's first frame.
+  std::optional<std::pair<int, int>> view = columns_.firstFrameSize(index_);
+  const int inner = view ? std::max(view->first - 2 * MealGroupList::kMargin, 1) : 0;
+  int room = view ? view->second : 0;
+  std::size_t g = 0;
+  for (; g < day_->mealsGroups->size(); ++g) {
     const MealGroup& group = (*day_->mealsGroups)[g];
-    auto section = std::make_unique<Section>();
-    const std::string key = visibilityKey(group);
-    section->header = Gtk::make_managed<MealGroupHeader>(group.name.value_or(""), [this, key] {
-      CalendarService& service = columns_.service;
-      auto found = service.mealGroupVisibility.find(key);
-      const bool shown = found == service.mealGroupVisibility.end() || found->second;
-      service.mealGroupVisibility[key] = !shown;
-      columns_.refreshScreen();
-    });
     std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
-    const std::size_t meals = group.meals ? group.meals->size() : 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      DishCardActions actions;
-      if (i < meals) {
-        MealPlace place{day_, g, i};
-        actions.onOrder = columns_.orderAction(place);
-        actions.onInfo = [this, place] { unawaited(columns_.showInfo(place)); };
-        actions.onCo2 = [this, place] { columns_.showCo2(place); };
+    const bool shown = groupShown(columns_.service, group);
+    addSection(g);
+    room -= kHeaderHeight + MealGroupList::kMargin;
+    std::size_t i = 0;
+    for (; i < inputs.size() && (!view || room > 0); ++i) {
+      DishCard* card = makeCard(g, i, inputs[i]);
+      if (view && shown) {
+        card->show_all();
+        int minimum = 0, natural = 0;
+        card->get_preferred_height_for_width(inner, minimum, natural);
+        room -= natural;
       }
-      auto* card =
-          Gtk::make_managed<DishCard>(inputs[i], std::move(actions), columns_.pendingOrderEvent());
-      section->cards.push_back(card);
+
+      sections_[g]->cards.push_back(card);
     }
-    list_->addSection(*section->header,
-                      std::vector<Gtk::Widget*>(section->cards.begin(), section->cards.end()));
-    sections_.push_back(std::move(section));
+    list_->addCards(
+        g, std::vector<Gtk::Widget*>(sections_[g]->cards.begin(), sections_[g]->cards.end()));
+    if (i < inputs.size()) {
+      rest_ = Rest{g, i};
+      break;
+    }
+    if (view && room <= 0 && g + 1 < day_->mealsGroups->size()) {
+      rest_ = Rest{g + 1, 0};
+      break;
+    }
   }
   add(*list_);
   show_all();
   // The cards showed the plan when they were made; the groups' visibility is shown now.
-  for (std::size_t g = 0; g < sections_.size(); ++g) {
+  showGroupStates(0);
+  if (rest_) {
+    drawn_ = list_->signal_draw().connect(
+        [this](const Cairo::RefPtr<Cairo::Context>&) {
+          drawn_.disconnect();
+          // Once the frame is done; before any input or the days built ahead.
+          restIdle_ = Glib::signal_idle().connect(
+              [this] {
+                finishBuilding();
+                return false;
+              },
+              Glib::PRIORITY_DEFAULT_IDLE);
+          return false;
+        },
+        false);
+  }
+}
+
+void DayColumn::addSection(std::size_t g) {
+  const MealGroup& group = (*day_->mealsGroups)[g];
+  auto section = std::make_unique<Section>();
+  const std::string key = visibilityKey(group);
+  section->header = Gtk::make_managed<MealGroupHeader>(group.name.value_or(""), [this, key] {
+    CalendarService& service = columns_.service;
+    auto found = service.mealGroupVisibility.find(key);
+    const bool shown = found == service.mealGroupVisibility.end() || found->second;
+    service.mealGroupVisibility[key] = !shown;
+    columns_.refreshScreen();
+  });
+  list_->addSection(*section->header, {});
+  sections_.push_back(std::move(section));
+}
+
+DishCard* DayColumn::makeCard(std::size_t g, std::size_t i, const DishCardInput& input) {
+  const MealGroup& group = (*day_->mealsGroups)[g];
+  const std::size_t meals = group.meals ? group.meals->size() : 0;
+  DishCardActions actions;
+  if (i < meals) {
+    MealPlace place{day_, g, i};
+    actions.onOrder = columns_.orderAction(place);
+    actions.onInfo = [this, place] { unawaited(columns_.showInfo(place)); };
+    actions.onCo2 = [this, place] { columns_.showCo2(place); };
+  }
+  return Gtk::make_managed<DishCard>(input, std::move(actions), columns_.pendingOrderEvent());
+}
+
+void DayColumn::showGroupStates(std::size_t from) {
+  for (std::size_t g = from; g < sections_.size(); ++g) {
     const bool shown = groupShown(columns_.service, (*day_->mealsGroups)[g]);
     sections_[g]->header->showState(shown);
     list_->setCardsShown(g, shown);
   }
+}
+
+void DayColumn::finishBuilding() {
+  drawn_.disconnect();
+  restIdle_.disconnect();
+  if (!rest_) return;
+  const Rest rest = *rest_;
+  rest_.reset();
+  // A day whose groups or meals changed meanwhile is built anew by the screen.
+  if (list_ == nullptr || shape() != builtShape_) return;
+  const ColumnContext c = contextOf(columns_.screen());
+  for (std::size_t g = rest.group; g < day_->mealsGroups->size(); ++g) {
+    if (g >= sections_.size()) addSection(g);
+    std::vector<DishCardInput> inputs = cardInputs(*day_, (*day_->mealsGroups)[g], c);
+    std::vector<Gtk::Widget*> cards;
+    for (std::size_t i = g == rest.group ? rest.card : 0; i < inputs.size(); ++i) {
+      DishCard* card = makeCard(g, i, inputs[i]);
+      sections_[g]->cards.push_back(card);
+      cards.push_back(card);
+    }
+    list_->addCards(g, cards);
+  }
+  list_->show_all();
+  showGroupStates(rest.group);
 }
 
 bool DayColumn::refresh() {

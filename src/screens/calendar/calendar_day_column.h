@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mensalo/async/future.h"
@@ -20,7 +21,9 @@ class ToggleButton;
 namespace mensalo {
 
 class CalendarService;
+class DayPager;
 class DishCard;
+struct DishCardInput;
 class LinkedDayScroll;
 class MealGroupList;
 struct FoodDay;
@@ -52,6 +55,11 @@ class CalendarDayColumns {
 
   // Links the columns' vertical scrolling (may be null).
   void setLinkedScroll(LinkedDayScroll* linked) { linked_ = linked; }
+  // The row the columns are built for (may be null).
+  void setPager(const DayPager* pager) { pager_ = pager; }
+  // The size the column of a day will have on screen when it is built for the frame being made
+  // (on a visible page, the linked scrolling at the top); none otherwise.
+  std::optional<std::pair<int, int>> firstFrameSize(int index) const;
 
   // The column of foodDays[index], managed; null for an index out of range.
   Gtk::Widget* buildColumn(int index);
@@ -95,6 +103,7 @@ class CalendarDayColumns {
   Gtk::Widget& screen_;
   std::function<void()> refreshScreen_;
   LinkedDayScroll* linked_ = nullptr;
+  const DayPager* pager_ = nullptr;
   PendingOrderEvent pending_;
   std::map<std::string, WaitingAmount> waiting_;
   Future<void> lastOrder_ = Future<void>::ready();
@@ -114,6 +123,12 @@ class DayColumn : public Gtk::ScrolledWindow {
   // column was built, which needs a new column.
   bool refresh();
 
+  // Whether every card is built: a column made for the frame being drawn builds the cards that
+  // fill its view first and the others once it has been drawn.
+  bool complete() const { return !rest_; }
+  // Builds the missing cards now.
+  void finishBuilding();
+
   // What tests look at.
   std::vector<DishCard*> cards() const;
   DishCard* card(const std::string& cardId) const;
@@ -121,9 +136,21 @@ class DayColumn : public Gtk::ScrolledWindow {
   bool showsNoMealCard() const { return noMeal_ != nullptr; }
   MealGroupList* groups() const { return list_; }
 
+ protected:
+  void on_parent_changed(Gtk::Widget* previous) override;
+
  private:
   struct Section;
+  // The cards still to build: from this card of this group on.
+  struct Rest {
+    std::size_t group = 0;
+    std::size_t card = 0;
+  };
   void build();
+  void addSection(std::size_t group);
+  DishCard* makeCard(std::size_t group, std::size_t index, const DishCardInput& input);
+  // Shows the groups' visibility from this group on.
+  void showGroupStates(std::size_t from);
   // The cards' shape: for each group, its meals and recipe groups.
   std::vector<std::pair<std::size_t, std::size_t>> shape() const;
 
@@ -134,6 +161,11 @@ class DayColumn : public Gtk::ScrolledWindow {
   std::vector<std::unique_ptr<Section>> sections_;
   MealGroupList* list_ = nullptr;
   Gtk::Widget* noMeal_ = nullptr;
+  bool waitsForRow_ = false;
+  std::optional<Rest> rest_;
+  sigc::connection adjustmentChanged_;
+  sigc::connection drawn_;
+  sigc::connection restIdle_;
 };
 
 }  // namespace mensalo

@@ -409,6 +409,7 @@ void CalendarScreen::buildHeader() {
 
 void CalendarScreen::buildPages() {
   pager_ = Gtk::make_managed<DayPager>();
+  if (columns_ != nullptr) columns_->setPager(pager_);
   std::weak_ptr<bool> token = aliveToken();
   pager_->setPageBuilder([this, token](int index) -> Gtk::Widget* {
     if (!alive(token) || columns_ == nullptr) return nullptr;

@@ -36,6 +36,18 @@ void makeBareButton(Gtk::Button& button) {
   button.get_style_context()->add_class(kBareClass);
 }
 
+namespace {
+
+void cardPartClassInit(void* klass, void*) {
+  gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "dishcardpart");
+}
+
+}  // namespace
+
+CardPartButton::CardPartButton() : Glib::ExtraClassInit(&cardPartClassInit) {
+  set_relief(Gtk::RELIEF_NONE);
+}
+
 void colorLabel(Gtk::Label& label, Color color, double pixelSize) {
   Pango::AttrList attrs;
   auto foreground = Pango::Attribute::create_attr_foreground(

@@ -22,6 +22,7 @@
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
 #include "src/widgets/icon_glyph_paint.h"
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/shopping_cart_input.h"
 #include "src/widgets/widget_theme.h"
@@ -142,10 +143,9 @@ DishOrderLook DishOrderLook::of(const DishCardInput& input, const PendingOrderEv
 namespace {
 
 // The text area of a dish: a button that draws the dish's rich text itself.
-class DishTextButton : public Gtk::Button {
+class DishTextButton : public CardPartButton {
  public:
-  DishTextButton() : layout_(*this) {
-    makeBareButton(*this);
+  DishTextButton() : Glib::ObjectBase("MensaloDishTextButton"), layout_(*this) {
     signal_query_tooltip().connect(
         [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
           if (keyboard) return false;
@@ -196,9 +196,9 @@ class DishTextButton : public Gtk::Button {
     get_preferred_width_vfunc(minimum, natural);
   }
   void on_style_updated() override {
-    // Font settings and the text scale reach the layout through the widget's style.
-    layout_.forget();
     Gtk::Button::on_style_updated();
+    // Font settings and the text scale reach the layout through the widget's style.
+    layout_.forgetIfRestyled();
   }
   void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override {
     layout_.forget();
@@ -221,12 +221,13 @@ class DishTextButton : public Gtk::Button {
 
 // The CO2 row: one button that draws the info mark and the indicator, whose tip opens while the
 // pointer is over the picture.
-class Co2RowButton : public Gtk::Button {
+class Co2RowButton : public CardPartButton {
  public:
   // Named by what it opens; its description tells the amount.
   Co2RowButton(double kilograms, const std::string& languageCode, std::string name)
-      : face_(*this, kilograms, languageCode, kCo2Width), name_(std::move(name)) {
-    makeBareButton(*this);
+      : Glib::ObjectBase("MensaloCo2RowButton"),
+        face_(*this, kilograms, languageCode, kCo2Width),
+        name_(std::move(name)) {
     face_.setOrigin(kCo2PictureStart, 0);
     face_.updateTooltipText();
     add_events(Gdk::POINTER_MOTION_MASK);
@@ -308,10 +309,9 @@ class Co2RowButton : public Gtk::Button {
 
 }  // namespace
 
-OrderButton::OrderButton() {
+OrderButton::OrderButton() : Glib::ObjectBase("MensaloOrderButton") {
   ui::registerAppFonts();
   set_name("order_button");
-  makeBareButton(*this);
   set_size_request(kOrderButtonSize, kOrderButtonSize);
   set_halign(Gtk::ALIGN_END);
   set_valign(Gtk::ALIGN_START);
@@ -357,13 +357,20 @@ void OrderButton::show(const DishOrderLook& look, Color primary, Color surface) 
 bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width();
   const double h = get_allocated_height();
-  const double inset = borderWidth_ / 2;
-  roundedRectPath(cr, inset, inset, w - borderWidth_, h - borderWidth_, kCornerRadius);
-  setSourceColor(cr, fill_);
-  cr->fill_preserve();
-  setSourceColor(cr, border_);
-  cr->set_line_width(borderWidth_);
-  cr->stroke();
+  // The box is one of a few pictures (fill, border, size) painted on every card.
+  const std::string key =
+      "order-button " + fill_.toCss() + " " + border_.toCss() + " " + std::to_string(borderWidth_);
+  paintCachedPicture(cr, key, static_cast<int>(w), static_cast<int>(h), get_scale_factor(), 0, 0,
+                     [&](const Cairo::RefPtr<Cairo::Context>& pc) {
+                       const double inset = borderWidth_ / 2;
+                       roundedRectPath(pc, inset, inset, w - borderWidth_, h - borderWidth_,
+                                       kCornerRadius);
+                       setSourceColor(pc, fill_);
+                       pc->fill_preserve();
+                       setSourceColor(pc, border_);
+                       pc->set_line_width(borderWidth_);
+                       pc->stroke();
+                     });
   paintIconGlyph(cr, icon_, 40, foreground_, w / 2, h / 2);
   // The cart mark in the lower left corner, 4 px in.
   if (cartBadge_) paintIconGlyph(cr, icons::kShoppingCart, 12, foreground_, 4 + 6, h - 4 - 6);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/models/dish_text_spans.h"
+#include "src/screens/calendar/calendar_styles.h"
 #include "src/themes/color.h"
 
 namespace Gtk {
@@ -83,7 +84,7 @@ struct DishOrderLook {
 
 // The 50 x 50 order button of a dish ordered once: fill, border and icon tell the order state, a
 // loader turns while a request waits, a small cart marks a dish in the cart.
-class OrderButton : public Gtk::Button {
+class OrderButton : public CardPartButton {
  public:
   enum class Loader { none, full, badge };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -40,6 +41,19 @@ void MealGroupList::addSection(Gtk::Widget& header, const std::vector<Gtk::Widge
   header.set_parent(*this);
   for (Gtk::Widget* card : cards)
     card->set_parent(*this);
+  updateFocusChain();
+}
+
+void MealGroupList::addCards(std::size_t section, const std::vector<Gtk::Widget*>& cards) {
+  if (section >= sections_.size()) return;
+  Section& into = sections_[section];
+  into.cards.insert(into.cards.end(), cards.begin(), cards.end());
+  for (Gtk::Widget* card : cards)
+    card->set_parent(*this);
+  updateFocusChain();
+}
+
+void MealGroupList::updateFocusChain() {
   std::vector<Gtk::Widget*> chain;
   for (const Section& section : sections_) {
     chain.push_back(section.header);
@@ -199,18 +213,37 @@ void MealGroupList::placeHeaders() {
 
 bool MealGroupList::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = get_allocated_width() - 2 * kMargin;
+  const Color surface = WidgetTheme::current().colorScheme.surface;
+  // A soft shadow one pixel down: black at 0x33, spread over about two pixels.
+  auto paintBox = [width, surface](const Cairo::RefPtr<Cairo::Context>& pc, double x, double y,
+                                   double height) {
+    for (int ring = 2; ring >= 1; --ring) {
+      roundedRectPath(pc, x - ring / 2.0, y + 1 - ring / 2.0, width + ring, height + ring,
+                      kRadius + ring / 2.0);
+      pc->set_source_rgba(0, 0, 0, 0.2 / ring);
+      pc->fill();
+    }
+    roundedRectPath(pc, x, y, width, height, kRadius);
+    setSourceColor(pc, surface);
+    pc->fill();
+  };
+  // Painted from one picture of its rounded ends per width and colour: on an X display each
+  // antialiased shape costs far more than its pixels, and a page shows a dozen groups.
+  constexpr int kShadowReach = 3;
+  constexpr int kCap = static_cast<int>(kRadius) + 2 * kShadowReach;
   for (const Section& section : sections_) {
     if (section.height <= 0) continue;
-    // A soft shadow one pixel down: black at 0x33, spread over about two pixels.
-    for (int ring = 2; ring >= 1; --ring) {
-      roundedRectPath(cr, kMargin - ring / 2.0, section.top + 1 - ring / 2.0, width + ring,
-                      section.height + ring, kRadius + ring / 2.0);
-      cr->set_source_rgba(0, 0, 0, 0.2 / ring);
-      cr->fill();
+    const int boxHeight = section.height + 2 * kShadowReach;
+    if (boxHeight < 2 * kCap + 1 || width <= 0) {
+      paintBox(cr, kMargin, section.top, section.height);
+      continue;
     }
-    roundedRectPath(cr, kMargin, section.top, width, section.height, kRadius);
-    setSourceColor(cr, WidgetTheme::current().colorScheme.surface);
-    cr->fill();
+    paintStretchedPicture(cr, "meal-group " + surface.toCss(), width + 2 * kShadowReach, boxHeight,
+                          kCap, get_scale_factor(), kMargin - kShadowReach,
+                          section.top - kShadowReach, [&](const Cairo::RefPtr<Cairo::Context>& pc) {
+                            paintBox(pc, kShadowReach, kShadowReach,
+                                     2 * kCap + 1 - 2 * kShadowReach);
+                          });
   }
   // The cards, then the headers over them: a pinned header covers the cards scrolled under it.
   for (const Section& section : sections_) {

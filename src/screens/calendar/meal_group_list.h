@@ -27,6 +27,8 @@ class MealGroupList : public Gtk::Container {
   // list draws a header over the cards it covers while pinned; a header that takes the clicks
   // there keeps its own input window above theirs.
   void addSection(Gtk::Widget& header, const std::vector<Gtk::Widget*>& cards);
+  // More cards at the end of a section.
+  void addCards(std::size_t section, const std::vector<Gtk::Widget*>& cards);
   // Hidden cards leave only their header.
   void setCardsShown(std::size_t section, bool shown);
   // The vertical adjustment of the scroll view the list stands in: headers pin to its value.
@@ -61,6 +63,7 @@ class MealGroupList : public Gtk::Container {
     int height = 0;
     int headerTop = 0;
   };
+  void updateFocusChain();
   int heightFor(int width) const;
   int cardsHeight(const Section& section, int width) const;
   void placeHeaders();

@@ -18,7 +18,9 @@
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/day_pager.h"
 #include "src/widgets/dish_rich_text.h"
+#include "src/widgets/linked_day_scroll.h"
 #include "src/widgets/shopping_cart_input.h"
+#include "src/widgets/widget_frame_waiter.h"
 #include "tests/screens/calendar/calendar_page.h"
 
 namespace mensalo {
@@ -142,20 +144,22 @@ TEST_F(DayColumnTest, ADayWithoutGroupsShowsTheNoMealCard) {
   EXPECT_FALSE(open(0).showsNoMealCard());
 }
 
-TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
-  weekFor = [](const TZDateTime& monday) {
-    Json week = testing::weekMap(monday);
-    // Long groups, so that the column scrolls.
-    for (auto& group : week["foodDays"][0]["mealsGroups"]) {
-      Json meal = group["meals"][0];
-      for (int i = 3; i <= 14; ++i) {
-        meal["mealId"] = "m" + std::to_string(i);
-        meal["dish"]["id"] = group["mealGroupId"].get<std::string>() + std::to_string(i);
-        group["meals"].push_back(meal);
-      }
+// Long groups on the first day, so that its column scrolls.
+Json weekWithLongGroups(const TZDateTime& monday) {
+  Json week = testing::weekMap(monday);
+  for (auto& group : week["foodDays"][0]["mealsGroups"]) {
+    Json meal = group["meals"][0];
+    for (int i = 3; i <= 14; ++i) {
+      meal["mealId"] = "m" + std::to_string(i);
+      meal["dish"]["id"] = group["mealGroupId"].get<std::string>() + std::to_string(i);
+      group["meals"].push_back(meal);
     }
-    return week;
-  };
+  }
+  return week;
+}
+
+TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
+  weekFor = weekWithLongGroups;
   calendar.foodDays.clear();
   loadWeekOf(thisMonday);
   DayColumn& day = open(0);
@@ -203,6 +207,146 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
   test::releaseAt(GTK_WIDGET(list.gobj()), eyeX, y);
   WidgetTester::pump();
   EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
+}
+
+TEST_F(DayColumnTest, HeadersFollowTheScrollingTheColumnsShare) {
+  // The screen puts each column on the shared scroll controller of its day after building it.
+  weekFor = weekWithLongGroups;
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  WidgetFrameWaiter frames(*holder);
+  LinkedDayScroll linked(frames, [] { return true; });
+  columns->setLinkedScroll(&linked);
+  DayColumn& day = open(0);
+  ASSERT_EQ(day.get_vadjustment(),
+            linked.getLinkedScrollController(LinkedDayScroll::dayKey(day.day()->deliveryDate, 0)));
+  day.get_vadjustment()->set_value(120);
+  WidgetTester::pump();
+  EXPECT_EQ(day.groups()->headerTop(0), 120);
+  holder->remove(day);
+  delete &day;
+  column = nullptr;
+}
+
+// Columns made by a row for the frame it is drawing: the fixture's first day has long groups.
+class RowColumnTest : public DayColumnTest {
+ protected:
+  void SetUp() override {
+    DayColumnTest::SetUp();
+    weekFor = weekWithLongGroups;
+    calendar.foodDays.clear();
+    loadWeekOf(thisMonday);
+    frames = std::make_unique<WidgetFrameWaiter>(*holder);
+    linked = std::make_unique<LinkedDayScroll>(*frames, [] { return true; });
+    columns->setLinkedScroll(linked.get());
+    pager = Gtk::make_managed<DayPager>();
+    holder->pack_start(*pager, true, true);
+    pager->show();
+    test::settleWith(clock, root());
+    columns->setPager(pager);
+    pager->setPageBuilder([this](int i) { return columns->buildColumn(i); });
+    pager->setDaysPerPage(1, 0);
+  }
+  void TearDown() override {
+    // The columns go before the scrolling they share.
+    holder->remove(*pager);
+    delete pager;
+    DayColumnTest::TearDown();
+    linked.reset();
+  }
+  DayColumn* first() {
+    pager->setPageCount(static_cast<int>(calendar.foodDays.size()));
+    return dynamic_cast<DayColumn*>(pager->builtPage(0));
+  }
+  // The card ids of the first day in the plan's order.
+  Strings planOrder() const {
+    Strings ids;
+    const FoodDay& day = *calendar.foodDays[0];
+    for (const MealGroup& group : *day.mealsGroups) {
+      for (const Meal& meal : *group.meals)
+        ids.push_back(CalendarService::buildDishPendingKey(day, group, meal));
+    }
+    return ids;
+  }
+  static Strings idsOf(const DayColumn& day) {
+    Strings ids;
+    for (DishCard* card : day.cards())
+      ids.push_back(card->cardId());
+    return ids;
+  }
+
+  std::unique_ptr<WidgetFrameWaiter> frames;
+  std::unique_ptr<LinkedDayScroll> linked;
+  DayPager* pager = nullptr;
+};
+
+TEST_F(RowColumnTest, BuildsTheCardsThatFillTheViewAndTheRestOnceDrawn) {
+  // The second group is hidden: its cards, made late, are hidden as well.
+  calendar.mealGroupVisibility["g2"] = false;
+  DayColumn* day = first();
+  ASSERT_NE(day, nullptr);
+  ASSERT_FALSE(day->complete());
+  const Strings all = planOrder();
+  const std::size_t early = day->cards().size();
+  EXPECT_GT(early, 2u);
+  EXPECT_LT(early, all.size());
+  // What is built is the beginning of the plan.
+  EXPECT_EQ(idsOf(*day), Strings(all.begin(), all.begin() + early));
+
+  test::settleWith(clock, root());
+  ASSERT_TRUE(day->complete());
+  EXPECT_EQ(idsOf(*day), all);
+  ASSERT_NE(day->groupToggle(1), nullptr);
+  EXPECT_FALSE(day->groupToggle(1)->get_active());
+  const std::size_t firstGroup = (*calendar.foodDays[0]->mealsGroups)[0].meals->size();
+  const std::vector<DishCard*> built = day->cards();
+  for (std::size_t i = 0; i < built.size(); ++i)
+    EXPECT_EQ(built[i]->get_visible(), i < firstGroup) << built[i]->cardId();
+  // Tab walks the whole day in reading order, the late cards included.
+  std::vector<Gtk::Widget*> chain;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  std::vector<Gtk::Widget*> focusChain = day->groups()->get_focus_chain();
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  const std::vector<DishCard*> cards = day->cards();
+  ASSERT_EQ(focusChain.size(), cards.size() + 2);
+  EXPECT_EQ(focusChain.back(), cards.back());
+  test::writeCheckedPng(root(), "calendar_day_column_built_in_two_steps");
+}
+
+TEST_F(RowColumnTest, AColumnOpeningScrolledDownIsBuiltWhole) {
+  // The days scrolled to the middle: a column opens there, which needs its whole length.
+  linked->applyLinkedFraction(0.5);
+  DayColumn* day = first();
+  ASSERT_NE(day, nullptr);
+  EXPECT_TRUE(day->complete());
+  EXPECT_EQ(idsOf(*day), planOrder());
+}
+
+TEST_F(RowColumnTest, AColumnDroppedBeforeItsRestIsBuiltLeavesNothingBehind) {
+  DayColumn* day = first();
+  ASSERT_NE(day, nullptr);
+  ASSERT_FALSE(day->complete());
+  // Drawn once (the rest is then due), dropped before the loop gets to it.
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 10, 10);
+  gtk_widget_draw(GTK_WIDGET(day->groups()->gobj()), Cairo::Context::create(surface)->cobj());
+  ASSERT_FALSE(day->complete());
+  pager->setPageCount(0);
+  test::settleWith(clock, root());
+  EXPECT_EQ(pager->builtPage(0), nullptr);
+}
+
+TEST_F(RowColumnTest, APushedChangeBeforeTheRestIsBuiltShowsInEveryCard) {
+  DayColumn* day = first();
+  ASSERT_NE(day, nullptr);
+  ASSERT_FALSE(day->complete());
+  // The last dish of the day is ordered meanwhile.
+  MealGroup& group = calendar.foodDays[0]->mealsGroups->back();
+  group.meals->back().dish->ordered = true;
+  EXPECT_TRUE(day->refresh());
+  test::settleWith(clock, root());
+  ASSERT_TRUE(day->complete());
+  DishCard* last = day->cards().back();
+  EXPECT_EQ(last->look().icon, icons::kCheck);
 }
 
 TEST_F(DayColumnTest, TheOrderButtonTogglesThroughTheService) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cairomm/context.h>
+
+#include <functional>
+#include <string>
+
+namespace mensalo {
+
+// Paints a picture that is drawn once per key, size and screen scale for the process. On an X
+// display every antialiased shape (a rounded box, a ring, a shadow) is rasterized anew each time
+// it is drawn, and far dearer than painting pixels; a page paints the same few shapes dozens of
+// times. `key` must name everything the picture depends on; `paint` draws it at (0, 0) in
+// width x height.
+void paintCachedPicture(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& key, int width,
+                        int height, int scale, double x, double y,
+                        const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
+
+// The picture itself, for painting parts of it; null for an empty size.
+Cairo::RefPtr<Cairo::ImageSurface> cachedPicture(
+    const std::string& key, int width, int height, int scale,
+    const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
+
+// A box whose top and bottom are drawn in the picture and whose middle is the same from row to
+// row, stretched to any height without drawing it anew: the picture is `width` wide and
+// 2 * cap + 1 high, its middle row fills everything between the two caps. Painted at (x, y).
+void paintStretchedPicture(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& key,
+                           int width, int height, int cap, int scale, double x, double y,
+                           const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
+
+}  // namespace mensalo
