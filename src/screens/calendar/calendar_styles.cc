@@ -22,7 +22,9 @@ void installBareStyle() {
   provider->load_from_data(
       "button.calendar-bare, button.calendar-bare:hover, button.calendar-bare:active, "
       "button.calendar-bare:checked, button.calendar-bare:disabled { background: none; "
-      "border: none; box-shadow: none; padding: 0; min-width: 0; min-height: 0; }");
+      "border: none; box-shadow: none; padding: 0; min-width: 0; min-height: 0; }"
+      // The card's controls keep the focus ring of the program's buttons.
+      " dishcardpart { -gtk-outline-radius: 22px; }");
   // Above the application's style sheet, as a component's own style is.
   Gtk::StyleContext::add_provider_for_screen(screen, provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
@@ -45,6 +47,7 @@ void cardPartClassInit(void* klass, void*) {
 }  // namespace
 
 CardPartButton::CardPartButton() : Glib::ExtraClassInit(&cardPartClassInit) {
+  installBareStyle();
   set_relief(Gtk::RELIEF_NONE);
 }
 
