@@ -195,6 +195,28 @@ void MealGroupList::on_size_allocate(Gtk::Allocation& allocation) {
   placeHeaders();
 }
 
+void MealGroupList::on_set_focus_child(Gtk::Widget* child) {
+  Gtk::Container::on_set_focus_child(child);
+  if (child == nullptr || !adjustment_) return;
+  const int inner = std::max(get_allocated_width() - 2 * kMargin, 1);
+  for (const Section& section : sections_) {
+    if (std::find(section.cards.begin(), section.cards.end(), child) == section.cards.end()) {
+      continue;
+    }
+    const int headerHeight = naturalHeight(section.header, inner);
+    const int cardTop = child->get_allocation().get_y() - get_allocation().get_y();
+    const double value = adjustment_->get_value();
+    const int lowest = section.top + section.height - headerHeight;
+    const double headerTop = std::clamp(value, static_cast<double>(section.top),
+                                        static_cast<double>(std::max(lowest, section.top)));
+    if (cardTop < headerTop + headerHeight) {
+      adjustment_->set_value(
+          std::max(adjustment_->get_lower(), static_cast<double>(cardTop - headerHeight)));
+    }
+    return;
+  }
+}
+
 void MealGroupList::placeHeaders() {
   const Gtk::Allocation allocation = get_allocation();
   const int inner = std::max(allocation.get_width() - 2 * kMargin, 1);

@@ -54,6 +54,9 @@ class MealGroupList : public Gtk::Container {
   }
   void on_size_allocate(Gtk::Allocation& allocation) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  // The scroll view brings a card that takes the focus into view; it must not stop where the
+  // card's pinned header covers it.
+  void on_set_focus_child(Gtk::Widget* child) override;
 
  private:
   struct Section {

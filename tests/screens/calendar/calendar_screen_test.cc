@@ -209,6 +209,26 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
   EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
 }
 
+TEST_F(DayColumnTest, AFocusedCardComesIntoViewBelowItsPinnedHeader) {
+  weekFor = weekWithLongGroups;
+  calendar.foodDays.clear();
+  loadWeekOf(thisMonday);
+  DayColumn& day = open(0);
+  MealGroupList& list = *day.groups();
+  auto adjustment = day.get_vadjustment();
+  // Scrolled into the first group, past its third card.
+  DishCard* third = day.cards()[2];
+  const int thirdTop = third->get_allocation().get_y() - list.get_allocation().get_y();
+  adjustment->set_value(thirdTop + 40);
+  WidgetTester::pump();
+  ASSERT_EQ(list.headerTop(0), thirdTop + 40);
+  // The keyboard goes back to it (Shift+Tab does so): it shows under the header, not beneath it.
+  third->textArea().grab_focus();
+  WidgetTester::pump();
+  EXPECT_EQ(adjustment->get_value(), thirdTop - 50);
+  EXPECT_EQ(list.headerTop(0) + 50, thirdTop);
+}
+
 TEST_F(DayColumnTest, HeadersFollowTheScrollingTheColumnsShare) {
   // The screen puts each column on the shared scroll controller of its day after building it.
   weekFor = weekWithLongGroups;
