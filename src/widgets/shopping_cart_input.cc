@@ -5,10 +5,12 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/gesturemultipress.h>
 #include <gtkmm/window.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
@@ -39,6 +41,28 @@ std::string compactStep(double step) {
   return ShoppingCartInput::format(step);
 }
 
+// A name kept until assistive technology asks for the widget's accessible object: a page holds
+// dozens of steppers, making the objects of all their parts costs, and it may never ask.
+class LazyAccessibleName {
+ public:
+  void set(Gtk::Widget& widget, const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    if (made_) atk_object_set_name(gtk_widget_get_accessible(widget.gobj()), name_.c_str());
+  }
+  // From the widget's get_accessible; a role to give the object, or none to keep its own.
+  void give(const Glib::RefPtr<Atk::Object>& accessible, AtkRole role = ATK_ROLE_INVALID) {
+    if (made_ || !accessible) return;
+    made_ = true;
+    if (role != ATK_ROLE_INVALID) atk_object_set_role(accessible->gobj(), role);
+    atk_object_set_name(accessible->gobj(), name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  bool made_ = false;
+};
+
 }  // namespace
 
 // A round filled step button that draws its glyph over the theme's background; a disabled
@@ -52,8 +76,15 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
     codepoint_ = codepoint;
     queue_draw();
   }
+  void setAccessibleName(const std::string& name) { name_.set(*this, name); }
 
  protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    name_.give(accessible);
+    return accessible;
+  }
+
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     Gtk::Button::on_draw(cr);
     const ColorScheme& scheme = WidgetTheme::current().colorScheme;
@@ -65,6 +96,7 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
 
  private:
   char32_t codepoint_;
+  LazyAccessibleName name_;
 };
 
 // Holds the number field's place until the user comes to type. It lays out and draws the amount
@@ -88,12 +120,7 @@ class ShoppingCartInput::Face : public Gtk::Widget {
     queue_draw();
   }
 
-  // Named once assistive technology asks for the accessible object: a page holds dozens of
-  // these, and it may never ask.
-  void setAccessibleName(const std::string& name) {
-    name_ = name;
-    if (accessibleMade_) atk_object_set_name(gtk_widget_get_accessible(gobj()), name_.c_str());
-  }
+  void setAccessibleName(const std::string& name) { name_.set(*this, name); }
 
   // The cursor position in the text where a click at x falls.
   int positionAt(double x) {
@@ -140,11 +167,13 @@ class ShoppingCartInput::Face : public Gtk::Widget {
     set_allocation(allocation);
     input_.place(allocation);
   }
+  // The toolkit asks for a new size itself when the font changes.
   void on_style_updated() override {
     Gtk::Widget::on_style_updated();
-    metrics_.reset();
-    layout_.reset();
-    queue_resize();
+    if (metrics_ && fontKey() != metricsKey_) {
+      metrics_.reset();
+      layout_.reset();
+    }
   }
 
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -163,21 +192,34 @@ class ShoppingCartInput::Face : public Gtk::Widget {
 
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
     auto accessible = Gtk::Widget::get_accessible_vfunc();
-    if (!accessibleMade_ && accessible) {
-      accessibleMade_ = true;
-      atk_object_set_role(accessible->gobj(), ATK_ROLE_TEXT);
-      atk_object_set_name(accessible->gobj(), name_.c_str());
-    }
+    name_.give(accessible, ATK_ROLE_TEXT);
     return accessible;
   }
 
  private:
+  // Shared by every face in the same font: measuring a font shapes a sample text.
   const Pango::FontMetrics& metrics() const {
     if (!metrics_) {
-      auto context = const_cast<Face*>(this)->get_pango_context();
-      metrics_ = context->get_metrics(context->get_font_description(), context->get_language());
+      static std::map<std::string, Pango::FontMetrics> known;
+      metricsKey_ = fontKey();
+      auto it = known.find(metricsKey_);
+      if (it == known.end()) {
+        auto context = const_cast<Face*>(this)->get_pango_context();
+        it = known
+                 .emplace(metricsKey_, context->get_metrics(context->get_font_description(),
+                                                            context->get_language()))
+                 .first;
+      }
+      metrics_ = it->second;
     }
     return *metrics_;
+  }
+  // The font, language and resolution the text is measured in.
+  std::string fontKey() const {
+    auto context = const_cast<Face*>(this)->get_pango_context();
+    return context->get_font_description().to_string() + "|" +
+           context->get_language().get_string() + "|" +
+           std::to_string(pango_cairo_context_get_resolution(context->gobj()));
   }
   const Glib::RefPtr<Pango::Layout>& layout() {
     if (!layout_) {
@@ -218,9 +260,9 @@ class ShoppingCartInput::Face : public Gtk::Widget {
 
   ShoppingCartInput& owner_;
   std::string text_;
-  std::string name_;
-  bool accessibleMade_ = false;
+  LazyAccessibleName name_;
   mutable std::optional<Pango::FontMetrics> metrics_;
+  mutable std::string metricsKey_;
   Glib::RefPtr<Pango::Layout> layout_;
   InputWindow input_;
 };
@@ -552,12 +594,12 @@ void ShoppingCartInput::refresh() {
   } else {
     face_->setAccessibleName(fieldName);
   }
-  setAccessibleName(
-      *plus_, l10n ? l10n->widget_shopping_cart_input_semantics_quantity_increase(config_.stepSize)
-                   : "Menge um " + step + " erhöhen");
-  setAccessibleName(
-      *minus_, l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
-                    : "Menge um " + step + " veringern");
+  plus_->setAccessibleName(
+      l10n ? l10n->widget_shopping_cart_input_semantics_quantity_increase(config_.stepSize)
+           : "Menge um " + step + " erhöhen");
+  minus_->setAccessibleName(
+      l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
+           : "Menge um " + step + " veringern");
 }
 
 void ShoppingCartInput::restyle() {
