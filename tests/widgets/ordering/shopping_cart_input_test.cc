@@ -44,8 +44,8 @@ void waitForNextFrame(Gtk::Widget& widget) {
     test::waitForFrame(50);
 }
 
-// The widget as drawn now, pixel by pixel.
-std::vector<std::uint32_t> pixelsOf(Gtk::Widget& widget) {
+// The part of the widget's picture under one of its children, as drawn now, pixel by pixel.
+std::vector<std::uint32_t> pixelsUnder(Gtk::Widget& widget, Gtk::Widget& child) {
   WidgetTester::pump();
   // A layout the frame clock has not run yet is done now.
   if (auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel())) window->check_resize();
@@ -55,12 +55,13 @@ std::vector<std::uint32_t> pixelsOf(Gtk::Widget& widget) {
   gtk_widget_draw(GTK_WIDGET(widget.gobj()), cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
+  const GdkRectangle area = test::boundsIn(GTK_WIDGET(child.gobj()), GTK_WIDGET(widget.gobj()));
   std::vector<std::uint32_t> pixels;
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < h; ++y) {
+  for (int y = std::max(0, area.y); y < std::min(h, area.y + area.height); ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    pixels.insert(pixels.end(), row, row + w);
+    pixels.insert(pixels.end(), row + std::max(0, area.x), row + std::min(w, area.x + area.width));
   }
   cairo_surface_destroy(surface);
   return pixels;
@@ -408,15 +409,31 @@ TEST(ShoppingCartInput, AmountsShowInTheFaceAndThenInTheEntry) {
 }
 
 // Nothing changes on screen when the entry takes the face's place: the same amount in the same
-// font, colour and place, a text too wide for the field included.
+// font, colour and place, a text too wide for the field, a waiting (insensitive) stepper and the
+// dark theme included.
 TEST(ShoppingCartInput, TheFaceLooksAsTheEntryDoes) {
-  for (double amount : {0.0, 7.0, 42.0, 2147483647.0}) {
-    SCOPED_TRACE(amount);
-    Stepper s(amount);
-    const std::vector<std::uint32_t> face = pixelsOf(*s.input);
-    if (amount == 42) {
-      test::writeCheckedPng(GTK_WIDGET(s.input->gobj()), "shopping_cart_input_face_42");
-    }
+  struct Case {
+    double amount;
+    bool sensitive;
+    Brightness brightness;
+    const char* picture;
+  };
+  const std::vector<Case> cases = {
+      {0, true, Brightness::light, nullptr},
+      {7, true, Brightness::light, nullptr},
+      {42, true, Brightness::light, "shopping_cart_input_face_42"},
+      {2147483647, true, Brightness::light, nullptr},
+      {5, false, Brightness::light, "shopping_cart_input_face_waiting"},
+      {42, true, Brightness::dark, "shopping_cart_input_face_dark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.amount << (c.sensitive ? "" : " waiting")
+                                    << (c.brightness == Brightness::dark ? " dark" : ""));
+    test::useTheme(c.brightness);
+    Stepper s(c.amount);
+    s.input->set_sensitive(c.sensitive);
+    const std::vector<std::uint32_t> face = pixelsUnder(*s.input, s.input->shownField());
+    if (c.picture != nullptr) test::writeCheckedPng(GTK_WIDGET(s.input->gobj()), c.picture);
     EXPECT_EQ(s.input->shownField().get_allocated_width(), 57);
     EXPECT_EQ(s.input->shownField().get_allocated_height(), 28);
     s.input->field();
@@ -424,16 +441,15 @@ TEST(ShoppingCartInput, TheFaceLooksAsTheEntryDoes) {
     waitForNextFrame(*s.input);
     EXPECT_EQ(s.input->field().get_allocated_width(), 57);
     EXPECT_EQ(s.input->field().get_allocated_height(), 28);
-    const std::vector<std::uint32_t> entry = pixelsOf(*s.input);
+    const std::vector<std::uint32_t> entry = pixelsUnder(*s.input, s.input->field());
+    ASSERT_EQ(face.size(), 57u * 28u);
     ASSERT_EQ(face.size(), entry.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < face.size(); ++i)
       differing += face[i] != entry[i];
     EXPECT_EQ(differing, 0u);
-    if (amount == 42) {
-      test::writeCheckedPng(GTK_WIDGET(s.input->gobj()), "shopping_cart_input_entry_42");
-    }
   }
+  test::useTheme(Brightness::light);
 }
 
 TEST(ShoppingCartInput, RemovingItDuringALongPressStopsTheRepetition) {
