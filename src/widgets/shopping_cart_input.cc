@@ -5,15 +5,19 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/gesturemultipress.h>
 #include <gtkmm/window.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/icon_glyph_paint.h"
+#include "src/widgets/input_window.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -37,6 +41,28 @@ std::string compactStep(double step) {
   return ShoppingCartInput::format(step);
 }
 
+// A name kept until assistive technology asks for the widget's accessible object: a page holds
+// dozens of steppers, making the objects of all their parts costs, and it may never ask.
+class LazyAccessibleName {
+ public:
+  void set(Gtk::Widget& widget, const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    if (made_) atk_object_set_name(gtk_widget_get_accessible(widget.gobj()), name_.c_str());
+  }
+  // From the widget's get_accessible; a role to give the object, or none to keep its own.
+  void give(const Glib::RefPtr<Atk::Object>& accessible, AtkRole role = ATK_ROLE_INVALID) {
+    if (made_ || !accessible) return;
+    made_ = true;
+    if (role != ATK_ROLE_INVALID) atk_object_set_role(accessible->gobj(), role);
+    atk_object_set_name(accessible->gobj(), name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  bool made_ = false;
+};
+
 }  // namespace
 
 // A round filled step button that draws its glyph over the theme's background; a disabled
@@ -50,8 +76,15 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
     codepoint_ = codepoint;
     queue_draw();
   }
+  void setAccessibleName(const std::string& name) { name_.set(*this, name); }
 
  protected:
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Button::get_accessible_vfunc();
+    name_.give(accessible);
+    return accessible;
+  }
+
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     Gtk::Button::on_draw(cr);
     const ColorScheme& scheme = WidgetTheme::current().colorScheme;
@@ -63,6 +96,175 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
 
  private:
   char32_t codepoint_;
+  LazyAccessibleName name_;
+};
+
+// Holds the number field's place until the user comes to type. It lays out and draws the amount
+// as the entry does (the same style class gives it the entry's font and colour), so nothing
+// changes on screen when the entry takes over; its own focus and clicks go on to that entry.
+class ShoppingCartInput::Face : public Gtk::Widget {
+ public:
+  explicit Face(ShoppingCartInput& owner) : Glib::ObjectBase("MensaloAmountFace"), owner_(owner) {
+    set_has_window(false);
+    set_can_focus(true);
+    set_valign(Gtk::ALIGN_CENTER);
+    get_style_context()->add_class("shopping-cart-field");
+    add_events(Gdk::BUTTON_PRESS_MASK);
+  }
+
+  const std::string& text() const { return text_; }
+  void setText(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    layout_.reset();
+    queue_draw();
+  }
+
+  void setAccessibleName(const std::string& name) { name_.set(*this, name); }
+
+  // The cursor position in the text where a click at x falls.
+  int positionAt(double x) {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout()->gobj(), static_cast<int>((x - layoutX()) * PANGO_SCALE), 0,
+                             &index, &trailing);
+    return static_cast<int>(g_utf8_pointer_to_offset(text_.c_str(), text_.c_str() + index)) +
+           trailing;
+  }
+
+ protected:
+  // As an entry of one character with room for four measures itself, within the field's size.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    const int charPixels =
+        (std::max(metrics().get_approximate_char_width(), metrics().get_approximate_digit_width()) +
+         PANGO_SCALE - 1) /
+        PANGO_SCALE;
+    minimum = std::max(kFieldWidth, charPixels);
+    natural = std::max(kFieldWidth, 4 * charPixels);
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural =
+        std::max(kFieldHeight, PANGO_PIXELS(metrics().get_ascent() + metrics().get_descent()));
+  }
+
+  void on_realize() override {
+    set_realized(true);
+    set_window(get_parent_window());
+    input_.create(*this, GDK_BUTTON_PRESS_MASK, "text");
+  }
+  void on_unrealize() override {
+    input_.destroy(*this);
+    Gtk::Widget::on_unrealize();
+  }
+  void on_map() override {
+    Gtk::Widget::on_map();
+    input_.show();
+  }
+  void on_unmap() override {
+    input_.hide();
+    Gtk::Widget::on_unmap();
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    input_.place(allocation);
+  }
+  // The toolkit asks for a new size itself when the font changes.
+  void on_style_updated() override {
+    Gtk::Widget::on_style_updated();
+    if (metrics_ && fontKey() != metricsKey_) {
+      metrics_.reset();
+      layout_.reset();
+    }
+  }
+
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    gtk_render_layout(get_style_context()->gobj(), cr->cobj(), layoutX(), layoutY(),
+                      layout()->gobj());
+    return true;
+  }
+
+  // Tab, a screen reader or a mnemonic focusing the face focuses the entry instead.
+  void on_grab_focus() override { owner_.focusField(std::nullopt); }
+  bool on_button_press_event(GdkEventButton* event) override {
+    if (event->type != GDK_BUTTON_PRESS) return false;
+    owner_.focusField(event->button == 1 ? std::optional<double>(event->x) : std::nullopt);
+    return true;
+  }
+
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Widget::get_accessible_vfunc();
+    name_.give(accessible, ATK_ROLE_TEXT);
+    return accessible;
+  }
+
+ private:
+  // Shared by every face in the same font: measuring a font shapes a sample text.
+  const Pango::FontMetrics& metrics() const {
+    if (!metrics_) {
+      static std::map<std::string, Pango::FontMetrics> known;
+      metricsKey_ = fontKey();
+      auto it = known.find(metricsKey_);
+      if (it == known.end()) {
+        auto context = const_cast<Face*>(this)->get_pango_context();
+        it = known
+                 .emplace(metricsKey_, context->get_metrics(context->get_font_description(),
+                                                            context->get_language()))
+                 .first;
+      }
+      metrics_ = it->second;
+    }
+    return *metrics_;
+  }
+  // The font, language and resolution the text is measured in.
+  std::string fontKey() const {
+    auto context = const_cast<Face*>(this)->get_pango_context();
+    return context->get_font_description().to_string() + "|" +
+           context->get_language().get_string() + "|" +
+           std::to_string(pango_cairo_context_get_resolution(context->gobj()));
+  }
+  const Glib::RefPtr<Pango::Layout>& layout() {
+    if (!layout_) {
+      layout_ = create_pango_layout(text_);
+      pango_layout_set_single_paragraph_mode(layout_->gobj(), true);
+    }
+    return layout_;
+  }
+  Pango::Rectangle lineExtents() {
+    PangoRectangle logical{};
+    if (PangoLayoutLine* line = pango_layout_get_line_readonly(layout()->gobj(), 0))
+      pango_layout_line_get_extents(line, nullptr, &logical);
+    return Pango::Rectangle(&logical);
+  }
+  // Where the entry puts its text: centred (a text too wide shows its end, where the cursor is).
+  int layoutX() {
+    const int textWidth = PANGO_PIXELS(lineExtents().get_width());
+    const int areaWidth = get_allocated_width();
+    if (textWidth > areaWidth) return areaWidth - textWidth;
+    return -static_cast<int>(static_cast<float>(textWidth - areaWidth) * 0.5f);
+  }
+  // Centred on the font's ascent and descent, not on the digits' ink, so every amount stands on
+  // one baseline.
+  int layoutY() {
+    const Pango::Rectangle logical = lineExtents();
+    const int areaHeight = get_allocated_height() * PANGO_SCALE;
+    int y = (areaHeight - metrics().get_ascent() - metrics().get_descent()) / 2 +
+            metrics().get_ascent() + logical.get_y();
+    if (logical.get_height() > areaHeight) {
+      y = (areaHeight - logical.get_height()) / 2;
+    } else if (y < 0) {
+      y = 0;
+    } else if (y + logical.get_height() > areaHeight) {
+      y = areaHeight - logical.get_height();
+    }
+    return y / PANGO_SCALE;
+  }
+
+  ShoppingCartInput& owner_;
+  std::string text_;
+  LazyAccessibleName name_;
+  mutable std::optional<Pango::FontMetrics> metrics_;
+  mutable std::string metricsKey_;
+  Glib::RefPtr<Pango::Layout> layout_;
+  InputWindow input_;
 };
 
 std::string ShoppingCartInput::format(double value) {
@@ -94,6 +296,26 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   set_size_request(-1, kHeight);
 
   minus_ = makeButton(false);
+  face_ = Gtk::make_managed<Face>(*this);
+  plus_ = makeButton(true);
+  pack_start(*minus_, false, false);
+  pack_start(*face_, false, false);
+  pack_start(*plus_, false, false);
+
+  connections_.push_back(signal_hierarchy_changed().connect([this](Gtk::Widget*) { refresh(); }));
+  themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
+
+  currentAmount_ = clamp(config_.amount);
+  setFieldText(format(currentAmount_));
+  restyle();
+  refresh();
+  minus_->show();
+  face_->show();
+  plus_->show();
+}
+
+Gtk::Entry& ShoppingCartInput::field() {
+  if (field_ != nullptr) return *field_;
   field_ = Gtk::make_managed<Gtk::Entry>();
   field_->set_name(key_ + "_field");
   field_->get_style_context()->add_class("shopping-cart-field");
@@ -105,11 +327,6 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
   field_->set_valign(Gtk::ALIGN_CENTER);
   field_->set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
   field_->set_input_hints(Gtk::INPUT_HINT_NO_EMOJI);
-  plus_ = makeButton(true);
-  pack_start(*minus_, false, false);
-  pack_start(*field_, false, false);
-  pack_start(*plus_, false, false);
-
   connections_.push_back(field_->signal_changed().connect([this] {
     if (!settingText_) onChanged(field_->get_text());
   }));
@@ -124,16 +341,46 @@ ShoppingCartInput::ShoppingCartInput(ShoppingCartInputConfig config, std::string
     finishEditing();
     return false;
   }));
-  connections_.push_back(signal_hierarchy_changed().connect([this](Gtk::Widget*) { refresh(); }));
-  themeChanged_ = WidgetTheme::signalChanged().connect([this] { restyle(); });
 
-  currentAmount_ = clamp(config_.amount);
+  pack_start(*field_, false, false);
+  reorder_child(*field_, 1);
   setFieldText(format(currentAmount_));
-  restyle();
-  refresh();
-  minus_->show();
   field_->show();
-  plus_->show();
+  // The entry stands where the face stood at once, not only after the next frame's layout: a Tab
+  // before then finds its place in the focus order.
+  if (face_->get_allocated_width() > 1) {
+    int minimum = 0, natural = 0;
+    field_->get_preferred_width(minimum, natural);
+    field_->get_preferred_height(minimum, natural);
+    Gtk::Allocation place = face_->get_allocation();
+    field_->size_allocate(place);
+  }
+  // The face may be the widget whose click or focus is being handled now.
+  discardChild(*this, *face_);
+  face_ = nullptr;
+  refresh();
+  return *field_;
+}
+
+void ShoppingCartInput::focusField(std::optional<double> clickX) {
+  const int position = clickX && face_ != nullptr ? face_->positionAt(*clickX) : -1;
+  Gtk::Entry& entry = field();
+  entry.grab_focus();
+  // A click leaves the cursor where it fell, as it does in the entry.
+  if (position >= 0) entry.set_position(position);
+}
+
+bool ShoppingCartInput::fieldHasFocus() const {
+  return field_ != nullptr && field_->has_focus();
+}
+
+Gtk::Widget& ShoppingCartInput::shownField() {
+  if (field_ != nullptr) return *field_;
+  return *face_;
+}
+
+std::string ShoppingCartInput::shownText() const {
+  return field_ != nullptr ? std::string(field_->get_text()) : face_->text();
 }
 
 ShoppingCartInput::~ShoppingCartInput() {
@@ -208,6 +455,10 @@ double ShoppingCartInput::clamp(double value) const {
 }
 
 void ShoppingCartInput::setFieldText(const std::string& text) {
+  if (field_ == nullptr) {
+    face_->setText(text);
+    return;
+  }
   settingText_ = true;
   field_->set_text(text);
   field_->set_position(-1);
@@ -293,7 +544,7 @@ void ShoppingCartInput::finishEditing() {
 void ShoppingCartInput::update(ShoppingCartInputConfig config) {
   const double oldAmount = config_.amount;
   config_ = std::move(config);
-  const bool typing = hasInvalidInput_ && field_->has_focus();
+  const bool typing = hasInvalidInput_ && fieldHasFocus();
   // The user's pending amount wins over the data; so does the amount the user chose while the
   // backend's answer is still outstanding, which shows as a rebuild with unchanged data.
   if (!typing && !debounceTimer_.isActive() && config_.amount != oldAmount) {
@@ -304,7 +555,7 @@ void ShoppingCartInput::update(ShoppingCartInputConfig config) {
 }
 
 void ShoppingCartInput::followData() {
-  if (debounceTimer_.isActive() || (hasInvalidInput_ && field_->has_focus())) return;
+  if (debounceTimer_.isActive() || (hasInvalidInput_ && fieldHasFocus())) return;
   hasInvalidInput_ = false;
   currentAmount_ = clamp(config_.amount);
   setFieldText(format(currentAmount_));
@@ -334,16 +585,21 @@ void ShoppingCartInput::refresh() {
   minus_->setCodepoint(minusIcon());
   auto l10n = AppLocalizations::of(*this);
   const std::string step = compactStep(config_.stepSize);
-  setAccessibleName(*field_,
-                    l10n ? l10n->widget_shopping_cart_input_semantics_quantity(currentAmount_)
-                    : currentAmount_ == 0 ? std::string("Keine Menge")
-                                          : "Die aktuelle Menge ist " + format(currentAmount_));
-  setAccessibleName(
-      *plus_, l10n ? l10n->widget_shopping_cart_input_semantics_quantity_increase(config_.stepSize)
-                   : "Menge um " + step + " erhöhen");
-  setAccessibleName(
-      *minus_, l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
-                    : "Menge um " + step + " veringern");
+  const std::string fieldName =
+      l10n                  ? l10n->widget_shopping_cart_input_semantics_quantity(currentAmount_)
+      : currentAmount_ == 0 ? std::string("Keine Menge")
+                            : "Die aktuelle Menge ist " + format(currentAmount_);
+  if (field_ != nullptr) {
+    setAccessibleName(*field_, fieldName);
+  } else {
+    face_->setAccessibleName(fieldName);
+  }
+  plus_->setAccessibleName(
+      l10n ? l10n->widget_shopping_cart_input_semantics_quantity_increase(config_.stepSize)
+           : "Menge um " + step + " erhöhen");
+  minus_->setAccessibleName(
+      l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
+           : "Menge um " + step + " veringern");
 }
 
 void ShoppingCartInput::restyle() {
@@ -361,7 +617,7 @@ void ShoppingCartInput::restyle() {
           lerpColor(scheme.primary, scheme.onPrimary, 0.12).toCss() + "; }" +
           " button.shopping-cart-step:disabled { background-color: " +
           scheme.onSurface.withAlpha(31).toCss() + "; }" +
-          " entry.shopping-cart-field { min-height: " + std::to_string(kFieldHeight) +
+          " .shopping-cart-field { min-height: " + std::to_string(kFieldHeight) +
           "px; padding: 0; border: none; box-shadow: none; background: transparent;"
           " font-size: " +
           std::to_string(kFieldFontSize) + "px; color: " + scheme.onSurface.toCss() +
@@ -401,7 +657,7 @@ void ShoppingCartInput::watchClicksOutside(bool on) {
     }
     // The click goes on to its target; the field only lets go of the focus first.
     finishEditing();
-    if (field_->has_focus()) window->unset_focus();
+    if (fieldHasFocus()) window->unset_focus();
   });
 }
 

@@ -42,7 +42,9 @@ struct ShoppingCartInputConfig {
 // capsule. The user changes the shown amount freely; it is reported only after a pause (after the
 // last step, after the last valid keystroke), or at once when the field loses the focus or the
 // user clicks outside the control. A held button repeats its step. The capsule is the row itself
-// and its buttons draw their glyphs: a page holds dozens of these controls.
+// and its buttons draw their glyphs: a page holds dozens of these controls. For the same reason
+// the number field is a drawn face until the user comes to type (Tab or a click on it): only then
+// is the entry made, in its place, and it stays.
 class ShoppingCartInput : public Gtk::Box {
  public:
   // How long a button is held before it repeats (the desktop's long-press time), and the pace.
@@ -80,7 +82,13 @@ class ShoppingCartInput : public Gtk::Box {
   bool reportPending() const { return debounceTimer_.isActive(); }
   bool repeating() const { return repeatTimer_.isActive(); }
   const ShoppingCartInputConfig& config() const { return config_; }
-  Gtk::Entry& field() { return *field_; }
+  // The entry, made now if the user has not come to type yet.
+  Gtk::Entry& field();
+  bool fieldMade() const { return field_ != nullptr; }
+  // The number field as it is shown: the drawn face until the entry is made, then the entry.
+  Gtk::Widget& shownField();
+  // The text the number field shows.
+  std::string shownText() const;
   Gtk::Button& plusButton();
   Gtk::Button& minusButton();
   char32_t plusIcon() const;
@@ -96,7 +104,12 @@ class ShoppingCartInput : public Gtk::Box {
 
  private:
   class StepButton;
+  class Face;
   StepButton* makeButton(bool plus);
+  // Puts the entry in the face's place and gives it the focus; a click puts the cursor where it
+  // fell (x in the face's coordinates).
+  void focusField(std::optional<double> clickX);
+  bool fieldHasFocus() const;
   void pressButton(bool plus);
   void releaseButton();
   double clamp(double value) const;
@@ -121,6 +134,7 @@ class ShoppingCartInput : public Gtk::Box {
   bool swallowClick_ = false;
   StepButton* minus_ = nullptr;
   StepButton* plus_ = nullptr;
+  Face* face_ = nullptr;
   Gtk::Entry* field_ = nullptr;
   Glib::RefPtr<Gtk::GestureMultiPress> outsideClicks_;
   sigc::connection themeChanged_;

@@ -227,7 +227,7 @@ TEST_F(DishCardTest, StepperShowsTheCartAmountWhileTheDishIsInTheCart) {
       flags[key] = value;
     ShoppingCartInput* stepper = cardFor(flags).stepper();
     ASSERT_NE(stepper, nullptr);
-    EXPECT_EQ(stepper->field().get_text(), c.shown);
+    EXPECT_EQ(stepper->shownText(), c.shown);
     // In cart mode the first unit is put into the cart, the last one taken out of it.
     EXPECT_EQ(stepper->config().firstUnitIcon, icons::kAddShoppingCart);
     EXPECT_EQ(stepper->config().lastUnitIcon, icons::kRemoveShoppingCart);
