@@ -609,7 +609,11 @@ void DishCard::showOrderControl(const DishCardInput& input) {
       stepperOpacity_->jumpTo(1.0);
     } else {
       stepper_->update(config);
+      // A request of the dish or its group has ended: the amount shown is the one the plan holds
+      // now, also when the backend refused the user's (the stepper keeps a pending report).
+      if (stepperWaited_ && !look_.isPending) stepper_->followData();
     }
+    stepperWaited_ = look_.isPending;
     stepper_->set_sensitive(!look_.isPending);
     stepperOpacity_->setTarget(look_.isPending ? 0.4 : 1.0);
     if (AnimatedValue::jumpsToEnd()) stepper_->set_opacity(look_.isPending ? 0.4 : 1.0);

@@ -204,6 +204,8 @@ class DishCard : public Gtk::Container {
   ShoppingCartInput* stepper_ = nullptr;
   Gtk::Spinner* stepperLoader_ = nullptr;
   std::unique_ptr<AnimatedValue> stepperOpacity_;
+  // The stepper was shown waiting for a request of the dish or its group.
+  bool stepperWaited_ = false;
   std::string orderLabel_;
   std::string orderValue_;
   std::string orderHint_;

@@ -234,6 +234,32 @@ TEST_F(DishCardTest, StepperShowsTheCartAmountWhileTheDishIsInTheCart) {
   }
 }
 
+TEST_F(DishCardTest, AfterTheRequestTheStepperShowsTheAmountThePlanHolds) {
+  struct Case {
+    const char* name;
+    // The amount the plan holds once the request has ended.
+    std::int64_t after;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{{"refused", 2, "2"}, {"taken", 3, "3"}}) {
+    SCOPED_TRACE(c.name);
+    orders.clear();
+    DishCard& shown =
+        cardFor({{"isOrderable", true}, {"allowMultipleDishOrders", true}, {"amount", 2}});
+    ShoppingCartInput* stepper = shown.stepper();
+    ASSERT_NE(stepper, nullptr);
+    stepper->increment();
+    clock.advance(600);
+    ASSERT_EQ(orders, (std::vector<std::optional<int>>{3}));
+    // While the request runs the user's amount stays.
+    shown.refresh(input, PendingOrderEvent({*input.dishKey}, {}, {}, {}));
+    EXPECT_EQ(stepper->shownText(), "3");
+    dish.amount = c.after;
+    shown.refresh(input, PendingOrderEvent());
+    EXPECT_EQ(stepper->shownText(), c.shown);
+  }
+}
+
 TEST_F(DishCardTest, APendingRequestShowsItsLoaderAndTakesNoInput) {
   const std::string dishKey = "day::g1::m1";
   const std::string groupKey = "day::g1";
