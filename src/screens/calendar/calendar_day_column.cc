@@ -241,10 +241,14 @@ bool CalendarDayColumns::mounted() const {
 
 Gtk::Widget* CalendarDayColumns::buildColumn(int index) {
   if (index < 0 || index >= static_cast<int>(service.foodDays.size())) return nullptr;
-  auto* column = Gtk::make_managed<DayColumn>(*this, service.foodDays[index], index);
-  if (linked_ != nullptr) {
-    linked_->attach(LinkedDayScroll::dayKey(service.foodDays[index]->deliveryDate, index), *column);
-  }
+  // Made on its day's shared controller: putting it there afterwards sets up the view's scrolling
+  // a second time.
+  const std::string key = LinkedDayScroll::dayKey(service.foodDays[index]->deliveryDate, index);
+  Glib::RefPtr<Gtk::Adjustment> scroll = linked_ != nullptr
+                                             ? linked_->getLinkedScrollController(key)
+                                             : Glib::RefPtr<Gtk::Adjustment>();
+  auto* column = Gtk::make_managed<DayColumn>(*this, service.foodDays[index], index, scroll);
+  if (linked_ != nullptr) linked_->attach(key, *column);
   return column;
 }
 
@@ -362,8 +366,12 @@ struct DayColumn::Section {
   std::vector<DishCard*> cards;
 };
 
-DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index)
-    : columns_(columns), day_(std::move(day)), index_(index) {
+DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index,
+                     const Glib::RefPtr<Gtk::Adjustment>& scroll)
+    : Gtk::ScrolledWindow(Glib::RefPtr<Gtk::Adjustment>(), scroll),
+      columns_(columns),
+      day_(std::move(day)),
+      index_(index) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_name("calendar_scroll_" + LinkedDayScroll::dayKey(day_->deliveryDate, index));
   set_hexpand(true);

@@ -114,7 +114,9 @@ class CalendarDayColumns {
 // no-meal card. It scrolls vertically; the day's scroll position lives in LinkedDayScroll.
 class DayColumn : public Gtk::ScrolledWindow {
  public:
-  DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index);
+  // `scroll`: the vertical adjustment to scroll with (null: its own).
+  DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index,
+            const Glib::RefPtr<Gtk::Adjustment>& scroll = {});
   ~DayColumn() override;
 
   const std::shared_ptr<FoodDay>& day() const { return day_; }
