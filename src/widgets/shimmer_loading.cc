@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/widgets/animated_value.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -36,6 +37,13 @@ ShimmerLoading::ShimmerLoading(Gtk::Widget* child) : Gtk::Box(Gtk::ORIENTATION_V
       GTK_WIDGET(gobj()),
       [](GtkWidget*, GdkFrameClock* clock, gpointer data) -> gboolean {
         auto* self = static_cast<ShimmerLoading*>(data);
+        // Where animations jump to their end, the endless band stands still (off the
+        // placeholder): every frame would otherwise draw the placeholder anew.
+        if (AnimatedValue::jumpsToEnd()) {
+          self->tickId_ = 0;
+          self->setSlide(-1);
+          return G_SOURCE_REMOVE;
+        }
         std::int64_t now = gdk_frame_clock_get_frame_time(clock);
         if (self->startUs_ < 0) self->startUs_ = now;
         double t = std::fmod(static_cast<double>(now - self->startUs_), kPeriodUs) / kPeriodUs;
