@@ -273,6 +273,25 @@ void setName(Gtk::Widget& widget, const std::string& name) {
     atk_object_set_name(accessible, name.c_str());
 }
 
+void LazyText::set(Gtk::Widget& widget, const std::string& name, const std::string& description) {
+  const bool nameChanged = name != name_;
+  const bool descriptionChanged = description != description_;
+  name_ = name;
+  description_ = description;
+  if (!made_ || (!nameChanged && !descriptionChanged)) return;
+  AtkObject* accessible = gtk_widget_get_accessible(widget.gobj());
+  if (nameChanged) atk_object_set_name(accessible, name_.c_str());
+  if (descriptionChanged) atk_object_set_description(accessible, description_.c_str());
+}
+
+void LazyText::give(AtkObject* accessible, AtkRole role) {
+  if (made_ || accessible == nullptr) return;
+  made_ = true;
+  if (role != ATK_ROLE_INVALID) atk_object_set_role(accessible, role);
+  atk_object_set_name(accessible, name_.c_str());
+  if (!description_.empty()) atk_object_set_description(accessible, description_.c_str());
+}
+
 void setRole(Gtk::Widget& widget, AtkRole role) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj()))
     atk_object_set_role(accessible, role);

@@ -44,4 +44,22 @@ void setActivate(Gtk::Widget& widget, std::function<void()> activate);
 // Whether a selectable button is the current entry of its group.
 void setSelected(Gtk::Widget& widget, bool selected);
 
+// A control's accessible texts, kept until assistive technology asks for its accessible object: a
+// page holds dozens of cards and steppers, making the objects of all their parts costs a good part
+// of building them, and a screen reader may never ask.
+class LazyText {
+ public:
+  // Sets the texts, on the accessible object too once it exists.
+  void set(Gtk::Widget& widget, const std::string& name, const std::string& description = {});
+  // From the control's get_accessible: gives the object the texts, and the role unless
+  // ATK_ROLE_INVALID, the first time (null: nothing).
+  void give(AtkObject* accessible, AtkRole role = ATK_ROLE_INVALID);
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::string description_;
+  bool made_ = false;
+};
+
 }  // namespace mensalo::a11y

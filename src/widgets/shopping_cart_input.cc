@@ -15,6 +15,7 @@
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/discard_widget.h"
 #include "src/widgets/icon_glyph_paint.h"
 #include "src/widgets/input_window.h"
@@ -32,36 +33,9 @@ constexpr int kFieldHeight = 28;
 constexpr int kFieldFontSize = 20;
 constexpr int kIconSize = 24;
 
-void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj()))
-    atk_object_set_name(accessible, name.c_str());
-}
-
 std::string compactStep(double step) {
   return ShoppingCartInput::format(step);
 }
-
-// A name kept until assistive technology asks for the widget's accessible object: a page holds
-// dozens of steppers, making the objects of all their parts costs, and it may never ask.
-class LazyAccessibleName {
- public:
-  void set(Gtk::Widget& widget, const std::string& name) {
-    if (name == name_) return;
-    name_ = name;
-    if (made_) atk_object_set_name(gtk_widget_get_accessible(widget.gobj()), name_.c_str());
-  }
-  // From the widget's get_accessible; a role to give the object, or none to keep its own.
-  void give(const Glib::RefPtr<Atk::Object>& accessible, AtkRole role = ATK_ROLE_INVALID) {
-    if (made_ || !accessible) return;
-    made_ = true;
-    if (role != ATK_ROLE_INVALID) atk_object_set_role(accessible->gobj(), role);
-    atk_object_set_name(accessible->gobj(), name_.c_str());
-  }
-
- private:
-  std::string name_;
-  bool made_ = false;
-};
 
 }  // namespace
 
@@ -81,7 +55,7 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
  protected:
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
     auto accessible = Gtk::Button::get_accessible_vfunc();
-    name_.give(accessible);
+    name_.give(accessible ? accessible->gobj() : nullptr);
     return accessible;
   }
 
@@ -96,7 +70,7 @@ class ShoppingCartInput::StepButton : public Gtk::Button {
 
  private:
   char32_t codepoint_;
-  LazyAccessibleName name_;
+  a11y::LazyText name_;
 };
 
 // Holds the number field's place until the user comes to type. It lays out and draws the amount
@@ -192,7 +166,7 @@ class ShoppingCartInput::Face : public Gtk::Widget {
 
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
     auto accessible = Gtk::Widget::get_accessible_vfunc();
-    name_.give(accessible, ATK_ROLE_TEXT);
+    name_.give(accessible ? accessible->gobj() : nullptr, ATK_ROLE_TEXT);
     return accessible;
   }
 
@@ -260,7 +234,7 @@ class ShoppingCartInput::Face : public Gtk::Widget {
 
   ShoppingCartInput& owner_;
   std::string text_;
-  LazyAccessibleName name_;
+  a11y::LazyText name_;
   mutable std::optional<Pango::FontMetrics> metrics_;
   mutable std::string metricsKey_;
   Glib::RefPtr<Pango::Layout> layout_;
@@ -590,7 +564,7 @@ void ShoppingCartInput::refresh() {
       : currentAmount_ == 0 ? std::string("Keine Menge")
                             : "Die aktuelle Menge ist " + format(currentAmount_);
   if (field_ != nullptr) {
-    setAccessibleName(*field_, fieldName);
+    a11y::setName(*field_, fieldName);
   } else {
     face_->setAccessibleName(fieldName);
   }

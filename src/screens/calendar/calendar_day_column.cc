@@ -496,9 +496,8 @@ void DayColumn::build() {
   list_ = nullptr;
   noMeal_ = nullptr;
   builtShape_ = shape();
-  Gtk::Widget& screen = columns_.screen();
-  const ColumnContext c = contextOf(screen);
   if (builtShape_.empty()) {
+    const ColumnContext c = contextOf(columns_.screen());
     CardButtonListTileParams params;
     params.icon = icons::kNoMeals;
     params.titleText = c.l10n ? c.l10n->screen_calendar_card_title_no_food() : "No meal service";
@@ -522,39 +521,7 @@ void DayColumn::build() {
   list_->set_focus_vadjustment(get_vadjustment());
   // A column made for the frame being drawn builds the cards that fill its view, and the others
   // right after it was first drawn: those below the view are a good part of a page's first frame.
-  std::optional<std::pair<int, int>> view = columns_.firstFrameSize(index_);
-  const int inner = view ? std::max(view->first - 2 * MealGroupList::kMargin, 1) : 0;
-  int room = view ? view->second : 0;
-  std::size_t g = 0;
-  for (; g < day_->mealsGroups->size(); ++g) {
-    const MealGroup& group = (*day_->mealsGroups)[g];
-    std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
-    const bool shown = groupShown(columns_.service, group);
-    addSection(g);
-    room -= kHeaderHeight + MealGroupList::kMargin;
-    std::size_t i = 0;
-    for (; i < inputs.size() && (!view || room > 0); ++i) {
-      DishCard* card = makeCard(g, i, inputs[i]);
-      if (view && shown) {
-        card->show_all();
-        int minimum = 0, natural = 0;
-        card->get_preferred_height_for_width(inner, minimum, natural);
-        room -= natural;
-      }
-
-      sections_[g]->cards.push_back(card);
-    }
-    list_->addCards(
-        g, std::vector<Gtk::Widget*>(sections_[g]->cards.begin(), sections_[g]->cards.end()));
-    if (i < inputs.size()) {
-      rest_ = Rest{g, i};
-      break;
-    }
-    if (view && room <= 0 && g + 1 < day_->mealsGroups->size()) {
-      rest_ = Rest{g + 1, 0};
-      break;
-    }
-  }
+  rest_ = buildCards(Rest{}, columns_.firstFrameSize(index_));
   add(*list_);
   show_all();
   // The cards showed the plan when they were made; the groups' visibility is shown now.
@@ -620,20 +587,42 @@ void DayColumn::finishBuilding() {
   rest_.reset();
   // A day whose groups or meals changed meanwhile is built anew by the screen.
   if (list_ == nullptr || shape() != builtShape_) return;
+  buildCards(rest, std::nullopt);
+  list_->show_all();
+  showGroupStates(rest.group);
+}
+
+std::optional<DayColumn::Rest> DayColumn::buildCards(Rest from,
+                                                     std::optional<std::pair<int, int>> view) {
   const ColumnContext c = contextOf(columns_.screen());
-  for (std::size_t g = rest.group; g < day_->mealsGroups->size(); ++g) {
-    if (g >= sections_.size()) addSection(g);
-    std::vector<DishCardInput> inputs = cardInputs(*day_, (*day_->mealsGroups)[g], c);
+  const int inner = view ? std::max(view->first - 2 * MealGroupList::kMargin, 1) : 0;
+  int room = view ? view->second : 0;
+  for (std::size_t g = from.group; g < day_->mealsGroups->size(); ++g) {
+    const MealGroup& group = (*day_->mealsGroups)[g];
+    if (g >= sections_.size()) {
+      addSection(g);
+      room -= kHeaderHeight + MealGroupList::kMargin;
+    }
+    const bool shown = groupShown(columns_.service, group);
+    std::vector<DishCardInput> inputs = cardInputs(*day_, group, c);
     std::vector<Gtk::Widget*> cards;
-    for (std::size_t i = g == rest.group ? rest.card : 0; i < inputs.size(); ++i) {
+    std::size_t i = g == from.group ? from.card : 0;
+    for (; i < inputs.size() && (!view || room > 0); ++i) {
       DishCard* card = makeCard(g, i, inputs[i]);
+      if (view && shown) {
+        card->show_all();
+        int minimum = 0, natural = 0;
+        card->get_preferred_height_for_width(inner, minimum, natural);
+        room -= natural;
+      }
       sections_[g]->cards.push_back(card);
       cards.push_back(card);
     }
     list_->addCards(g, cards);
+    if (i < inputs.size()) return Rest{g, i};
+    if (view && room <= 0 && g + 1 < day_->mealsGroups->size()) return Rest{g + 1, 0};
   }
-  list_->show_all();
-  showGroupStates(rest.group);
+  return std::nullopt;
 }
 
 bool DayColumn::refresh() {

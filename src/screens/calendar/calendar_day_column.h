@@ -149,6 +149,9 @@ class DayColumn : public Gtk::ScrolledWindow {
     std::size_t card = 0;
   };
   void build();
+  // Builds the cards from `from` on; with a view's size (width, height), only those that fill it,
+  // telling where the rest begins.
+  std::optional<Rest> buildCards(Rest from, std::optional<std::pair<int, int>> view);
   void addSection(std::size_t group);
   DishCard* makeCard(std::size_t group, std::size_t index, const DishCardInput& input);
   // Shows the groups' visibility from this group on.

@@ -18,6 +18,7 @@
 #include "src/models/dish.h"
 #include "src/screens/calendar/calendar_styles.h"
 #include "src/services/pending_order_event.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/animated_value.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
@@ -70,30 +71,6 @@ const std::string& mealDate(std::int64_t ms, const std::string& language) {
   auto& date = dates[{ms, language}];
   if (date.empty()) date = formatDateSkeleton(ms, berlinZone(), "yMMMd", language);
   return date;
-}
-
-// Accessible texts are kept until assistive technology asks for the accessible object: a page
-// holds dozens of cards, and making the objects of all their controls costs a good part of
-// building them. Called from each control's get_accessible.
-void giveAccessible(const Glib::RefPtr<Atk::Object>& accessible, bool& made,
-                    const std::string& name, const std::string& description) {
-  if (made || !accessible) return;
-  made = true;
-  atk_object_set_name(accessible->gobj(), name.c_str());
-  if (!description.empty()) atk_object_set_description(accessible->gobj(), description.c_str());
-}
-
-// Sets the texts, on the accessible object too once it exists.
-void describeLater(Gtk::Widget& widget, bool made, std::string& keptName,
-                   std::string& keptDescription, const std::string& name,
-                   const std::string& description) {
-  if (keptName == name && keptDescription == description) return;
-  keptName = name;
-  keptDescription = description;
-  if (!made) return;
-  AtkObject* accessible = gtk_widget_get_accessible(widget.gobj());
-  atk_object_set_name(accessible, name.c_str());
-  atk_object_set_description(accessible, description.c_str());
 }
 
 }  // namespace
@@ -168,13 +145,13 @@ class DishTextButton : public CardPartButton {
   void forget() { layout_.forget(); }
 
   void describe(const std::string& name, const std::string& description) {
-    describeLater(*this, accessibleMade_, name_, description_, name, description);
+    text_.set(*this, name, description);
   }
 
  protected:
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
     auto accessible = Gtk::Button::get_accessible_vfunc();
-    giveAccessible(accessible, accessibleMade_, name_, description_);
+    text_.give(accessible ? accessible->gobj() : nullptr);
     return accessible;
   }
   Gtk::SizeRequestMode get_request_mode_vfunc() const override {
@@ -214,9 +191,7 @@ class DishTextButton : public CardPartButton {
 
  private:
   DishTextLayout layout_;
-  std::string name_;
-  std::string description_;
-  bool accessibleMade_ = false;
+  a11y::LazyText text_;
 };
 
 // The CO2 row: one button that draws the info mark and the indicator, whose tip opens while the
@@ -238,7 +213,8 @@ class Co2RowButton : public CardPartButton {
  protected:
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
     auto accessible = Gtk::Button::get_accessible_vfunc();
-    giveAccessible(accessible, accessibleMade_, name_, face_.tooltipMessage());
+    text_.set(*this, name_, face_.tooltipMessage());
+    text_.give(accessible ? accessible->gobj() : nullptr);
     return accessible;
   }
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
@@ -303,7 +279,7 @@ class Co2RowButton : public CardPartButton {
 
   Co2IndicatorFace face_;
   std::string name_;
-  bool accessibleMade_ = false;
+  a11y::LazyText text_;
   bool overPicture_ = false;
 };
 
@@ -378,12 +354,12 @@ bool OrderButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 void OrderButton::describe(const std::string& name, const std::string& description) {
-  describeLater(*this, accessibleMade_, accessibleName_, accessibleDescription_, name, description);
+  accessibleText_.set(*this, name, description);
 }
 
 Glib::RefPtr<Atk::Object> OrderButton::get_accessible_vfunc() {
   auto accessible = Gtk::Button::get_accessible_vfunc();
-  giveAccessible(accessible, accessibleMade_, accessibleName_, accessibleDescription_);
+  accessibleText_.give(accessible ? accessible->gobj() : nullptr);
   return accessible;
 }
 

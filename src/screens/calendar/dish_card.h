@@ -12,6 +12,7 @@
 #include "src/models/dish_text_spans.h"
 #include "src/screens/calendar/calendar_styles.h"
 #include "src/themes/color.h"
+#include "src/widgets/accessibility.h"
 
 namespace Gtk {
 class Spinner;
@@ -111,9 +112,7 @@ class OrderButton : public CardPartButton {
 
  private:
   Gtk::Spinner* spinner_ = nullptr;
-  std::string accessibleName_;
-  std::string accessibleDescription_;
-  bool accessibleMade_ = false;
+  a11y::LazyText accessibleText_;
   char32_t icon_ = 0;
   Color fill_;
   Color border_;

@@ -203,13 +203,10 @@ void MealGroupList::on_set_focus_child(Gtk::Widget* child) {
     if (std::find(section.cards.begin(), section.cards.end(), child) == section.cards.end()) {
       continue;
     }
+    // The headers were placed for the view the toolkit just scrolled to.
     const int headerHeight = naturalHeight(section.header, inner);
     const int cardTop = child->get_allocation().get_y() - get_allocation().get_y();
-    const double value = adjustment_->get_value();
-    const int lowest = section.top + section.height - headerHeight;
-    const double headerTop = std::clamp(value, static_cast<double>(section.top),
-                                        static_cast<double>(std::max(lowest, section.top)));
-    if (cardTop < headerTop + headerHeight) {
+    if (cardTop < section.headerTop + headerHeight) {
       adjustment_->set_value(
           std::max(adjustment_->get_lower(), static_cast<double>(cardTop - headerHeight)));
     }

@@ -36,6 +36,20 @@ std::string a11yName(Gtk::Widget& widget) {
 
 // ---- day columns ----
 
+// Long groups on the first day, so that its column scrolls.
+Json weekWithLongGroups(const TZDateTime& monday) {
+  Json week = testing::weekMap(monday);
+  for (auto& group : week["foodDays"][0]["mealsGroups"]) {
+    Json meal = group["meals"][0];
+    for (int i = 3; i <= 14; ++i) {
+      meal["mealId"] = "m" + std::to_string(i);
+      meal["dish"]["id"] = group["mealGroupId"].get<std::string>() + std::to_string(i);
+      group["meals"].push_back(meal);
+    }
+  }
+  return week;
+}
+
 class DayColumnTest : public test::CalendarPageTest {
  protected:
   void SetUp() override {
@@ -60,6 +74,12 @@ class DayColumnTest : public test::CalendarPageTest {
   }
   void refresh() {
     if (column != nullptr && !column->refresh()) open(0);
+  }
+  // The week again, its first day's groups long enough for its column to scroll.
+  void loadWeekWithLongGroups() {
+    weekFor = weekWithLongGroups;
+    calendar.foodDays.clear();
+    loadWeekOf(thisMonday);
   }
   // The week again, its first day's second dish ordered in several portions (a stepper card).
   void loadWeekWithAStepper() {
@@ -144,24 +164,8 @@ TEST_F(DayColumnTest, ADayWithoutGroupsShowsTheNoMealCard) {
   EXPECT_FALSE(open(0).showsNoMealCard());
 }
 
-// Long groups on the first day, so that its column scrolls.
-Json weekWithLongGroups(const TZDateTime& monday) {
-  Json week = testing::weekMap(monday);
-  for (auto& group : week["foodDays"][0]["mealsGroups"]) {
-    Json meal = group["meals"][0];
-    for (int i = 3; i <= 14; ++i) {
-      meal["mealId"] = "m" + std::to_string(i);
-      meal["dish"]["id"] = group["mealGroupId"].get<std::string>() + std::to_string(i);
-      group["meals"].push_back(meal);
-    }
-  }
-  return week;
-}
-
 TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
-  weekFor = weekWithLongGroups;
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
+  loadWeekWithLongGroups();
   DayColumn& day = open(0);
   MealGroupList& list = *day.groups();
   ASSERT_GT(list.sectionTop(1), 300);
@@ -210,9 +214,7 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
 }
 
 TEST_F(DayColumnTest, AFocusedCardComesIntoViewBelowItsPinnedHeader) {
-  weekFor = weekWithLongGroups;
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
+  loadWeekWithLongGroups();
   DayColumn& day = open(0);
   MealGroupList& list = *day.groups();
   auto adjustment = day.get_vadjustment();
@@ -231,9 +233,7 @@ TEST_F(DayColumnTest, AFocusedCardComesIntoViewBelowItsPinnedHeader) {
 
 TEST_F(DayColumnTest, HeadersFollowTheScrollingTheColumnsShare) {
   // The screen puts each column on the shared scroll controller of its day after building it.
-  weekFor = weekWithLongGroups;
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
+  loadWeekWithLongGroups();
   WidgetFrameWaiter frames(*holder);
   LinkedDayScroll linked(frames, [] { return true; });
   columns->setLinkedScroll(&linked);
@@ -253,9 +253,7 @@ class RowColumnTest : public DayColumnTest {
  protected:
   void SetUp() override {
     DayColumnTest::SetUp();
-    weekFor = weekWithLongGroups;
-    calendar.foodDays.clear();
-    loadWeekOf(thisMonday);
+    loadWeekWithLongGroups();
     frames = std::make_unique<WidgetFrameWaiter>(*holder);
     linked = std::make_unique<LinkedDayScroll>(*frames, [] { return true; });
     columns->setLinkedScroll(linked.get());
