@@ -21,6 +21,11 @@ Cairo::RefPtr<Cairo::ImageSurface> cachedPicture(
     const std::string& key, int width, int height, int scale,
     const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
 
+// Sets a picture of the cache (or any image) as cr's source at (x, y), as it is best painted onto
+// cr's target.
+void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
+                      const Cairo::RefPtr<Cairo::ImageSurface>& picture, double x, double y);
+
 // A box whose top and bottom are drawn in the picture and whose middle is the same from row to
 // row, stretched to any height without drawing it anew: the picture is `width` wide and
 // 2 * cap + 1 high, its middle row fills everything between the two caps. Painted at (x, y).
