@@ -8,7 +8,6 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "src/widgets/day_pager.h"
+#include "src/widgets/day_scroll_view.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ constexpr int kDays = 60;
 // A day as the calendar shows it: a scroll view of three meal groups of three dish cards, whose
 // scrollbar is the row's linked one (so the view shows none of its own).
 Gtk::Widget* dayColumn(int day) {
-  auto* view = Gtk::make_managed<Gtk::ScrolledWindow>();
-  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
+  auto* view = Gtk::make_managed<mensalo::DayScrollView>();
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->property_margin() = 6;
   column->pack_start(*Gtk::make_managed<Gtk::Label>("Day " + std::to_string(day + 1)), false,

@@ -1,12 +1,12 @@
 #include "src/widgets/linked_day_scroll.h"
 
 #include <gtkmm/adjustment.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "src/widgets/day_pager_port.h"
+#include "src/widgets/day_scroll_view.h"
 
 namespace mensalo {
 namespace {
@@ -104,11 +104,9 @@ std::shared_ptr<void> LinkedDayScroll::holdClient(const std::string& dayKey) {
 }
 
 LinkedDayScroll::Controller LinkedDayScroll::attach(const std::string& dayKey,
-                                                    Gtk::ScrolledWindow& view) {
+                                                    DayScrollView& view) {
   Controller controller = getLinkedScrollController(dayKey);
   view.set_vadjustment(controller);
-  // The linked scrollbar at the pager's edge stands in for the view's own.
-  view.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   view.set_name(scrollViewName(dayKey));
   // The view is a client for as long as it exists.
   g_object_set_data_full(G_OBJECT(view.gobj()), "mensalo-linked-day-client",

@@ -13,11 +13,11 @@
 
 namespace Gtk {
 class Adjustment;
-class ScrolledWindow;
 }  // namespace Gtk
 
 namespace mensalo {
 
+class DayScrollView;
 class FrameWaiter;
 
 // Links the vertical scrolling of the calendar's day columns through one shared fraction:
@@ -69,9 +69,9 @@ class LinkedDayScroll {
   sigc::signal<void(int)>& signalEpochChanged() { return epochChanged_; }
 
   Controller getLinkedScrollController(const std::string& dayKey);
-  // Puts the day's scroll view on the day's controller (scrollbars of its own hidden, the
-  // linked scrollbar stands in) and counts it as the controller's client while it exists.
-  Controller attach(const std::string& dayKey, Gtk::ScrolledWindow& view);
+  // Puts the day's scroll view on the day's controller (the linked scrollbar stands in for one of
+  // its own) and counts it as the controller's client while it exists.
+  Controller attach(const std::string& dayKey, DayScrollView& view);
   // Counts a client of the day's controller for as long as the returned handle lives.
   std::shared_ptr<void> holdClient(const std::string& dayKey);
   bool hasClient(const Controller& controller) const;

@@ -368,11 +368,7 @@ struct DayColumn::Section {
 
 DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index,
                      const Glib::RefPtr<Gtk::Adjustment>& scroll)
-    : Gtk::ScrolledWindow(Glib::RefPtr<Gtk::Adjustment>(), scroll),
-      columns_(columns),
-      day_(std::move(day)),
-      index_(index) {
-  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    : DayScrollView(scroll), columns_(columns), day_(std::move(day)), index_(index) {
   set_name("calendar_scroll_" + LinkedDayScroll::dayKey(day_->deliveryDate, index));
   set_hexpand(true);
   set_vexpand(true);
@@ -393,7 +389,7 @@ DayColumn::DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, 
 }
 
 void DayColumn::on_parent_changed(Gtk::Widget* previous) {
-  Gtk::ScrolledWindow::on_parent_changed(previous);
+  DayScrollView::on_parent_changed(previous);
   if (waitsForRow_ && get_parent() != nullptr) {
     waitsForRow_ = false;
     build();

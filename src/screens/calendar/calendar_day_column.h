@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtkmm/scrolledwindow.h>
-
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -13,6 +11,7 @@
 
 #include "mensalo/async/future.h"
 #include "src/services/pending_order_event.h"
+#include "src/widgets/day_scroll_view.h"
 
 namespace Gtk {
 class ToggleButton;
@@ -112,7 +111,7 @@ class CalendarDayColumns {
 
 // One page of the calendar: the meal groups of a food day under their pinned headers, or the
 // no-meal card. It scrolls vertically; the day's scroll position lives in LinkedDayScroll.
-class DayColumn : public Gtk::ScrolledWindow {
+class DayColumn : public DayScrollView {
  public:
   // `scroll`: the vertical adjustment to scroll with (null: its own).
   DayColumn(CalendarDayColumns& columns, std::shared_ptr<FoodDay> day, int index,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "mensalo/async/virtual_clock.h"
 #include "src/widgets/day_pager.h"
+#include "src/widgets/day_scroll_view.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
 
@@ -20,9 +20,8 @@ namespace mensalo::testing {
 
 // A day column as the calendar builds one: a vertical scroll view holding a title and rows, in
 // all contentHeight high.
-inline Gtk::ScrolledWindow* dayColumn(int index, int contentHeight) {
-  auto* view = Gtk::make_managed<Gtk::ScrolledWindow>();
-  view->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+inline DayScrollView* dayColumn(int index, int contentHeight) {
+  auto* view = Gtk::make_managed<DayScrollView>();
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   box->property_margin() = 8;
   box->set_size_request(-1, std::max(contentHeight - 16, 1));

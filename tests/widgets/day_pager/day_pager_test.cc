@@ -143,7 +143,7 @@ TEST(DayPager, TheNeighboursAreLaidOutAndDrawnBetweenFramesOnceBeforeATurnShowsT
   PagerWindow w;
   std::map<int, int> draws;
   w.column = [&draws](int i) {
-    Gtk::ScrolledWindow* view = testing::dayColumn(i, 300);
+    DayScrollView* view = testing::dayColumn(i, 300);
     view->signal_draw().connect(
         [&draws, i](const Cairo::RefPtr<Cairo::Context>&) {
           ++draws[i];

@@ -122,11 +122,9 @@ TEST(LinkedDayScroll, NoDayCanScrollNoScrollbarIsShown) {
   EXPECT_EQ(bar.scrollbar(), nullptr);
 
   // A day whose content grows (a group unfolded) can scroll: the scrollbar comes up for it.
-  auto* view = dynamic_cast<Gtk::ScrolledWindow*>(w.pager->builtPage(1));
+  auto* view = dynamic_cast<DayScrollView*>(w.pager->builtPage(1));
   ASSERT_NE(view, nullptr);
-  auto* viewport = dynamic_cast<Gtk::Bin*>(view->get_child());
-  ASSERT_NE(viewport, nullptr);
-  viewport->get_child()->set_size_request(-1, 900);
+  view->get_child()->set_size_request(-1, 900);
   w.nextFrame();
   EXPECT_TRUE(linked.hasAnyLinkedScrollableContent());
   ASSERT_NE(bar.scrollbar(), nullptr);

@@ -3,6 +3,9 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/fonts.h"
 #include "src/config/tenant.h"
@@ -162,7 +165,8 @@ void releaseAt(GtkWidget* widget, double x, double y) {
 
 // Delivers a pointer event at widget-local coordinates to the innermost window there.
 static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type,
-                        GdkScrollDirection direction = GDK_SCROLL_UP) {
+                        GdkScrollDirection direction = GDK_SCROLL_UP, double dx = 0,
+                        double dy = 0) {
   double wx = x, wy = y;
   GdkWindow* window = innermostAt(widget, wx, wy);
   GdkEvent* event = gdk_event_new(type);
@@ -178,6 +182,8 @@ static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type
     event->scroll.x = wx;
     event->scroll.y = wy;
     event->scroll.direction = direction;
+    event->scroll.delta_x = dx;
+    event->scroll.delta_y = dy;
   }
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
   gdk_event_set_device(event, gdk_seat_get_pointer(seat));
@@ -194,6 +200,48 @@ void scrollOn(GtkWidget* widget, GdkScrollDirection direction) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
   sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, direction);
+}
+
+void smoothScrollOn(GtkWidget* widget, double dx, double dy) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy);
+}
+
+void touchDragOn(GtkWidget* widget, double dx, double dy) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  double wx = a.width / 2.0, wy = a.height / 2.0;
+  GdkWindow* window = innermostAt(widget, wx, wy);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  // The finger moves over the screen: the window it came down on may move under it (a view
+  // scrolling with it), and its points are told relative to where that window is then.
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(window, &ox, &oy);
+  const double rootX = ox + wx, rootY = oy + wy;
+  static int finger = 0;
+  auto* sequence = reinterpret_cast<GdkEventSequence*>(static_cast<std::intptr_t>(++finger));
+  constexpr int kSteps = 6;
+  for (int i = 0; i <= kSteps + 1; ++i) {
+    const GdkEventType type =
+        i == 0 ? GDK_TOUCH_BEGIN : (i <= kSteps ? GDK_TOUCH_UPDATE : GDK_TOUCH_END);
+    const double f = std::min(i, kSteps) / static_cast<double>(kSteps);
+    GdkEvent* event = gdk_event_new(type);
+    event->touch.window = GDK_WINDOW(g_object_ref(window));
+    event->touch.send_event = TRUE;
+    event->touch.time = static_cast<guint32>(1000 + 16 * i);
+    gdk_window_get_origin(window, &ox, &oy);
+    event->touch.x_root = rootX + f * dx;
+    event->touch.y_root = rootY + f * dy;
+    event->touch.x = event->touch.x_root - ox;
+    event->touch.y = event->touch.y_root - oy;
+    event->touch.sequence = sequence;
+    event->touch.emulating_pointer = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    WidgetTester::pump();
+  }
 }
 
 Color pixelAt(GtkWidget* widget, int x, int y) {

@@ -47,6 +47,10 @@ void pressAt(GtkWidget* widget, double x, double y);
 void releaseAt(GtkWidget* widget, double x, double y);
 void motionAt(GtkWidget* widget, double x, double y);
 void scrollOn(GtkWidget* widget, GdkScrollDirection direction);
+// A touchpad scroll by (dx, dy) at the middle of the widget.
+void smoothScrollOn(GtkWidget* widget, double dx, double dy);
+// A finger put down at the middle of the widget and drawn by (dx, dy) on a touchscreen.
+void touchDragOn(GtkWidget* widget, double dx, double dy);
 
 // The colour of a pixel of the widget as drawn now (ARGB, premultiplied alpha undone).
 Color pixelAt(GtkWidget* widget, int x, int y);

@@ -1,0 +1,129 @@
+#include "src/widgets/day_scroll_view.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mensalo {
+
+DayScrollView::DayScrollView(const Glib::RefPtr<Gtk::Adjustment>& vadjustment)
+    : Gtk::Viewport(Glib::RefPtr<Gtk::Adjustment>(), vadjustment) {
+  set_shadow_type(Gtk::SHADOW_NONE);
+  add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK);
+  // A finger put down on the day is held until it tells what it does, as a scrolled window
+  // holds it: drawn up or down it scrolls the day, and the control it came down on never sees
+  // it; lifted where it came down it is handed on as a tap; drawn sideways the pager takes it.
+  // Handed on at once, a press would end as a click on the control that scrolled along under
+  // the finger.
+  touchDrag_ = Gtk::GestureDrag::create(*this);
+  touchDrag_->set_touch_only(true);
+  touchDrag_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  touchDrag_->signal_drag_begin().connect([this](double, double) {
+    touchScrolling_ = false;
+    touchStartValue_ = get_vadjustment()->get_value();
+    touchDrag_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+  });
+  touchDrag_->signal_drag_update().connect(sigc::mem_fun(*this, &DayScrollView::onTouchDragUpdate));
+  touchDrag_->signal_end().connect([this](GdkEventSequence* sequence) {
+    // Not a scroll: the toolkit gives the controls beneath the press they missed.
+    if (!touchScrolling_) touchDrag_->set_sequence_state(sequence, Gtk::EVENT_SEQUENCE_DENIED);
+    touchScrolling_ = false;
+  });
+}
+
+void DayScrollView::onTouchDragUpdate(double dx, double dy) {
+  if (!touchScrolling_) {
+    int threshold = 8;
+    g_object_get(gtk_widget_get_settings(GTK_WIDGET(gobj())), "gtk-dnd-drag-threshold", &threshold,
+                 nullptr);
+    if (std::abs(dy) < std::max(threshold, 1) || std::abs(dy) < std::abs(dx)) return;
+    touchScrolling_ = true;
+  }
+  // What was under the finger when it came down stays under it.
+  scrollBy(touchStartValue_ - dy - get_vadjustment()->get_value());
+}
+
+void DayScrollView::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+}
+
+void DayScrollView::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
+  minimum = natural = 0;
+}
+
+void DayScrollView::scrollBy(double pixels) {
+  auto adjustment = get_vadjustment();
+  const double top = adjustment->get_lower();
+  const double bottom = std::max(top, adjustment->get_upper() - adjustment->get_page_size());
+  adjustment->set_value(std::clamp(adjustment->get_value() + pixels, top, bottom));
+}
+
+double DayScrollView::wheelStep() const {
+  return std::pow(std::max(get_vadjustment()->get_page_size(), 1.0), 2.0 / 3.0);
+}
+
+bool DayScrollView::on_scroll_event(GdkEventScroll* event) {
+  switch (event->direction) {
+    case GDK_SCROLL_UP:
+      scrollBy(-wheelStep());
+      return true;
+    case GDK_SCROLL_DOWN:
+      scrollBy(wheelStep());
+      return true;
+    case GDK_SCROLL_SMOOTH:
+      // The end of a touchpad gesture and sideways turns are the pager's.
+      if (gdk_event_is_scroll_stop_event(reinterpret_cast<GdkEvent*>(event))) return false;
+      if (event->delta_y == 0 || std::abs(event->delta_x) > std::abs(event->delta_y)) return false;
+      scrollBy(event->delta_y * wheelStep());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool DayScrollView::on_key_press_event(GdkEventKey* event) {
+  auto adjustment = get_vadjustment();
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  const bool control = modifiers == GDK_CONTROL_MASK;
+  if (modifiers == 0 || control) {
+    const double page = std::max(adjustment->get_page_increment(), 1.0);
+    const double all = adjustment->get_upper() - adjustment->get_lower();
+    switch (event->keyval) {
+      case GDK_KEY_Page_Up:
+      case GDK_KEY_KP_Page_Up:
+        if (control) break;
+        scrollBy(-page);
+        return true;
+      case GDK_KEY_Page_Down:
+      case GDK_KEY_KP_Page_Down:
+        if (control) break;
+        scrollBy(page);
+        return true;
+      case GDK_KEY_Home:
+      case GDK_KEY_KP_Home:
+        scrollBy(-all);
+        return true;
+      case GDK_KEY_End:
+      case GDK_KEY_KP_End:
+        scrollBy(all);
+        return true;
+      case GDK_KEY_Up:
+      case GDK_KEY_KP_Up:
+        if (!control) break;
+        scrollBy(-std::max(adjustment->get_step_increment(), 1.0));
+        return true;
+      case GDK_KEY_Down:
+      case GDK_KEY_KP_Down:
+        if (!control) break;
+        scrollBy(std::max(adjustment->get_step_increment(), 1.0));
+        return true;
+      default:
+        break;
+    }
+  }
+  return Gtk::Viewport::on_key_press_event(event);
+}
+
+}  // namespace mensalo
