@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/widgets/animated_value.h"
+
 namespace mensalo {
 
 DayScrollView::DayScrollView(const Glib::RefPtr<Gtk::Adjustment>& vadjustment)
@@ -21,7 +23,10 @@ DayScrollView::DayScrollView(const Glib::RefPtr<Gtk::Adjustment>& vadjustment)
   touchDrag_->set_touch_only(true);
   touchDrag_->set_propagation_phase(Gtk::PHASE_CAPTURE);
   touchDrag_->signal_drag_begin().connect([this](double, double) {
+    // A finger put down holds a gliding day where it is.
+    stopGliding();
     touchScrolling_ = false;
+    touchScrolled_ = false;
     touchStartValue_ = get_vadjustment()->get_value();
     touchDrag_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
   });
@@ -31,6 +36,43 @@ DayScrollView::DayScrollView(const Glib::RefPtr<Gtk::Adjustment>& vadjustment)
     if (!touchScrolling_) touchDrag_->set_sequence_state(sequence, Gtk::EVENT_SEQUENCE_DENIED);
     touchScrolling_ = false;
   });
+  // In the drag's group: it shares the drag's hold of the finger and tells its speed at the lift.
+  touchSwipe_ = Gtk::GestureSwipe::create(*this);
+  touchSwipe_->set_touch_only(true);
+  touchSwipe_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  touchSwipe_->group(touchDrag_);
+  touchSwipe_->signal_swipe().connect([this](double, double vy) {
+    if (touchScrolled_) glide(vy);
+  });
+  glide_ = std::make_unique<AnimatedValue>(*this, kGlideMs, AnimationCurve::easeOutCubic, [this] {
+    if (!gliding_) return;
+    scrollBy(glide_->value() - get_vadjustment()->get_value());
+    if (!glide_->isRunning()) gliding_ = false;
+  });
+}
+
+DayScrollView::~DayScrollView() = default;
+
+void DayScrollView::glide(double fingerSpeed) {
+  if (std::abs(fingerSpeed) < kGlideFromSpeed) return;
+  auto adjustment = get_vadjustment();
+  const double from = adjustment->get_value();
+  const double top = adjustment->get_lower();
+  const double bottom = std::max(top, adjustment->get_upper() - adjustment->get_page_size());
+  // An ease-out cubic starts at three times its mean speed: over kGlideMs it starts at the
+  // finger's speed. The content moves against the finger's direction of travel on screen.
+  const double distance = fingerSpeed * kGlideMs / 1000.0 / 3.0;
+  const double to = std::clamp(from - distance, top, bottom);
+  if (std::abs(to - from) < 0.5) return;
+  glide_->jumpTo(from);
+  gliding_ = true;
+  glide_->setTarget(to);
+}
+
+void DayScrollView::stopGliding() {
+  if (!gliding_) return;
+  gliding_ = false;
+  glide_->jumpTo(get_vadjustment()->get_value());
 }
 
 void DayScrollView::onTouchDragUpdate(double dx, double dy) {
@@ -40,6 +82,7 @@ void DayScrollView::onTouchDragUpdate(double dx, double dy) {
                  nullptr);
     if (std::abs(dy) < std::max(threshold, 1) || std::abs(dy) < std::abs(dx)) return;
     touchScrolling_ = true;
+    touchScrolled_ = true;
   }
   // What was under the finger when it came down stays under it.
   scrollBy(touchStartValue_ - dy - get_vadjustment()->get_value());
@@ -65,6 +108,7 @@ double DayScrollView::wheelStep() const {
 }
 
 bool DayScrollView::on_scroll_event(GdkEventScroll* event) {
+  stopGliding();
   switch (event->direction) {
     case GDK_SCROLL_UP:
       scrollBy(-wheelStep());
@@ -84,6 +128,7 @@ bool DayScrollView::on_scroll_event(GdkEventScroll* event) {
 }
 
 bool DayScrollView::on_key_press_event(GdkEventKey* event) {
+  stopGliding();
   auto adjustment = get_vadjustment();
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   const bool control = modifiers == GDK_CONTROL_MASK;

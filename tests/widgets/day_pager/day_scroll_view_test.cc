@@ -99,12 +99,37 @@ TEST(DayScrollView, AFingerScrollsTheDayTurnsThePagesOrTapsTheControl) {
     d.day(1).get_vadjustment()->set_value(100);
     int clicks = 0;
     d.button->signal_clicked().connect([&clicks] { ++clicks; });
-    test::touchDragOn(GTK_WIDGET(d.button->gobj()), c.dx, c.dy);
-    d.advance(DayPager::kTurnMs + 100);
+    // Slowly: a flick would glide on.
+    test::touchDragOn(GTK_WIDGET(d.button->gobj()), c.dx, c.dy, 1500);
+    d.advance(DayScrollView::kGlideMs + 100);
     EXPECT_NEAR(d.offset(1), c.offset, 0.5);
     EXPECT_NEAR(d.pager->pixels(), c.turnsPage ? d.pageWidth() : 0, 1);
     EXPECT_EQ(clicks, c.clicks);
   }
+}
+
+// A flick glides on in its direction and comes to rest; a finger put down holds a gliding day.
+TEST(DayScrollView, AFlickGlidesOnUntilAFingerHoldsIt) {
+  Days d;
+  d.day(1).get_vadjustment()->set_value(100);
+  GtkWidget* day = GTK_WIDGET(d.day(1).gobj());
+  test::touchDragOn(day, 0, -150, 96);
+  EXPECT_NEAR(d.offset(1), 250, 0.5);
+  d.advance(DayScrollView::kGlideMs + 100);
+  const double rest = d.offset(1);
+  // Starting at the finger's speed (about 1500 px/s) the glide goes on for some hundred pixels.
+  EXPECT_GT(rest, 450);
+  EXPECT_LE(rest, d.bottom(1));
+  d.advance(500);
+  EXPECT_DOUBLE_EQ(d.offset(1), rest);
+
+  test::touchDragOn(day, 0, 150, 96);
+  d.advance(100);
+  const double held = d.offset(1);
+  EXPECT_LT(held, rest - 150);
+  test::touchDragOn(day, 0, 0);
+  d.advance(DayScrollView::kGlideMs + 100);
+  EXPECT_DOUBLE_EQ(d.offset(1), held);
 }
 
 TEST(DayScrollView, AWheelTurnStopsAtTheEnd) {

@@ -208,7 +208,7 @@ void smoothScrollOn(GtkWidget* widget, double dx, double dy) {
   sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy);
 }
 
-void touchDragOn(GtkWidget* widget, double dx, double dy) {
+void touchDragOn(GtkWidget* widget, double dx, double dy, int ms) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
   double wx = a.width / 2.0, wy = a.height / 2.0;
@@ -229,7 +229,7 @@ void touchDragOn(GtkWidget* widget, double dx, double dy) {
     GdkEvent* event = gdk_event_new(type);
     event->touch.window = GDK_WINDOW(g_object_ref(window));
     event->touch.send_event = TRUE;
-    event->touch.time = static_cast<guint32>(1000 + 16 * i);
+    event->touch.time = static_cast<guint32>(1000 + ms * std::min(i, kSteps) / kSteps);
     gdk_window_get_origin(window, &ox, &oy);
     event->touch.x_root = rootX + f * dx;
     event->touch.y_root = rootY + f * dy;

@@ -49,8 +49,9 @@ void motionAt(GtkWidget* widget, double x, double y);
 void scrollOn(GtkWidget* widget, GdkScrollDirection direction);
 // A touchpad scroll by (dx, dy) at the middle of the widget.
 void smoothScrollOn(GtkWidget* widget, double dx, double dy);
-// A finger put down at the middle of the widget and drawn by (dx, dy) on a touchscreen.
-void touchDragOn(GtkWidget* widget, double dx, double dy);
+// A finger put down at the middle of the widget, drawn by (dx, dy) on a touchscreen over ms
+// milliseconds (event times) and lifted there.
+void touchDragOn(GtkWidget* widget, double dx, double dy, int ms = 96);
 
 // The colour of a pixel of the widget as drawn now (ARGB, premultiplied alpha undone).
 Color pixelAt(GtkWidget* widget, int x, int y);
