@@ -1,12 +1,16 @@
-# mensalo_add_test(<name> LABEL <unit|widget|keyring|simulator> SOURCES ... [LIBS ...])
-# One test executable; every GoogleTest case becomes a CTest test with the label.
+# mensalo_add_test(<name> LABEL <unit|widget|keyring|simulator> [TIMEOUT <s>] SOURCES ... [LIBS ...])
+# One test executable; every GoogleTest case becomes a CTest test with the label, stopped after
+# TIMEOUT seconds (120 unless said).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(mensalo_add_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mensalo_test_main)
@@ -25,6 +29,6 @@ function(mensalo_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT 120
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "MENSALO_SOURCE_DIR=${CMAKE_SOURCE_DIR};MENSALO_BUILD_DIR=${CMAKE_BINARY_DIR};MENSALO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;GSETTINGS_BACKEND=memory;NO_AT_BRIDGE=1")
 endfunction()
