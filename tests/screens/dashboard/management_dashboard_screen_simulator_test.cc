@@ -71,12 +71,18 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
   // texts it showed on the way.
   std::vector<std::string> followToTheEnd() {
     std::vector<std::string> seen;
+    // Looked up again only once it is gone: a year's table has thousands of widgets to search.
+    GtkWidget* label = nullptr;
     for (int i = 0; i < 2400; ++i) {
       advance(50, 50);
       WidgetTester::pump();
       const auto& s = screen->state();
       if (s.progress) {
-        GtkWidget* label = find("management_dashboard_progress_label");
+        if (label == nullptr) {
+          label = find("management_dashboard_progress_label");
+          if (label != nullptr)
+            g_object_add_weak_pointer(G_OBJECT(label), reinterpret_cast<gpointer*>(&label));
+        }
         if (label && WidgetTester::isShown(label)) {
           std::string text = gtk_label_get_text(GTK_LABEL(label));
           if (seen.empty() || seen.back() != text) seen.push_back(text);
@@ -84,6 +90,8 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
       }
       if (!s.loading && s.data && !s.data->stale && !s.error) break;
     }
+    if (label != nullptr)
+      g_object_remove_weak_pointer(G_OBJECT(label), reinterpret_cast<gpointer*>(&label));
     layOut();
     return seen;
   }
