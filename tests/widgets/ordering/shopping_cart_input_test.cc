@@ -77,13 +77,17 @@ struct Stepper : test::ComponentTestInit {
   Gtk::Button elsewhere{"Weiter"};
   std::unique_ptr<ShoppingCartInput> input;
 
-  explicit Stepper(double amount, std::optional<char32_t> firstUnit = std::nullopt) {
+  // focusElsewhere: the window opens with the focus on the button after the stepper, not on its
+  // first control that takes it.
+  explicit Stepper(double amount, std::optional<char32_t> firstUnit = std::nullopt,
+                   bool focusElsewhere = false) {
     AppLocalizations::setCurrent(lookupAppLocalizations("de"));
     input = std::make_unique<ShoppingCartInput>(config(amount, firstUnit), "dish_7_amount");
     column.set_border_width(16);
     column.pack_start(*input, false, false);
     column.pack_start(elsewhere, false, false);
     window.add(column);
+    if (focusElsewhere) window.set_focus(elsewhere);
     window.show_all();
     WidgetTester::resize(window.gobj(), 240, 140);
     WidgetTester::activate(window.gobj());
@@ -430,7 +434,10 @@ TEST(ShoppingCartInput, TheFaceLooksAsTheEntryDoes) {
     SCOPED_TRACE(testing::Message() << c.amount << (c.sensitive ? "" : " waiting")
                                     << (c.brightness == Brightness::dark ? " dark" : ""));
     test::useTheme(c.brightness);
-    Stepper s(c.amount);
+    // At 0 the minus button cannot be pressed and the window's first focus would fall on the
+    // field, making the entry before its face was seen.
+    Stepper s(c.amount, std::nullopt, true);
+    ASSERT_FALSE(s.input->fieldMade());
     s.input->set_sensitive(c.sensitive);
     const std::vector<std::uint32_t> face = pixelsUnder(*s.input, s.input->shownField());
     if (c.picture != nullptr) test::writeCheckedPng(GTK_WIDGET(s.input->gobj()), c.picture);
