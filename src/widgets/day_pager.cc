@@ -20,14 +20,14 @@ constexpr double kFlingVelocity = 300;
 // Only the last part of a drag tells its speed at release.
 constexpr std::uint32_t kVelocityWindowMs = 100;
 
+}  // namespace
+
 int dragThreshold(Gtk::Widget& widget) {
   int threshold = 8;
   g_object_get(gtk_widget_get_settings(widget.gobj()), "gtk-dnd-drag-threshold", &threshold,
                nullptr);
   return std::max(threshold, 1);
 }
-
-}  // namespace
 
 DayPager::DayPager() {
   set_has_window(true);

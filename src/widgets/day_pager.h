@@ -20,6 +20,10 @@ namespace mensalo {
 
 class AnimatedValue;
 
+// How far a press moves before it is a drag, in pixels (the desktop's setting): the row's drags
+// and its days' touch scrolling start alike.
+int dragThreshold(Gtk::Widget& widget);
+
 // A horizontal row of day pages of which `daysPerPage` (1 to 5) stand side by side, each a
 // 1 / daysPerPage share of the width. Pages are built lazily: the visible ones at once, the
 // neighbours within one screen on either side one at a time when the loop is idle (each laid out
@@ -35,8 +39,8 @@ class AnimatedValue;
 //   pager->setPageCount(foodDays.size());  // after each load; pass the days put in front
 //   pager->signalPageSettled().connect(...);   // page-changed callback
 //   pager->signalDragStarted().connect(...);   // the user took the row
-// Each page is best a vertical scroll view: moving the row then moves the views' windows and
-// lays nothing inside them out again.
+// Each page is best a vertical scroll view (a DayScrollView): moving the row then moves the views'
+// windows and lays nothing inside them out again.
 class DayPager : public Gtk::Container, public DayPagerPort {
  public:
   // The page of a day; the pager takes the widget (built with Gtk::make_managed), null: empty.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "src/widgets/animated_value.h"
+#include "src/widgets/day_pager.h"
 
 namespace mensalo {
 
@@ -55,14 +56,10 @@ DayScrollView::~DayScrollView() = default;
 
 void DayScrollView::glide(double fingerSpeed) {
   if (std::abs(fingerSpeed) < kGlideFromSpeed) return;
-  auto adjustment = get_vadjustment();
-  const double from = adjustment->get_value();
-  const double top = adjustment->get_lower();
-  const double bottom = std::max(top, adjustment->get_upper() - adjustment->get_page_size());
+  const double from = get_vadjustment()->get_value();
   // An ease-out cubic starts at three times its mean speed: over kGlideMs it starts at the
   // finger's speed. The content moves against the finger's direction of travel on screen.
-  const double distance = fingerSpeed * kGlideMs / 1000.0 / 3.0;
-  const double to = std::clamp(from - distance, top, bottom);
+  const double to = clamped(from - fingerSpeed * kGlideMs / 1000.0 / 3.0);
   if (std::abs(to - from) < 0.5) return;
   glide_->jumpTo(from);
   gliding_ = true;
@@ -77,10 +74,7 @@ void DayScrollView::stopGliding() {
 
 void DayScrollView::onTouchDragUpdate(double dx, double dy) {
   if (!touchScrolling_) {
-    int threshold = 8;
-    g_object_get(gtk_widget_get_settings(GTK_WIDGET(gobj())), "gtk-dnd-drag-threshold", &threshold,
-                 nullptr);
-    if (std::abs(dy) < std::max(threshold, 1) || std::abs(dy) < std::abs(dx)) return;
+    if (std::abs(dy) < dragThreshold(*this) || std::abs(dy) < std::abs(dx)) return;
     touchScrolling_ = true;
     touchScrolled_ = true;
   }
@@ -96,11 +90,16 @@ void DayScrollView::get_preferred_height_for_width_vfunc(int, int& minimum, int&
   minimum = natural = 0;
 }
 
-void DayScrollView::scrollBy(double pixels) {
+double DayScrollView::clamped(double value) const {
   auto adjustment = get_vadjustment();
   const double top = adjustment->get_lower();
-  const double bottom = std::max(top, adjustment->get_upper() - adjustment->get_page_size());
-  adjustment->set_value(std::clamp(adjustment->get_value() + pixels, top, bottom));
+  return std::clamp(value, top,
+                    std::max(top, adjustment->get_upper() - adjustment->get_page_size()));
+}
+
+void DayScrollView::scrollBy(double pixels) {
+  auto adjustment = get_vadjustment();
+  adjustment->set_value(clamped(adjustment->get_value() + pixels));
 }
 
 double DayScrollView::wheelStep() const {

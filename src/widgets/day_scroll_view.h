@@ -13,9 +13,9 @@ class AnimatedValue;
 // A vertical scroll view without scrollbars of its own, for the day pages whose scrollbar stands
 // at the pager's edge: the wheel, the touchpad, a finger drawn up or down a touchscreen (a flick
 // glides on) and the keys a scrolled window answers to move its vertical adjustment; sideways
-// turns and drags are left to the pager. A scrolled window makes two
-// scrollbars that are never shown and follows its adjustment through them, which was a good part
-// of building and laying out a page.
+// turns and drags are left to the pager. A scrolled window makes two scrollbars that are never
+// shown and follows its adjustment through them, which was a good part of building and laying
+// out a page.
 class DayScrollView : public Gtk::Viewport {
  public:
   // `vadjustment`: the adjustment to scroll (null: its own).
@@ -42,6 +42,8 @@ class DayScrollView : public Gtk::Viewport {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
+  // The value within the adjustment's range.
+  double clamped(double value) const;
   void onTouchDragUpdate(double dx, double dy);
   void glide(double fingerSpeed);
   void stopGliding();
