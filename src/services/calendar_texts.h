@@ -42,7 +42,7 @@ inline std::string clearCartFailedText(const Texts& l10n) {
 }
 inline std::string foodPropertiesFailedText(const Texts& l10n) {
   return l10n ? l10n->screen_calendar_dialog_nutrition_information_loading_error()
-              : "Fehler beim Laden der Speisen Merkmale!";
+              : "Fehler beim Laden der Speisenmerkmale!";
 }
 inline std::string mealPlanFailedText(const Texts& l10n) {
   return l10n ? l10n->service_meal_plan_error_message_download_failed()

@@ -573,7 +573,7 @@ void ShoppingCartInput::refresh() {
            : "Menge um " + step + " erhöhen");
   minus_->setAccessibleName(
       l10n ? l10n->widget_shopping_cart_input_semantics_quantity_decrease(config_.stepSize)
-           : "Menge um " + step + " veringern");
+           : "Menge um " + step + " verringern");
 }
 
 void ShoppingCartInput::restyle() {

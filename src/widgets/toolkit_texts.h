@@ -6,7 +6,8 @@ namespace mensalo {
 
 // What the toolkit's own controls say (cancel, close, the date pickers' labels), in the
 // program's languages, as a UI toolkit brings them beside the application's catalogue. Another
-// language gets the English texts.
+// language gets the English texts. Cancel, close, OK and back say what the catalogue says for
+// them (the day picker's cancel, the alerts' OK, the screens' close and back).
 struct ToolkitTexts {
   std::string cancel;
   std::string close;

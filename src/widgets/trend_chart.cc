@@ -9,6 +9,7 @@
 
 #include "src/extensions/date_format.h"
 #include "src/extensions/display_language.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/number_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/rounded_rect.h"
@@ -369,7 +370,7 @@ void TrendChart::updateValueBox() {
     value->set_xalign(1);
     row->pack_end(*value, false, false);
     boxRows_->pack_start(*row, false, false);
-    spoken += ", " + s.name + ": " + valueText;
+    spoken += ", " + labelValue(l10n.get(), s.name, valueText);
   }
   boxRows_->show_all();
   // The box's accessible name is its whole text, so a screen reader hears each new day.

@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "l10n/runtime/message_runtime.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/generated/i18n/app_localizations_de.h"
 #include "src/generated/i18n/app_localizations_en.h"
@@ -122,18 +124,18 @@ TEST(CatalogueTest, EveryTextIsTranslated) {
         "screen_registration_wizard_form_title_bank_institute_name",
         "screen_registration_wizard_form_title_required_field_info",
         "screen_settings_theme_mode_system",
-        "util_alert_dialog_title_info"}},
+        "util_alert_dialog_title_info",
+        "widget_label_value"}},
       {"es",
        {"screen_customer_data_sub_title_contact_type_fax", "screen_imprint_contact_fax",
-        "screen_management_dashboard_euro"}},
+        "screen_management_dashboard_euro", "widget_label_value"}},
       {"fr",
        {"navigation_tab_label_profiles", "screen_customer_data_sub_title_contact_type_fax",
-        "screen_dashboard_card_button_title_profile", "screen_imprint_build_label",
-        "screen_imprint_contact_fax", "screen_imprint_subtitle_address",
+        "screen_dashboard_card_button_title_profile", "screen_imprint_contact_fax", "screen_imprint_subtitle_address",
         "screen_management_dashboard_euro",
         "screen_registration_wizard_form_title_required_field_info",
         "util_alert_dialog_title_info"}},
-      {"uk", {}},
+      {"uk", {"widget_label_value"}},
   };
   auto german = lookupAppLocalizations("de");
   for (const auto& [language, allowed] : sameWord) {
@@ -150,26 +152,37 @@ TEST(CatalogueTest, EveryTextIsTranslated) {
 }
 
 // Where a count decides a word ("1 portion", "2 portions"; Ukrainian "1 порція", "2 порції",
-// "5 порцій"), every translation gives each CLDR plural category of its language its own text. The
-// texts are compared with the count itself blotted out, so that "1 portions" and "2 portions" count
-// as one text. Counts are whole-number parameters; the other numbers of a message stay fixed.
-enum class CountFreedom {
-  noWord,           // no word of this translation changes with the count
-  fewAndManyAlike,  // Ukrainian after a preposition or before a plural verb: the same form for
-                    // few and many, another for one
-};
+// "5 порцій"; Spanish "1 000 000 de porciones"), every language gives each CLDR plural category its
+// own text. The texts are compared with the count itself blotted out (in plain digits and in its
+// compact form), so that "1 portions" and "2 portions" count as one text. Counts are whole-number
+// parameters; the other numbers of a message stay fixed.
+using Categories = std::set<std::string>;
+using Alike = std::vector<Categories>;  // groups of categories that may read alike
 
-std::string blotOut(const std::string& text, std::int64_t count) {
-  static const std::regex digits("[0-9]+");
-  std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), digits), end; it != end; ++it) {
-    out.append(last, text.cbegin() + it->position());
-    out += it->str() == std::to_string(count) ? "#" : it->str();
-    last = text.cbegin() + it->position() + it->length();
+const Categories kEveryCategory = {"zero", "one", "two", "few", "many", "other"};
+const Alike kNoWord = {kEveryCategory};  // no word of this text changes with the count
+// Ukrainian after a preposition or before a plural verb: the same form for few and many.
+const Alike kFewAndMany = {{"few", "many"}};
+// Spanish and French where the count stands after its noun or shows no noun: "many" adds no "de".
+const Alike kManyAndOther = {{"many", "other"}};
+
+std::string blotOut(const std::string& language, const std::string& text, std::int64_t count) {
+  std::string out = text;
+  const std::string compact = i18n::compactNumber(language, count);
+  for (std::size_t at = out.find(compact); !compact.empty() && at != std::string::npos;
+       at = out.find(compact, at + 1)) {
+    out.replace(at, compact.size(), "#");
   }
-  out.append(last, text.cend());
-  return out;
+  static const std::regex digits("[0-9]+");
+  std::string blotted;
+  auto last = out.cbegin();
+  for (std::sregex_iterator it(out.begin(), out.end(), digits), end; it != end; ++it) {
+    blotted.append(last, out.cbegin() + it->position());
+    blotted += it->str() == std::to_string(count) ? "#" : it->str();
+    last = out.cbegin() + it->position() + it->length();
+  }
+  blotted.append(last, out.cend());
+  return blotted;
 }
 
 std::string pluralCategory(const std::string& language, std::int64_t count) {
@@ -183,29 +196,40 @@ std::string pluralCategory(const std::string& language, std::int64_t count) {
   return category;
 }
 
+bool mayReadAlike(const Alike& alike, const std::string& a, const std::string& b) {
+  for (const auto& group : alike) {
+    if (group.count(a) > 0 && group.count(b) > 0) return true;
+  }
+  return false;
+}
+
 TEST(CatalogueTest, EveryCountChoosesTheFormOfItsCategory) {
-  using F = CountFreedom;
-  // "key.parameter" → the translations in which the count is free of the rule, and how.
-  const std::map<std::string, std::map<std::string, CountFreedom>> freedoms = {
+  // "key.parameter" → the languages in which some categories may read alike, and which.
+  const std::map<std::string, std::map<std::string, Alike>> freedoms = {
       {"screen_calendar_co2_footprint_stage_label.level",
-       {{"en", F::noWord}, {"es", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+       {{"de", kNoWord}, {"en", kNoWord}, {"es", kNoWord}, {"fr", kNoWord}, {"uk", kNoWord}}},
       {"screen_management_dashboard_failure_attempts.attempts",
-       {{"en", F::noWord}, {"es", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+       {{"de", kNoWord}, {"en", kNoWord}, {"es", kNoWord}, {"fr", kNoWord}, {"uk", kNoWord}}},
       {"screen_management_dashboard_progress.done",
-       {{"en", F::noWord}, {"es", F::noWord}, {"uk", F::noWord}}},
+       {{"de", kNoWord}, {"en", kNoWord}, {"es", kNoWord}, {"uk", kNoWord}}},
       {"screen_management_dashboard_progress.total",
-       {{"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
+       {{"fr", kNoWord}, {"uk", kFewAndMany}}},
       {"screen_management_dashboard_progress.failed",
-       {{"en", F::noWord}, {"fr", F::noWord}, {"uk", F::noWord}}},
+       {{"de", kNoWord}, {"en", kNoWord}, {"es", kManyAndOther}, {"fr", kNoWord}, {"uk", kNoWord}}},
       {"screen_management_dashboard_cost_estimate.estimated",
-       {{"en", F::noWord}, {"es", F::noWord}, {"uk", F::noWord}}},
+       {{"de", kNoWord}, {"en", kNoWord}, {"es", kNoWord}, {"uk", kNoWord}}},
       {"screen_management_dashboard_cost_estimate.total",
-       {{"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
-      {"screen_management_dashboard_failure_months.count", {{"fr", F::noWord}}},  // "mois"
+       {{"fr", kNoWord}, {"uk", kFewAndMany}}},
+      {"screen_management_dashboard_failure_months.count", {{"fr", {{"one", "other"}}}}},  // "mois"
       {"screen_dashboard_card_button_sub_title_new_message.count",
-       {{"en", F::noWord}, {"fr", F::noWord}, {"uk", F::fewAndManyAlike}}},
+       {{"en", kNoWord},
+        {"es", kManyAndOther},
+        {"fr", kNoWord},
+        {"uk", kFewAndMany}}},
+      {"widget_cart_button_title.count",  // the count is not shown, its noun stands alone
+       {{"de", kNoWord}, {"es", kManyAndOther}, {"fr", kManyAndOther}}},
   };
-  const std::vector<std::int64_t> samples = {1, 2, 5, 21};
+  const std::vector<std::int64_t> samples = {1, 2, 5, 21, 1000000};
   const double fixed = 7;  // the other numbers of a message: none of the samples
 
   std::set<std::string> seen;
@@ -220,28 +244,25 @@ TEST(CatalogueTest, EveryCountChoosesTheFormOfItsCategory) {
       if (p.type != "integer") continue;
       const std::string name = std::string(e.key) + "." + std::string(p.name);
       seen.insert(name);
-      for (std::string language : {"en", "es", "fr", "uk"}) {
-        std::optional<CountFreedom> freedom;
+      for (auto languageCode : AppLocalizations::supportedLanguages) {
+        const std::string language(languageCode);
+        Alike alike;
         if (auto f = freedoms.find(name); f != freedoms.end()) {
-          if (auto l = f->second.find(language); l != f->second.end()) freedom = l->second;
+          if (auto l = f->second.find(language); l != f->second.end()) alike = l->second;
         }
-        if (freedom == F::noWord) continue;
         auto catalogue = lookupAppLocalizations(language);
         std::vector<std::pair<std::string, std::string>> texts;  // category, blotted-out text
         for (auto count : samples) {
           std::vector<double> values(numbers, fixed);
           values[varied] = static_cast<double>(count);
           texts.emplace_back(pluralCategory(language, count),
-                             blotOut(e.callWithNumbers(*catalogue, values), count));
+                             blotOut(language, e.callWithNumbers(*catalogue, values), count));
         }
         for (std::size_t a = 0; a < texts.size(); ++a) {
           for (std::size_t b = a + 1; b < texts.size(); ++b) {
             const auto& [categoryA, textA] = texts[a];
             const auto& [categoryB, textB] = texts[b];
-            if (categoryA == categoryB) continue;
-            if (freedom == F::fewAndManyAlike &&
-                std::set<std::string>{categoryA, categoryB} == std::set<std::string>{"few", "many"})
-              continue;
+            if (categoryA == categoryB || mayReadAlike(alike, categoryA, categoryB)) continue;
             EXPECT_NE(textA, textB)
                 << language << " " << name << ": " << samples[a] << " (" << categoryA << ") and "
                 << samples[b] << " (" << categoryB << ") read alike: " << textA;
@@ -254,10 +275,88 @@ TEST(CatalogueTest, EveryCountChoosesTheFormOfItsCategory) {
     EXPECT_TRUE(seen.count(name) > 0) << name << " names no count of the catalogue";
 }
 
+// Every form of every message shows the values its German text shows: a text parameter at every
+// count, a number in its digits (or its compact form) at the counts that no language spells out.
+TEST(CatalogueTest, EveryFormShowsItsValues) {
+  const std::vector<double> counts = {0, 1, 2, 5, 21, 1000000};
+  const std::vector<std::vector<double>> shownNumbers = {
+      {12, 13, 14}, {21, 31, 41}, {22, 23, 24}, {2000000, 3000000, 4000000}};
+  for (auto language : AppLocalizations::supportedLanguages) {
+    auto catalogue = lookupAppLocalizations(language);
+    for (const auto& e : i18n::catalogueEntries()) {
+      std::size_t numbers = 0;
+      for (const auto& p : e.parameters)
+        numbers += p.type != "text";
+      for (double count : counts) {
+        const std::string text = e.callWithNumbers(*catalogue, std::vector<double>(numbers, count));
+        for (const auto& p : e.parameters) {
+          if (p.type == "text" && p.shownAsValue) {
+            EXPECT_THAT(text, ::testing::HasSubstr(std::string(p.sample)))
+                << language << " " << e.key << " drops " << p.name << " at " << count;
+          }
+        }
+      }
+      if (numbers == 0) continue;
+      for (const auto& values : shownNumbers) {
+        std::vector<double> given(values.begin(), values.begin() + std::min(numbers, values.size()));
+        const std::string text = e.callWithNumbers(*catalogue, given);
+        std::size_t index = 0;
+        for (const auto& p : e.parameters) {
+          if (p.type == "text") continue;
+          const double value = given.at(index++);
+          if (!p.shownAsValue) continue;
+          const auto whole = static_cast<std::int64_t>(value);
+          const bool shown = text.find(std::to_string(whole)) != std::string::npos ||
+                             text.find(i18n::compactNumber(language, whole)) != std::string::npos;
+          EXPECT_TRUE(shown) << language << " " << e.key << " drops " << p.name << " = " << whole
+                             << ": " << text;
+        }
+      }
+    }
+  }
+}
+
+// French sets a narrow no-break space before : ; ? ! and » and after «, so that a line never
+// starts with the mark; the other languages set no space before : ; ? !.
+TEST(CatalogueTest, PunctuationIsSpacedAsEachLanguageWritesIt) {
+  const std::string narrow = "\u202f";
+  const std::set<std::string_view> names = {"app_title"};  // "Mensalo!" is written as it is
+  const std::vector<std::string> marks = {":", ";", "?", "!", "»"};
+  const std::vector<std::string> spaces = {" ", "\u00a0", narrow};
+  for (auto language : AppLocalizations::supportedLanguages) {
+    auto catalogue = lookupAppLocalizations(language);
+    for (const auto& e : i18n::catalogueEntries()) {
+      if (names.count(e.key) > 0) continue;
+      const std::string text = e.call(*catalogue);
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const auto& mark : marks) {
+          if (text.compare(at, mark.size(), mark) != 0) continue;
+          std::string before;
+          for (const auto& space : spaces) {
+            if (at >= space.size() && text.compare(at - space.size(), space.size(), space) == 0)
+              before = space;
+          }
+          if (language == "fr") {
+            EXPECT_EQ(before, narrow)
+                << e.key << ": no narrow no-break space before \"" << mark << "\" in " << text;
+          } else if (mark != "»") {
+            EXPECT_EQ(before, "") << language << " " << e.key << ": a space before \"" << mark
+                                  << "\" in " << text;
+          }
+        }
+        if (language == "fr" && text.compare(at, 2, "«") == 0) {
+          EXPECT_EQ(text.compare(at + 2, narrow.size(), narrow), 0)
+              << e.key << ": no narrow no-break space after \"«\" in " << text;
+        }
+      }
+    }
+  }
+}
+
 // Every accessor of every language gives a non-empty text that shows each value parameter.
 TEST(CatalogueTest, EveryKeyInEveryLanguage) {
   const auto& entries = i18n::catalogueEntries();
-  EXPECT_EQ(entries.size(), 537u);
+  EXPECT_EQ(entries.size(), 543u);
   std::set<std::string_view> keys;
   for (const auto& e : entries)
     keys.insert(e.key);

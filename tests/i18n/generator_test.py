@@ -61,6 +61,8 @@ class GeneratorTest(unittest.TestCase):
             ("extra key", {"de": GOOD_DE, "en": en(c_new="x")}, ["not in app_de.json: c_new"]),
             ("dropped parameter", {"de": GOOD_DE, "en": en(b_count="many")},
              ["uses parameters [] but declares ['n']"]),
+            ("value no longer shown", {"de": GOOD_DE, "en": en(b_count="{n, plural, one{one} other{many}}")},
+             ["shows the values [] but app_de.json shows ['n']"]),
             ("unknown parameter", {"de": GOOD_DE, "en": en(a_title="Title {x}")},
              ["uses parameters ['x']"]),
             ("no other form", {"de": GOOD_DE, "en": en(b_count="{n, plural, one{{n}}}")},

@@ -28,8 +28,11 @@ void expectAll(const std::vector<MessageCase>& cases) {
 TEST(MessagesTest, GermanTextsAsWritten) {
   expectAll({
       {"de", "plain", [](auto& l) { return l.screen_cart_title(); }, "Warenkorb"},
-      {"de", "typo kept", [](auto& l) { return l.screen_settings_sub_title_cart(); },
-       "Bestellungen ohne Wahrenkorb durchführen"},
+      {"de", "spelling mended", [](auto& l) { return l.screen_settings_sub_title_cart(); },
+       "Bestellungen ohne Warenkorb durchführen"},
+      {"de", "the formal address throughout",
+       [](auto& l) { return l.screen_change_password_dialog_success_message(); },
+       "Ihr Passwort wurde erfolgreich geändert."},
       {"de", "line break",
        [](auto& l) { return l.screen_calendar_dialog_nutrition_information_carbs_notice(); },
        "ÄNDERUNGEN VORBEHALTEN.\nBei relevanten Abweichungen gilt der tagaktuelle Aushang vor "
@@ -56,7 +59,7 @@ TEST(MessagesTest, GermanTextsAsWritten) {
        "meinem Kreditinstitut vereinbarten Bedingungen."},
       {"de", "text inserted unchanged",
        [](auto& l) { return l.screen_dashboard_welcome("  {x} 'y' "); },
-       "Herzlich willkommen   {x} 'y' "},
+       "Herzlich willkommen,   {x} 'y' "},
       {"de", "whole numbers without grouping",
        [](auto& l) { return l.screen_management_dashboard_progress(12345, 20000, 0); },
        "12345 von 20000 Berechnungen abgeschlossen · 0 fehlgeschlagen"},
@@ -65,7 +68,7 @@ TEST(MessagesTest, GermanTextsAsWritten) {
          return l.screen_login_dialog_input_error_hint(
              " " + l.screen_login_dialog_input_error_hint_client_name("Anna Berg"));
        },
-       "Bitte geben Sie ein Passwort / Pin für den Kunden „Anna Berg“ ein"},
+       "Bitte geben Sie ein Passwort / PIN für den Kunden „Anna Berg“ ein"},
   });
 }
 
@@ -99,7 +102,7 @@ TEST(MessagesTest, GermanPluralsAndSelects) {
        "Die aktuelle Menge ist 2,5"},
       {"de", "decrease",
        [](auto& l) { return l.widget_shopping_cart_input_semantics_quantity_decrease(1); },
-       "Menge um 1 veringern"},
+       "Menge um 1 verringern"},
       {"de", "migration 0",
        [](auto& l) { return l.profile_migration_dialog_content("Mensalo!", 0); },
        "Es wurden keine Profile aus Mensalo! übernommen."},
@@ -112,6 +115,23 @@ TEST(MessagesTest, GermanPluralsAndSelects) {
        "1 Monat"},
       {"de", "months 5", [](auto& l) { return l.screen_management_dashboard_failure_months(5); },
        "5 Monate"},
+      {"de", "missing costs",
+       [](auto& l) { return l.screen_management_dashboard_missing_costs(1, 3); },
+       "Wareneinsatz unvollständig: Rezepturdaten fehlen für 1 Portion, Artikelpreise für 3 "
+       "Portionen. Rohertrag für betroffene Tage und Gesamtsummen nicht verfügbar."},
+      {"de", "unpriced one",
+       [](auto& l) { return l.screen_management_dashboard_unpriced_costs(1); },
+       "Vorläufiger Rohertrag: Bei 1 Portion werden Zutaten ohne Artikelpreis mit 0 € "
+       "angesetzt."},
+      {"de", "progress one",
+       [](auto& l) { return l.screen_management_dashboard_progress(1, 1, 0); },
+       "1 von 1 Berechnung abgeschlossen · 0 fehlgeschlagen"},
+      {"de", "estimate one",
+       [](auto& l) {
+         const std::string text = l.screen_management_dashboard_cost_estimate(1, 1);
+         return text.substr(0, text.find('.') + 1);
+       },
+       "Die Kosten für 1 von 1 Portion sind geschätzt."},
       {"de", "orv", [](auto& l) { return l.app_title("orv"); }, "Mensalo!"},
       {"de", "plattora", [](auto& l) { return l.app_title("plattora"); }, "Plattora"},
       {"de", "vik", [](auto& l) { return l.app_title("vik"); }, ""},
@@ -172,7 +192,7 @@ TEST(MessagesTest, QuotedTextsInEveryLanguage) {
        {"Kontakt", "Contact", "Contacto", "Contact", "Контакт"}},
       {"migration ok",
        [](auto& l) { return l.profile_migration_dialog_button_ok(); },
-       {"ok", "OK", "Aceptar", "OK", "Гаразд"}},
+       {"ok", "OK", "Aceptar", "OK", "Закрити"}},
       {"customer number",
        [](auto& l) { return l.screen_login_dialog_input_label_username(); },
        {"Kundennummer", "Customer number", "Número de cliente", "Numéro client", "Номер клієнта"}},
@@ -188,7 +208,7 @@ TEST(MessagesTest, QuotedTextsInEveryLanguage) {
         "Назад до входу"}},
       {"wrong password ok",
        [](auto& l) { return l.screen_login_dialog_error_user_password_button(); },
-       {"ok", "OK", "Aceptar", "OK", "Гаразд"}},
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
       {"server ok",
        [](auto& l) { return l.screen_login_dialog_error_server_issues_button(); },
        {"ok", "ok", "ok", "ok", "ok"}},
@@ -203,13 +223,13 @@ TEST(MessagesTest, QuotedTextsInEveryLanguage) {
        {"Information", "Information", "Información", "Information", "Інформація"}},
       {"alert ok",
        [](auto& l) { return l.util_alert_dialog_action_ok(); },
-       {"ok", "OK", "Aceptar", "OK", "Гаразд"}},
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
       {"cart ok",
        [](auto& l) { return l.screen_cart_dialog_button_ok(); },
-       {"ok", "OK", "Aceptar", "OK", "Гаразд"}},
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
       {"nutrition ok",
        [](auto& l) { return l.screen_calendar_dialog_nutrition_information_button_close(); },
-       {"ok", "OK", "Aceptar", "OK", "Гаразд"}},
+       {"ok", "OK", "Aceptar", "OK", "OK"}},
       {"tab help",
        [](auto& l) { return l.navigation_tab_label_help(); },
        {"Hilfe", "Help", "Ayuda", "Aide", "Допомога"}},
@@ -244,6 +264,35 @@ TEST(MessagesTest, QuotedTextsInEveryLanguage) {
       {"unknown stage",
        [](auto& l) { return l.screen_management_dashboard_failure_stage("calculation"); },
        {"Berechnung", "Calculation", "Cálculo", "Calcul", "Розрахунок"}},
+      // Texts that code once put together from pieces: each language writes the whole.
+      {"cart hint",
+       [](auto& l) { return l.screen_cart_finish_order_hint("BESTELLEN"); },
+       {"Überprüfen Sie bitte Ihre Bestellung und schließen Sie den Vorgang durch „BESTELLEN“ ab.",
+        "Please review your order and confirm it with “BESTELLEN” to complete the process.",
+        "Revise su pedido y confírmelo con «BESTELLEN» para finalizar el proceso.",
+        "Veuillez vérifier votre commande et la valider avec «\u202fBESTELLEN\u202f» pour "
+        "terminer.",
+        "Будь ласка, перевірте своє замовлення та підтвердіть його кнопкою «BESTELLEN», щоб "
+        "завершити оформлення."}},
+      {"label and value",
+       [](auto& l) { return l.widget_label_value("IBAN", "DE12"); },
+       {"IBAN: DE12", "IBAN: DE12", "IBAN: DE12", "IBAN\u202f: DE12", "IBAN: DE12"}},
+      {"date range",
+       [](auto& l) { return l.screen_calendar_semantics_label_date_range("A", "B"); },
+       {"Datum vom A bis B", "Dates from A to B", "Fechas del A al B", "Dates du A au B",
+        "Дати з A по B"}},
+      {"date of birth",
+       [](auto& l) { return l.screen_registration_wizard_summary_date_of_birth("D"); },
+       {"Geboren am D\n", "Born on D\n", "Fecha de nacimiento: D\n",
+        "Date de naissance\u202f: D\n", "Дата народження: D\n"}},
+      {"welcome",
+       [](auto& l) { return l.screen_dashboard_welcome("Mia"); },
+       {"Herzlich willkommen, Mia", "Welcome, Mia", "Le damos la bienvenida, Mia",
+        "Bienvenue, Mia", "Ласкаво просимо, Mia"}},
+      {"cart order title",
+       [](auto& l) { return l.screen_cart_order_dialog_title(); },
+       {"Warenkorb bestellen", "Place order", "Realizar pedido", "Passer la commande",
+        "Оформлення замовлення"}},
   };
   for (const auto& q : quoted) {
     for (std::size_t i = 0; i < AppLocalizations::supportedLanguages.size(); ++i) {
@@ -446,8 +495,8 @@ TEST(MessagesTest, PluralsSelectsAndNumbersAcrossLanguages) {
        "Завершено 3 із 10 розрахунків · 1 з помилками"},
       {"fr", "register entry",
        [](auto& l) { return l.screen_imprint_content_register_entry("Berlin", "HRB 1"); },
-       "Enregistrement au registre du commerce\nTribunal : Berlin\nNuméro d’enregistrement : "
-       "HRB 1"},
+       "Enregistrement au registre du commerce\nTribunal\u202f: Berlin\nNuméro "
+       "d’enregistrement\u202f: HRB 1"},
       {"es", "client hint",
        [](auto& l) {
          return l.screen_login_dialog_input_error_hint(
@@ -457,6 +506,27 @@ TEST(MessagesTest, PluralsSelectsAndNumbersAcrossLanguages) {
       {"en", "place and group",
        [](auto& l) { return l.screen_registration_wizard_summary_place_client_group("A", "B"); },
        "Location: A\nCustomer group: B\n\n"},
+  });
+}
+
+// Whole millions take CLDR's "many" in Spanish and French, which sets "de" before the noun.
+TEST(MessagesTest, SpanishAndFrenchMillions) {
+  expectAll({
+      {"es", "months", [](auto& l) { return l.screen_management_dashboard_failure_months(2000000); },
+       "2000000 de meses"},
+      {"es", "months below a million",
+       [](auto& l) { return l.screen_management_dashboard_failure_months(999999); },
+       "999999 meses"},
+      {"fr", "centres", [](auto& l) { return l.screen_management_dashboard_failure_centers(1000000); },
+       "1000000 de centres de coûts"},
+      {"fr", "progress",
+       [](auto& l) { return l.screen_management_dashboard_progress(3000000, 4000000, 0); },
+       "3000000 de calculs terminés sur 4000000 · 0 en échec"},
+      {"es", "missing costs",
+       [](auto& l) { return l.screen_management_dashboard_missing_costs(1000000, 2); },
+       "Coste de ingredientes incompleto: faltan recetas para 1000000 de porciones y precios de "
+       "artículos para 2 porciones. Margen no disponible para los días afectados ni para los "
+       "totales."},
   });
 }
 

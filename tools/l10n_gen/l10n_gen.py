@@ -567,6 +567,14 @@ def build(source_dir, languages):
                     raise CatalogueError(
                         f"{where}: uses parameters {sorted(used)} but declares {sorted(declared)}")
                 check_choice_types(nodes, declared, where)
+                if l != template_lang and k in parsed[template_lang]:
+                    # Each translation shows the values its German text shows, no more, no fewer.
+                    shown = text_placeholders(nodes)
+                    template_shown = text_placeholders(parsed[template_lang][k])
+                    if shown != template_shown:
+                        raise CatalogueError(
+                            f"{where}: shows the values {sorted(shown)} but app_{template_lang}.json "
+                            f"shows {sorted(template_shown)}")
                 if not declared and not msgs[k]:
                     raise CatalogueError(f"{where}: empty text")
                 if msgs[k].count("\n") != template_msgs[k].count("\n"):

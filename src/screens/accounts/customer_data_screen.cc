@@ -10,6 +10,7 @@
 
 #include "src/extensions/date_format.h"
 #include "src/extensions/display_language.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/number_format.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -90,7 +91,8 @@ Gtk::Widget* dataCard(const std::string& name, const std::string& heading,
 
 CustomerDataScreen::CustomerDataScreen() : AccountScreen("screen_customer_date", kHeaderImage) {}
 
-std::optional<std::string> CustomerDataScreen::maskedIban(const std::optional<std::string>& iban) {
+std::optional<std::string> CustomerDataScreen::maskedIban(const std::optional<std::string>& iban,
+                                                          const Texts& l10n) {
   if (!iban) return std::nullopt;
   std::string compact;
   for (unsigned char c : *iban) {
@@ -105,7 +107,8 @@ std::optional<std::string> CustomerDataScreen::maskedIban(const std::optional<st
                static_cast<char>(std::toupper(static_cast<unsigned char>(compact[1])))};
   }
   const std::string tail = compact.size() <= 4 ? compact : compact.substr(compact.size() - 4);
-  return "IBAN: " + (country.empty() ? std::string() : country + " ") + kIbanMask + tail;
+  return labelValue(l10n.get(), "IBAN",
+                    (country.empty() ? std::string() : country + " ") + kIbanMask + tail);
 }
 
 std::optional<std::string> CustomerDataScreen::shopLimitLine(const Client& client, Tenant tenant,
@@ -119,23 +122,27 @@ std::optional<std::string> CustomerDataScreen::shopLimitLine(const Client& clien
   if (!client.cashControlLimit) {
     return text(l10n, &AL::screen_customer_data_no_shop_limit, "Kein Shop-Limit");
   }
-  return text(l10n, &AL::screen_customer_data_sub_title_shop_limit, "Shop-Limit") + ": " +
-         formatEuro(*client.cashControlLimit, 2, languageCode);
+  return labelValue(l10n.get(),
+                    text(l10n, &AL::screen_customer_data_sub_title_shop_limit, "Shop-Limit"),
+                    formatEuro(*client.cashControlLimit, 2, languageCode));
 }
 
 std::vector<std::string> CustomerDataScreen::clientLines(const User& user, Tenant tenant,
                                                          const Texts& l10n,
                                                          const std::string& languageCode) {
   std::vector<std::string> lines;
-  lines.push_back(text(l10n, &AL::screen_customer_data_sub_title_client_number, "Kundennummer") +
-                  ": " + user.username.value_or(""));
+  lines.push_back(labelValue(
+      l10n.get(), text(l10n, &AL::screen_customer_data_sub_title_client_number, "Kundennummer"),
+      user.username.value_or("")));
   if (!user.client) return lines;
   const Client& client = *user.client;
   if (client.clientGroup && client.clientGroup->name && !client.clientGroup->name->empty()) {
     const std::string& group = *client.clientGroup->name;
     lines.push_back(tenant == Tenant::orv
-                        ? text(l10n, &AL::screen_customer_data_sub_title_client_group, "Klasse") +
-                              ": " + group
+                        ? labelValue(l10n.get(),
+                                     text(l10n, &AL::screen_customer_data_sub_title_client_group,
+                                          "Klasse"),
+                                     group)
                         : group);
   }
   if (client.vCard) {
@@ -147,15 +154,15 @@ std::vector<std::string> CustomerDataScreen::clientLines(const User& user, Tenan
     for (const VCardTelephone& phone : client.vCard->telephones) {
       const auto label = phoneLabel(phone, l10n);
       const std::string number = phone.number.value_or("");
-      lines.push_back(label ? *label + ": " + number : number);
+      lines.push_back(label ? labelValue(l10n.get(), *label, number) : number);
     }
   }
   if (client.registration && client.registration->startFoodDistribution) {
     const TZDateTime& start = *client.registration->startFoodDistribution;
-    lines.push_back(
-        text(l10n, &AL::screen_customer_data_sub_title_start_distribution, "Versorgungsbeginn") +
-        ": " +
-        formatDateSkeleton(start.millisecondsSinceEpoch(), start.zone, "yMMMMd", languageCode));
+    lines.push_back(labelValue(
+        l10n.get(),
+        text(l10n, &AL::screen_customer_data_sub_title_start_distribution, "Versorgungsbeginn"),
+        formatDateSkeleton(start.millisecondsSinceEpoch(), start.zone, "yMMMMd", languageCode)));
   }
   if (auto limit = shopLimitLine(client, tenant, l10n, languageCode)) lines.push_back(*limit);
   return lines;
@@ -166,8 +173,9 @@ std::vector<std::string> CustomerDataScreen::billingLines(const VCard& invoiceAd
   std::vector<std::string> lines;
   if (!invoiceAddress.emails.empty() && invoiceAddress.emails.front().email &&
       !invoiceAddress.emails.front().email->empty()) {
-    lines.push_back(text(l10n, &AL::screen_customer_data_sub_title_invoice_to, "Rechnung an") +
-                    ": " + *invoiceAddress.emails.front().email);
+    lines.push_back(labelValue(
+        l10n.get(), text(l10n, &AL::screen_customer_data_sub_title_invoice_to, "Rechnung an"),
+        *invoiceAddress.emails.front().email));
   }
   if (!invoiceAddress.names.empty()) {
     const VCardName& name = invoiceAddress.names.front();
@@ -182,7 +190,8 @@ std::vector<std::string> CustomerDataScreen::billingLines(const VCard& invoiceAd
   return lines;
 }
 
-std::vector<std::string> CustomerDataScreen::bankLines(const BankAccount& account) {
+std::vector<std::string> CustomerDataScreen::bankLines(const BankAccount& account,
+                                                       const Texts& l10n) {
   std::vector<std::string> lines;
   if (account.owner && !account.owner->names.empty()) {
     const VCardName& name = account.owner->names.front();
@@ -190,8 +199,9 @@ std::vector<std::string> CustomerDataScreen::bankLines(const BankAccount& accoun
     if (!full.empty()) lines.push_back(full);
   }
   if (account.bankName && !trimmed(*account.bankName).empty()) lines.push_back(*account.bankName);
-  if (auto iban = maskedIban(account.iban)) lines.push_back(*iban);
-  if (account.bic && !trimmed(*account.bic).empty()) lines.push_back("BIC: " + *account.bic);
+  if (auto iban = maskedIban(account.iban, l10n)) lines.push_back(*iban);
+  if (account.bic && !trimmed(*account.bic).empty())
+    lines.push_back(labelValue(l10n.get(), "BIC", *account.bic));
   return lines;
 }
 
@@ -243,7 +253,7 @@ void CustomerDataScreen::build(Gtk::Box& body) {
     body.pack_start(
         *dataCard("customer_data_bank",
                   text(l10n, &AL::screen_customer_data_sub_title_bank_data, "Bankdaten"),
-                  bankLines(*client.bankAccount)),
+                  bankLines(*client.bankAccount, l10n)),
         false, false);
   }
 }

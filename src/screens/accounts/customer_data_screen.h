@@ -27,9 +27,11 @@ class CustomerDataScreen : public AccountScreen {
 
   CustomerDataScreen();
 
-  // "IBAN: ", the stored IBAN's own country code, the fixed mask and the IBAN's last four
-  // characters (all of a shorter one); none without an IBAN.
-  static std::optional<std::string> maskedIban(const std::optional<std::string>& iban);
+  // "IBAN" and, as the language joins a label and its value, the stored IBAN's own country code,
+  // the fixed mask and the IBAN's last four characters (all of a shorter one); none without an
+  // IBAN.
+  static std::optional<std::string> maskedIban(const std::optional<std::string>& iban,
+                                               const Texts& l10n);
   // The shop-limit line; none for the tenant that shows none.
   static std::optional<std::string> shopLimitLine(const Client& client, Tenant tenant,
                                                   const Texts& l10n,
@@ -39,7 +41,7 @@ class CustomerDataScreen : public AccountScreen {
   static std::vector<std::string> clientLines(const User& user, Tenant tenant, const Texts& l10n,
                                               const std::string& languageCode);
   static std::vector<std::string> billingLines(const VCard& invoiceAddress, const Texts& l10n);
-  static std::vector<std::string> bankLines(const BankAccount& account);
+  static std::vector<std::string> bankLines(const BankAccount& account, const Texts& l10n);
 
  protected:
   void start(ServiceProvider& provider) override;

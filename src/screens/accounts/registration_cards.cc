@@ -138,6 +138,12 @@ RegistrationCards::RegistrationCards(RegistrationWizardState& state, Tenant tena
 
 RegistrationCards::~RegistrationCards() = default;
 
+std::string RegistrationCards::chipIdLabel(const RegistrationInformation& options,
+                                           const AppLocalizations* l10n) {
+  if (options.requestChipIdText) return *options.requestChipIdText;
+  return l10n ? l10n->screen_registration_wizard_form_title_chip_id() : "Nummer";
+}
+
 std::string RegistrationCards::text(std::string (AppLocalizations::*message)() const) const {
   return l10n_ ? ((*l10n_).*message)() : std::string();
 }
@@ -326,8 +332,8 @@ Gtk::Widget* RegistrationCards::clientInfoCard() {
   const RegistrationInformation* options =
       state_.registrationInformation ? &*state_.registrationInformation : nullptr;
   if (options != nullptr && options->requestChipId) {
-    std::string label = options->requestChipIdText.value_or("Nummer");
-    field(*content, state_.clientForm, "registration_chip_id", state_.texts.chipId, label, true,
+    field(*content, state_.clientForm, "registration_chip_id", state_.texts.chipId,
+          chipIdLabel(*options, l10n_.get()), true,
           &AL::screen_registration_wizard_form_error_message_chip_id);
   }
   field(*content, state_.clientForm, "registration_client_salutation",

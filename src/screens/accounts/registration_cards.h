@@ -60,6 +60,9 @@ class RegistrationCards {
 
   // The text of the group tile's title, the select message of the tenant.
   std::string groupLabel() const;
+  // The chip id field's label: the options' own text, else the catalogue's ("Nummer").
+  static std::string chipIdLabel(const RegistrationInformation& options,
+                                 const AppLocalizations* l10n);
   bool groupRequired() const;
   bool remarkRequired() const;
 

@@ -48,7 +48,7 @@ std::string SettingLanguageScreen::systemLanguageCode(const std::vector<Locale>&
 }
 
 std::string SettingLanguageScreen::title() const {
-  return text(AppLocalizations::of(*this), &AL::screen_language_title, "App Sprache");
+  return text(AppLocalizations::of(*this), &AL::screen_language_title, "App-Sprache");
 }
 
 void SettingLanguageScreen::build(Gtk::Box& body) {

@@ -19,7 +19,7 @@ using AL = AppLocalizations;
 Future<std::optional<bool>> SettingsDeleteDialog::show(Gtk::Widget& context) {
   auto l10n = AppLocalizations::of(context);
   DefaultDialogParams params;
-  params.title = text(l10n, &AL::screen_settings_delete_dialog_title, "Einstellungen Löschen");
+  params.title = text(l10n, &AL::screen_settings_delete_dialog_title, "Einstellungen löschen");
   params.maxWidth = 520;
   params.children = {accounts::paragraph(
       text(l10n, &AL::screen_settings_delete_dialog_explanation,

@@ -385,10 +385,11 @@ void CalendarScreen::buildHeader() {
   labels_ = Gtk::make_managed<HeaderLabels>();
   dateArea_->add(*labels_);
   // What a press does, for the pointer and for screen readers.
-  static constexpr const char* kDateAreaHint = "Kalenders öffnen um ersten Kalendertag anzuzeigen.";
-  dateArea_->set_tooltip_text(kDateAreaHint);
+  const std::string hint = l10n ? l10n->screen_calendar_semantics_hint_date_picker()
+                                : "Kalender öffnen, um den ersten Kalendertag anzuzeigen.";
+  dateArea_->set_tooltip_text(hint);
   atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(dateArea_->gobj())),
-                             kDateAreaHint);
+                             hint.c_str());
   std::weak_ptr<bool> token = aliveToken();
   dateArea_->signal_clicked().connect([this, token] {
     if (alive(token)) lastPick_ = openDatePicker();
@@ -707,14 +708,18 @@ void CalendarScreen::refreshHeader() {
   }
   labels_->setSlots(n);
   labels_->setLabels(widgets, d + 32);
-  std::string name = "Datum vom";
+  auto l10n = AppLocalizations::of(*this);
+  std::string name = l10n ? l10n->screen_calendar_semantics_label_date() : "Datum";
   if (length > 0) {
     auto format = [&](int index) {
       auto day = CalendarDates::parseDeliveryDate(days[index]->deliveryDate);
       return day ? formatDaySkeleton(CalendarDates::berlinDate(*day), "yMMMMd", languageCode())
                  : std::string();
     };
-    name += " " + format(start) + " bis " + format(std::min(start + n - 1, length - 1));
+    const std::string first = format(start);
+    const std::string last = format(std::min(start + n - 1, length - 1));
+    name = l10n ? l10n->screen_calendar_semantics_label_date_range(first, last)
+                : "Datum vom " + first + " bis " + last;
   }
   a11y::setName(*dateArea_, name);
 }

@@ -40,7 +40,7 @@ Co2FootprintCard::Co2FootprintCard(Texts texts)
     bold.fontWeight = 700;
     DishTextStyle level = bold;
     level.color = toRgbaColor(Co2Indicator::levelColorForLevel(texts_.level));
-    return std::vector<DishSpan>{textRun(texts_.title + ": ", bold),
+    return std::vector<DishSpan>{textRun(texts_.title + texts_.separator, bold),
                                  textRun(upperCaseLabel(texts_.levelName), level),
                                  textRun(" " + texts_.stageLabel, bold)};
   });

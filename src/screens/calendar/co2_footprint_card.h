@@ -25,6 +25,7 @@ class Co2FootprintCard : public Gtk::Box {
     int level = 1;
     std::string levelName;
     std::string title;
+    std::string separator = ": ";  // between the title and the level, as the language writes it
     std::string stageLabel;
     std::string amountText;
     std::string explanation;

@@ -1,5 +1,6 @@
 #include "src/screens/calendar/co2_footprint_dialog.h"
 
+#include "src/extensions/label_value.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/calendar/co2_footprint_card.h"
 #include "src/screens/calendar/dish_summary.h"
@@ -33,6 +34,7 @@ Co2FootprintCard::Texts cardTexts(Gtk::Widget& context, const FoodDayDish& dish)
   const std::string amount =
       Co2Indicator::formatKilograms(Co2Indicator::localeTagOf(context), texts.kilograms);
   texts.title = l10n ? l10n->screen_calendar_co2_footprint_title() : "CO₂-Fußabdruck";
+  texts.separator = labelValueSeparator(l10n.get());
   texts.stageLabel = l10n ? l10n->screen_calendar_co2_footprint_stage_label(texts.level)
                           : "(Stufe " + std::to_string(texts.level) + ")";
   texts.amountText = l10n ? l10n->screen_calendar_co2_footprint_amount_text(amount)

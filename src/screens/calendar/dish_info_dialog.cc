@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "src/extensions/label_value.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
@@ -200,7 +201,8 @@ DefaultDialogParams paramsFor(Gtk::Widget& context, const FoodDayDish& dish,
         {textRun(withoutTrailingBreak(DishInfoDialog::buildNutritionText(dish)), body)},
         "dish_info_nutrition"));
   }
-  if (auto components = DishInfoDialog::buildComponentAllergenSpans(dish, body)) {
+  if (auto components = DishInfoDialog::buildComponentAllergenSpans(
+          dish, body, labelValueSeparator(l10n.get()))) {
     params.children.push_back(DishInfoDialog::buildSection(
         text(l10n, &AL::screen_calendar_dialog_nutrition_information_sub_title_component_allergen),
         *components, "dish_info_components"));
@@ -288,7 +290,7 @@ std::vector<ComponentFoodPropertyLine> DishInfoDialog::buildComponentLines(
 }
 
 std::optional<std::vector<DishSpan>> DishInfoDialog::buildComponentAllergenSpans(
-    const FoodDayDish& dish, const DishTextStyle& base) {
+    const FoodDayDish& dish, const DishTextStyle& base, const std::string& separator) {
   const auto lines = buildComponentLines(dish);
   if (lines.empty()) return std::nullopt;
   DishTextStyle bold = base;
@@ -298,7 +300,7 @@ std::optional<std::vector<DishSpan>> DishInfoDialog::buildComponentAllergenSpans
     if (i > 0) spans.push_back(textRun("\n", base));
     if (!lines[i].name.empty()) {
       spans.push_back(textRun(lines[i].name, bold));
-      spans.push_back(textRun(": " + joined(lines[i].items, ", "), base));
+      spans.push_back(textRun(separator + joined(lines[i].items, ", "), base));
     } else {
       spans.push_back(textRun(joined(lines[i].items, ", "), base));
     }

@@ -45,9 +45,11 @@ class DishInfoDialog : public DefaultDialog {
   static std::optional<std::string> buildDisplayedDishAllergenText(const FoodDayDish& dish);
   static std::optional<std::string> buildDisplayedDishAdditiveText(const FoodDayDish& dish);
   static std::vector<ComponentFoodPropertyLine> buildComponentLines(const FoodDayDish& dish);
-  // The component lines as runs (names in bold, in base); none when no line results.
+  // The component lines as runs (names in bold, in base, and the separator the language sets
+  // between a label and its value); none when no line results.
   static std::optional<std::vector<DishSpan>> buildComponentAllergenSpans(
-      const FoodDayDish& dish, const DishTextStyle& base = {});
+      const FoodDayDish& dish, const DishTextStyle& base = {},
+      const std::string& separator = ": ");
   // Energy (when there are calories) and one line per nutrition value above 0, each ending with a
   // line break; numbers always with a "." and two decimals.
   static std::string buildNutritionText(const FoodDayDish& dish);

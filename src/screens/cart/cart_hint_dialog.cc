@@ -49,7 +49,7 @@ CartHintDialog::CartHintDialog(Gtk::Widget& context, std::shared_ptr<Settings> s
         Parts parts;
         parts.explanation = paragraph("cart_hint_dialog_explanation");
         parts.explanation->set_text(text(l10n, &AL::screen_cart_dialog_explanation,
-                                         "Vergessen Sie nicht den Warenkorb abzusenden! Essen im "
+                                         "Vergessen Sie nicht, den Warenkorb abzusenden! Essen im "
                                          "Warenkorb werden nicht als Bestellung gewertet."));
         parts.toggle = Gtk::make_managed<SwitchRow>(
             text(l10n, &AL::screen_cart_dialog_title_switch, "Warenkorbhinweis"),

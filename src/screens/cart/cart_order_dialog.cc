@@ -51,7 +51,7 @@ DefaultDialogParams paramsFor(Gtk::Widget& context) {
   params.actions = {cancel};
   params.showSubmit = true;
   params.submitLabel =
-      text(l10n, &AL::screen_cart_order_dialog_proceed_button, "Kostenpflichtig Bestellen");
+      text(l10n, &AL::screen_cart_order_dialog_proceed_button, "Kostenpflichtig bestellen");
   params.onSubmit = [](Gtk::Widget& dialog, bool) {
     UtilService::closeDialog(dialog, std::any(true));
   };

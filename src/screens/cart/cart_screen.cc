@@ -28,6 +28,45 @@ std::string text(const std::shared_ptr<const AppLocalizations>& l10n,
   return l10n ? (l10n.get()->*get)() : std::string(fallback);
 }
 
+// Where the hint's sentence names the button: a character no text contains.
+constexpr const char* kNamePlace = "\x1f";
+
+// Quotation marks of the five languages and the no-break spaces French sets inside « ».
+const std::string kQuoteMarks[] = {"„", "“", "”", "«", "»", "‚", "‘", "’", "\"", "\u00a0", "\u202f"};
+
+std::size_t markEndingAt(const std::string& text, std::size_t end) {
+  for (const auto& mark : kQuoteMarks) {
+    if (end >= mark.size() && text.compare(end - mark.size(), mark.size(), mark) == 0)
+      return mark.size();
+  }
+  return 0;
+}
+
+std::size_t markStartingAt(const std::string& text, std::size_t at) {
+  for (const auto& mark : kQuoteMarks) {
+    if (text.compare(at, mark.size(), mark) == 0) return mark.size();
+  }
+  return 0;
+}
+
+// The sentence as markup with the button's name in bold, together with the quotation marks the
+// language sets around it.
+std::string hintMarkup(const std::string& sentence, const std::string& name) {
+  const std::size_t place = sentence.find(kNamePlace);
+  if (place == std::string::npos) return Glib::Markup::escape_text(sentence);
+  std::size_t from = place;
+  while (std::size_t length = markEndingAt(sentence, from))
+    from -= length;
+  std::size_t to = place + 1;
+  while (std::size_t length = markStartingAt(sentence, to))
+    to += length;
+  const std::string quoted =
+      sentence.substr(from, place - from) + name + sentence.substr(place + 1, to - place - 1);
+  return Glib::Markup::escape_text(sentence.substr(0, from)) + "<b>" +
+         Glib::Markup::escape_text(quoted) + "</b>" +
+         Glib::Markup::escape_text(sentence.substr(to));
+}
+
 }  // namespace
 
 CartScreen::CartScreen() : Screen("screen_cart") {}
@@ -58,15 +97,14 @@ void CartScreen::onAttached(ServiceProvider& provider) {
   hint_->set_xalign(0);
   hint_->set_line_wrap(true);
   // The hint names the order button as it reads: in capitals, in quotation marks, in bold.
-  hint_->set_markup(
-      Glib::Markup::escape_text(text(l10n, &AL::screen_cart_finish_order_hint_1,
-                                     "Überprüfen Sie bitte Ihre Bestellung und schließen Sie den "
-                                     "Vorgang durch")) +
-      " <b>„" +
-      Glib::Markup::escape_text(upperCaseLabel(
-          text(l10n, &AL::screen_cart_button_label_order_cart, "Bestellung abschließen"))) +
-      "“</b> " +
-      Glib::Markup::escape_text(text(l10n, &AL::screen_cart_finish_order_hint_2, "ab.")));
+  const std::string button = upperCaseLabel(
+      text(l10n, &AL::screen_cart_button_label_order_cart, "Bestellung abschließen"));
+  const std::string sentence =
+      l10n ? l10n->screen_cart_finish_order_hint(kNamePlace)
+           : std::string("Überprüfen Sie bitte Ihre Bestellung und schließen Sie den Vorgang "
+                         "durch „") +
+                 kNamePlace + "“ ab.";
+  hint_->set_markup(hintMarkup(sentence, button));
   column->pack_start(*hint_, false, false);
   list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   list_->set_name("cart_entries");

@@ -12,6 +12,7 @@
 
 #include "src/config/tenant_config.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
@@ -186,18 +187,20 @@ ContactServiceCenter ContactScreen::shownCenter(const ContactServiceCenter& cent
 }
 
 std::string ContactScreen::buildCopyText(const ContactServiceCenter& center,
-                                         const std::vector<std::string>& labels) {
+                                         const std::vector<std::string>& labels,
+                                         const AppLocalizations* l10n) {
   std::string text = center.name;
   const std::string* values[] = {&center.phone, &center.email, &center.fax, &center.address};
   for (int i = 0; i < 4; ++i) {
-    if (!values[i]->empty()) text += "\n" + labels[i] + ": " + *values[i];
+    if (!values[i]->empty()) text += "\n" + labelValue(l10n, labels[i], *values[i]);
   }
   return text;
 }
 
 std::vector<CopyEntry> ContactScreen::copyEntries(const ContactServiceCenter& center,
-                                                  const std::vector<std::string>& labels) {
-  std::vector<CopyEntry> entries = {{kAllDetails, buildCopyText(center, labels)}};
+                                                  const std::vector<std::string>& labels,
+                                                  const AppLocalizations* l10n) {
+  std::vector<CopyEntry> entries = {{kAllDetails, buildCopyText(center, labels, l10n)}};
   const std::string* values[] = {&center.phone, &center.email, &center.fax, &center.address};
   for (int i = 0; i < 4; ++i) {
     if (!values[i]->empty()) entries.emplace_back(labels[i], *values[i]);
@@ -376,7 +379,7 @@ Gtk::Widget* ContactScreen::buildServiceCenterCard(const ContactServiceCenter& r
   auto l10n = AppLocalizations::of(*this);
   const std::vector<std::string> names = labels();
   const ContactServiceCenter center = shownCenter(raw, resolved);
-  const std::vector<CopyEntry> entries = copyEntries(center, names);
+  const std::vector<CopyEntry> entries = copyEntries(center, names, l10n.get());
   const std::string suffix = std::to_string(index);
 
   auto* lines = information::column(0);

@@ -19,6 +19,7 @@ class Label;
 
 namespace mensalo {
 
+class AppLocalizations;
 struct TenantConfig;
 class ContentScreen;
 
@@ -98,11 +99,14 @@ class ContactScreen : public Screen {
   static std::string extractNameFromAddress(const std::string& address,
                                             const std::string& fallback);
   // The centre's copy entries: "Alle Details" with the full text, then telephone, e-mail, fax
-  // and address where they are not empty, each under its label.
+  // and address where they are not empty, each under its label; the full text joins each label
+  // and its value as the catalogue's language does.
   static std::vector<CopyEntry> copyEntries(const ContactServiceCenter& center,
-                                            const std::vector<std::string>& labels);
+                                            const std::vector<std::string>& labels,
+                                            const AppLocalizations* l10n);
   static std::string buildCopyText(const ContactServiceCenter& center,
-                                   const std::vector<std::string>& labels);
+                                   const std::vector<std::string>& labels,
+                                   const AppLocalizations* l10n);
   // The centre's values after falling back to the page's fax and address.
   static ContactServiceCenter shownCenter(const ContactServiceCenter& center,
                                           const ResolvedContact& resolved);

@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 
 #include "src/config/tenant_config.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
@@ -245,12 +246,13 @@ ResolvedImprint ImprintScreen::resolve(const TenantConfig& config) const {
 }
 
 std::string ImprintScreen::versionText(const std::string& version, const std::string& buildLabel,
-                                       const std::string& environment) {
+                                       const std::string& environment,
+                                       const AppLocalizations* l10n) {
   const auto first = version.find('+');
   const auto last = version.rfind('+');
   const std::string number = first == std::string::npos ? version : version.substr(0, first);
   const std::string build = last == std::string::npos ? version : version.substr(last + 1);
-  return number + "\n" + buildLabel + ": " + build + "\n" + environment;
+  return number + "\n" + labelValue(l10n, buildLabel, build) + "\n" + environment;
 }
 
 std::string ImprintScreen::hostOf(const std::string& url) {
@@ -443,12 +445,12 @@ Gtk::Widget* ImprintScreen::buildVersionCard() {
   auto l10n = AppLocalizations::of(*this);
   auto* box = information::column(0);
   box->pack_start(*information::label(
-                      l10n ? l10n->screen_imprint_subtitle_software_version() : "Software Version",
+                      l10n ? l10n->screen_imprint_subtitle_software_version() : "Software-Version",
                       styles.heading),
                   false, false);
   Gtk::Label* version = information::label(
       versionText(appVersion_, l10n ? l10n->screen_imprint_build_label() : "Build",
-                  AppModeExtension::getName(authentication().mode(), l10n.get())),
+                  AppModeExtension::getName(authentication().mode(), l10n.get()), l10n.get()),
       styles.text, "imprint_version_text");
   auto* tappable = Gtk::make_managed<TappableText>(
       version, [this]() { tapVersion(); }, false);

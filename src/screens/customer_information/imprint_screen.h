@@ -17,6 +17,7 @@ class Box;
 
 namespace mensalo {
 
+class AppLocalizations;
 struct TenantConfig;
 struct ImprintSection;
 class AuthenticationService;
@@ -79,10 +80,11 @@ class ImprintScreen : public Screen {
   const TenantConfig* const tenantConfig;
 
   ResolvedImprint resolve(const TenantConfig& config) const;
-  // The three lines of the version card: the version up to the first "+", the build label, ": "
-  // and the text after the last "+", and the environment's name.
+  // The three lines of the version card: the version up to the first "+", the build label and
+  // the text after the last "+" as the catalogue's language joins a label and its value, and the
+  // environment's name.
   static std::string versionText(const std::string& version, const std::string& buildLabel,
-                                 const std::string& environment);
+                                 const std::string& environment, const AppLocalizations* l10n);
   // The host of a web address ("https://www.x.de/a" gives "www.x.de").
   static std::string hostOf(const std::string& url);
 

@@ -14,6 +14,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/label_value.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
@@ -90,7 +91,9 @@ std::string InvoiceViewerScreen::titleFor(Gtk::Widget* context, const Invoice& i
   const std::string type = InvoiceService::invoiceTypeName(context, invoice);
   const std::string number = invoice.invoiceNumber.value_or("");
   if (type.empty()) return number;
-  return number.empty() ? type : type + ": " + number;
+  if (number.empty()) return type;
+  auto l10n = context != nullptr ? AppLocalizations::of(*context) : AppLocalizations::current();
+  return labelValue(l10n.get(), type, number);
 }
 
 void InvoiceViewerScreen::onAttached(ServiceProvider& provider) {

@@ -118,7 +118,7 @@ Gtk::Widget* DashboardScreen::welcomeLine() {
   const std::optional<std::string> name = home::welcomeName(user);
   std::string greeting;
   if (name) {
-    greeting = l10n ? l10n->screen_dashboard_welcome(*name) : "Herzlich willkommen " + *name;
+    greeting = l10n ? l10n->screen_dashboard_welcome(*name) : "Herzlich willkommen, " + *name;
   } else {
     greeting = text(l10n, &AL::screen_dashboard_welcome_anonymous, "Herzlich willkommen");
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "src/extensions/date_format.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/number_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/management_dashboard_data.h"
@@ -152,7 +153,7 @@ ManagementDashboardDailySection::ManagementDashboardDailySection(
     int column = 0;
     for (const DailyFigureTexts& f : dailyFigureTexts(day, texts)) {
       grid->attach(*figure(f, theme), column++, 0);
-      spoken += ", " + f.label + ": " + f.value;
+      spoken += ", " + labelValue(&texts, f.label, f.value);
     }
     row->pack_start(*grid, true, true);
     setAccessibleName(*row, spoken);

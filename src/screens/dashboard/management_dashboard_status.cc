@@ -1,6 +1,7 @@
 #include "src/screens/dashboard/management_dashboard_status.h"
 
 #include "src/extensions/date_format.h"
+#include "src/extensions/label_value.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/error_text.h"
 
@@ -13,8 +14,8 @@ bool above0(const std::optional<std::int64_t>& count) {
 }
 
 std::string calculatedAtText(const ManagementDashboardData& data, const AppLocalizations& texts) {
-  return texts.screen_management_dashboard_calculated_at() + ": " +
-         dateTimeText(*data.calculatedAt, texts.localeCode);
+  return labelValue(&texts, texts.screen_management_dashboard_calculated_at(),
+                    dateTimeText(*data.calculatedAt, texts.localeCode));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/label_value.h"
 #include "src/extensions/number_format.h"
 #include "src/widgets/text_layout.h"
 #include "src/widgets/widget_theme.h"
@@ -166,7 +167,7 @@ MetricCard::MetricCard(MetricCardParams params, const Theme& theme, const std::s
   texts_ = column;
   trend_ = buildTrend(p, theme, languageCode);
 
-  std::string spoken = p.title + ": " + p.value;
+  std::string spoken = labelValueIn(languageCode, p.title, p.value);
   if (p.secondary) spoken += ", " + *p.secondary;
   setAccessibleName(*this, spoken);
 

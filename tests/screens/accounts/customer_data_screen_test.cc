@@ -21,7 +21,7 @@ TEST(CustomerDataIban, CountryCodeMaskAndTheLastFourCharacters) {
       {std::nullopt, std::nullopt},
   };
   for (const auto& [iban, shown] : cases) {
-    EXPECT_EQ(CustomerDataScreen::maskedIban(iban), shown) << iban.value_or("<none>");
+    EXPECT_EQ(CustomerDataScreen::maskedIban(iban, nullptr), shown) << iban.value_or("<none>");
   }
 }
 
@@ -76,29 +76,43 @@ Json fullClient() {
   };
 }
 
+// Each language joins a label and its value its own way: French sets a narrow no-break space
+// before the colon.
 TEST(CustomerDataLines, ClientBillingAndBankCards) {
-  auto de = lookupAppLocalizations("de");
+  struct Case {
+    const char* language;
+    std::vector<std::string> client;
+    std::string billing;
+    std::vector<std::string> bank;
+  };
+  const Case cases[] = {
+      {"de",
+       {"Kundennummer: 4711", "Klasse: 7a", "Frau Mia Sommer", "Handy: 0170 1234567",
+        "Telefon: 030 123456", "030 999", "Versorgungsbeginn: 3. August 2026",
+        "Shop-Limit: 5,00\u00a0€"},
+       "Rechnung an: eltern@example.org",
+       {"Jan Sommer", "Stadtbank", "IBAN: DE ** **** **** **** **3000", "BIC: STADDEXX"}},
+      {"fr",
+       {"Numéro client\u202f: 4711", "Classe\u202f: 7a", "Frau Mia Sommer",
+        "Mobile\u202f: 0170 1234567", "Téléphone\u202f: 030 123456", "030 999",
+        "Début du service de restauration\u202f: 3 août 2026", "Limite d’achat\u202f: 5,00\u00a0€"},
+       "Facture à\u202f: eltern@example.org",
+       {"Jan Sommer", "Stadtbank", "IBAN\u202f: DE ** **** **** **** **3000",
+        "BIC\u202f: STADDEXX"}},
+  };
   User user(UserArgs{.username = "4711"});
   user.client = clientFrom(fullClient());
-  const std::vector<std::string> client = {"Kundennummer: 4711",
-                                           "Klasse: 7a",
-                                           "Frau Mia Sommer",
-                                           "Handy: 0170 1234567",
-                                           "Telefon: 030 123456",
-                                           "030 999",
-                                           "Versorgungsbeginn: 3. August 2026",
-                                           "Shop-Limit: 5,00\u00a0€"};
-  auto lines = CustomerDataScreen::clientLines(user, Tenant::orv, de, "de");
-  EXPECT_EQ(lines, client);
-  // Other tenants show the group's name alone.
-  EXPECT_EQ(CustomerDataScreen::clientLines(user, Tenant::vik, de, "de")[1], "7a");
-
-  // An invoice address with only a mail gives the bill-to line alone.
-  EXPECT_EQ(CustomerDataScreen::billingLines(*user.client->invoiceAddress, de),
-            std::vector<std::string>{"Rechnung an: eltern@example.org"});
-  EXPECT_EQ(CustomerDataScreen::bankLines(*user.client->bankAccount),
-            (std::vector<std::string>{"Jan Sommer", "Stadtbank",
-                                      "IBAN: DE ** **** **** **** **3000", "BIC: STADDEXX"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto l10n = lookupAppLocalizations(c.language);
+    EXPECT_EQ(CustomerDataScreen::clientLines(user, Tenant::orv, l10n, c.language), c.client);
+    // Other tenants show the group's name alone.
+    EXPECT_EQ(CustomerDataScreen::clientLines(user, Tenant::vik, l10n, c.language)[1], "7a");
+    // An invoice address with only a mail gives the bill-to line alone.
+    EXPECT_EQ(CustomerDataScreen::billingLines(*user.client->invoiceAddress, l10n),
+              std::vector<std::string>{c.billing});
+    EXPECT_EQ(CustomerDataScreen::bankLines(*user.client->bankAccount, l10n), c.bank);
+  }
 }
 
 class CustomerDataScreenTest : public AccountFixture {};
@@ -127,6 +141,18 @@ TEST_F(CustomerDataScreenTest, TheCardsOfASignedInCustomerAndNothingWithoutOne) 
   run();
   EXPECT_GT(screen.builds(), before);
   EXPECT_FALSE(find("card_button_change_client_group_card"));
+}
+
+TEST_F(CustomerDataScreenTest, French) {
+  ScopedAppLocalizations french{lookupAppLocalizations("fr")};
+  settings->languageCode = "fr";
+  auto user = signedInCustomer();
+  user->client = clientFrom(fullClient());
+  place(new CustomerDataScreen());
+  EXPECT_TRUE(findText("Numéro client\u202f: " + user->username.value_or("")));
+  EXPECT_TRUE(findText("IBAN\u202f: DE ** **** **** **** **3000"));
+  WidgetTester::resize(window.gobj(), 900, 1000);
+  test::writeSettledPng(root(), "customer_data_screen_fr");
 }
 
 TEST_F(CustomerDataScreenTest, Dark) {

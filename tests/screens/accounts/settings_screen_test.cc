@@ -114,7 +114,7 @@ TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {
       r->result();
     }
   });
-  // The cart's own order question answers: its proceed button ("Kostenpflichtig Bestellen"),
+  // The cart's own order question answers: its proceed button ("Kostenpflichtig bestellen"),
   // its cancel button, or Escape.
   struct Case {
     const char* button;  // null: dismissed with Escape

@@ -533,9 +533,21 @@ TEST_F(CalendarScreenTest, OpensOnTodayWithTheWeekOfToday) {
   EXPECT_EQ(screen->dateAreaName(), "Datum vom 2. März 2026 bis 4. März 2026");
   EXPECT_STREQ(
       atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(screen->dateArea()->gobj()))),
-      "Kalenders öffnen um ersten Kalendertag anzuzeigen.");
+      "Kalender öffnen, um den ersten Kalendertag anzuzeigen.");
   EXPECT_FALSE(screen->showsLockedNotice());
   test::writeCheckedPng(root(), "calendar_screen_1280_light");
+}
+
+// The date area's name and hint for screen readers are in the user's language, as its dates are.
+TEST_F(CalendarScreenTest, TheDateAreaSpeaksTheLanguageOfItsDates) {
+  ScopedAppLocalizations ukrainian{lookupAppLocalizations("uk")};
+  settings->languageCode = "uk";
+  open();
+  EXPECT_EQ(screen->dateAreaName(), "Дати з 2 березня 2026\u202fр. по 4 березня 2026\u202fр.");
+  EXPECT_STREQ(
+      atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(screen->dateArea()->gobj()))),
+      "Відкрити календар, щоб вибрати перший показаний день.");
+  test::writeCheckedPng(root(), "calendar_screen_1280_uk");
 }
 
 TEST_F(CalendarScreenTest, AWeekendStartLoadsTheNextMonday) {

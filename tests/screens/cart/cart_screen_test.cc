@@ -64,6 +64,54 @@ TEST_F(CartScreenTest, AnEmptyCartShowsOnlyTheEmptyText) {
   EXPECT_FALSE(WidgetTester::isShown(named("cart_finish_order_hint")));
 }
 
+// The hint is one sentence of the language with the order button's name in it: in capitals, in
+// the language's quotation marks and, with them, in bold.
+struct HintCase {
+  const char* language;
+  const char* text;
+  const char* bold;
+};
+
+class CartHintTest : public CartScreenTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(CartHintTest, TheHintNamesTheOrderButtonInTheLanguage) {
+  const HintCase& c = GetParam();
+  ScopedAppLocalizations catalogue{lookupAppLocalizations(c.language)};
+  settings->languageCode = c.language;
+  open(cartOf(Json::array({entry("order")})));
+  GtkWidget* hint = named("cart_finish_order_hint");
+  EXPECT_EQ(labelText(hint), c.text);
+  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(hint)))
+                .find(std::string("<b>") + c.bold + "</b>"),
+            std::string::npos)
+      << gtk_label_get_label(GTK_LABEL(hint));
+  test::writeCheckedPng(root(), std::string("cart_screen_") + c.language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CartHintTest,
+    ::testing::Values(
+        HintCase{"de",
+                 "Überprüfen Sie bitte Ihre Bestellung und schließen Sie den Vorgang durch "
+                 "„BESTELLUNG ABSCHLIESSEN“ ab.",
+                 "„BESTELLUNG ABSCHLIESSEN“"},
+        HintCase{"en",
+                 "Please review your order and confirm it with “COMPLETE ORDER” to complete the "
+                 "process.",
+                 "“COMPLETE ORDER”"},
+        HintCase{"es",
+                 "Revise su pedido y confírmelo con «FINALIZAR PEDIDO» para finalizar el proceso.",
+                 "«FINALIZAR PEDIDO»"},
+        HintCase{"fr",
+                 "Veuillez vérifier votre commande et la valider avec «\u202fFINALISER LA "
+                 "COMMANDE\u202f» pour terminer.",
+                 "«\u202fFINALISER LA COMMANDE\u202f»"},
+        HintCase{"uk",
+                 "Будь ласка, перевірте своє замовлення та підтвердіть його кнопкою «ОФОРМИТИ "
+                 "ЗАМОВЛЕННЯ», щоб завершити оформлення.",
+                 "«ОФОРМИТИ ЗАМОВЛЕННЯ»"}),
+    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.language); });
+
 TEST_F(CartScreenTest, AMissingCartShowsOnlyTheEmptyText) {
   answer("get.caller.cart", [](const Ctx&, Reply r) { r->error("mensalo.error.cart"); });
   open(Json());

@@ -120,12 +120,17 @@ TEST(ContactLayout, TwoColumnsFromExactly900) {
 TEST(ContactCopy, EntriesAndTheFullTextLeaveOutWhatIsEmpty) {
   const std::vector<std::string> labels = {"Telefon", "E-Mail", "Fax", "Adresse"};
   ContactServiceCenter center{"Servicecenter Nord", "", "030 1", "", "030 9", "Hafen 3"};
-  auto entries = ContactScreen::copyEntries(center, labels);
+  auto entries = ContactScreen::copyEntries(center, labels, nullptr);
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[0],
             CopyEntry("Alle Details",
                       "Servicecenter Nord\nTelefon: 030 1\nFax: 030 9\nAdresse: Hafen 3"));
   EXPECT_EQ(entries[1].first, "Telefon");
+  // The full text joins each label and its value as the language does.
+  auto fr = lookupAppLocalizations("fr");
+  EXPECT_EQ(ContactScreen::buildCopyText(center, {"Téléphone", "E-mail", "Fax", "Adresse"},
+                                         fr.get()),
+            "Servicecenter Nord\nTéléphone\u202f: 030 1\nFax\u202f: 030 9\nAdresse\u202f: Hafen 3");
   EXPECT_EQ(entries[2].first, "Fax");
   EXPECT_EQ(entries[3].first, "Adresse");
 }
@@ -194,11 +199,16 @@ TEST_F(ContactScreenTest, ACentreWithoutMailAddressHasADisabledMailButton) {
 }
 
 TEST(ImprintText, TheVersionLinesAndTheHostOfASection) {
-  EXPECT_EQ(ImprintScreen::versionText("2.4.1+318", "Build", "Produktion"),
+  EXPECT_EQ(ImprintScreen::versionText("2.4.1+318", "Build", "Produktion", nullptr),
             "2.4.1\nBuild: 318\nProduktion");
-  EXPECT_EQ(ImprintScreen::versionText("2.4.1", "Build", "Test"), "2.4.1\nBuild: 2.4.1\nTest");
-  EXPECT_EQ(ImprintScreen::versionText("1.0+rc+7", "Build", "Entwicklung"),
+  EXPECT_EQ(ImprintScreen::versionText("2.4.1", "Build", "Test", nullptr),
+            "2.4.1\nBuild: 2.4.1\nTest");
+  EXPECT_EQ(ImprintScreen::versionText("1.0+rc+7", "Build", "Entwicklung", nullptr),
             "1.0\nBuild: 7\nEntwicklung");
+  auto fr = lookupAppLocalizations("fr");
+  EXPECT_EQ(ImprintScreen::versionText("2.4.1+318", fr->screen_imprint_build_label(),
+                                       fr->app_mode_name_production(), fr.get()),
+            "2.4.1\nCompilation\u202f: 318\nProduction");
   EXPECT_EQ(ImprintScreen::hostOf("https://www.vik.example/impressum?x=1"), "www.vik.example");
   EXPECT_EQ(ImprintScreen::hostOf("www.vik.example"), "www.vik.example");
 }
@@ -298,7 +308,8 @@ TEST_F(ImprintScreenTest, AFailedSwitchSaysSoAndStaysInTheChosenEnvironment) {
   // The version card names the environment now in use.
   EXPECT_TRUE(WidgetTester::findByText(
       GTK_WIDGET(window),
-      ImprintScreen::versionText(screen.appVersion(), "Build", texts->app_mode_name_test())));
+      ImprintScreen::versionText(screen.appVersion(), "Build", texts->app_mode_name_test(),
+                                 texts.get())));
 }
 
 TEST_F(ImprintScreenTest, TheTenantsSectionsShowEvenWithCompanyData) {

@@ -118,7 +118,8 @@ TEST_F(InformationSimulatorTest, TheImprintSwitchesTheEnvironment) {
   EXPECT_FALSE(textShown(texts->screen_imprint_dialog_mode_switch_error()));
   EXPECT_TRUE(WidgetTester::findByText(
       GTK_WIDGET(window),
-      ImprintScreen::versionText(screen.appVersion(), "Build", texts->app_mode_name_test())));
+      ImprintScreen::versionText(screen.appVersion(), "Build", texts->app_mode_name_test(),
+                                 texts.get())));
   WidgetTester::writePng(GTK_WIDGET(window), "imprint_simulator_switched");
 }
 

@@ -278,6 +278,13 @@ TEST_F(InvoiceScreenTest, ADirectLinkToAnUnknownIdDownloadsByTheIdAsACreditNote)
   EXPECT_EQ(InvoiceViewerScreen::titleFor(&viewer, stub), "Gutschrift");
   EXPECT_TRUE(textShown("Gutschrift"));
   EXPECT_EQ(lastKwargs["get.caller.invoice.as.file"]["id"], "42");
+  // The type and the number are joined as the language joins a label and its value.
+  stub.invoiceNumber = "G-7";
+  EXPECT_EQ(InvoiceViewerScreen::titleFor(&viewer, stub), "Gutschrift: G-7");
+  {
+    ScopedAppLocalizations french{lookupAppLocalizations("fr")};
+    EXPECT_EQ(InvoiceViewerScreen::titleFor(nullptr, stub), "Avoir\u202f: G-7");
+  }
   EXPECT_EQ(viewer.pages().size(), 1u);
 }
 

@@ -466,7 +466,7 @@ TEST_F(HomeTest, NarrowCardsFollowTheWidth) {
   resize(1100);
   EXPECT_TRUE(home().wide());
   EXPECT_TRUE(shown("dashboard_welcome_text"));
-  EXPECT_EQ(labelText(find("dashboard_welcome_text")), "Herzlich willkommen Mia Meyer");
+  EXPECT_EQ(labelText(find("dashboard_welcome_text")), "Herzlich willkommen, Mia Meyer");
   EXPECT_FALSE(shown("dashboard_news_mobile_slot"));
 }
 
@@ -592,7 +592,7 @@ TEST_F(HomeTest, EveryControlIsReachedByTabAndNamed) {
       window.gobj(), {{"push button", "Rechnung, Download"},
                       {"push button", "Keine neuen Nachrichten, liegen für Sie vor"},
                       {"push button", "Mein Essen bestellen, Hier verwalte ich meinen Speiseplan"},
-                      {"push button", "Speiseplan PDF, Download"},
+                      {"push button", "Speiseplan-PDF, Download"},
                       {"push button", "News, anzeigen"}}));
 }
 

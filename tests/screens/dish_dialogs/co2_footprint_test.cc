@@ -305,6 +305,22 @@ TEST(Co2FootprintDialog, WithoutAValueItShowsLevelOneAndZero) {
   EXPECT_NE(dialog->card().texts().amountText.find("0 kg"), std::string::npos);
 }
 
+// The headline joins the title and the level as the language joins a label and its value.
+TEST(Co2FootprintDialog, TheHeadlineInTheLanguagesThatWriteItApart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr", "Empreinte CO₂\u202f: MOYEN (niveau 3)"},
+      {"uk", "Вуглецевий слід: СЕРЕДНІЙ (рівень 3)"},
+  };
+  for (const auto& [language, headline] : cases) {
+    SCOPED_TRACE(language);
+    test::DialogPage page(language);
+    Co2FootprintDialog::show(*page.page, co2Dish(0.3, 0.45));
+    WidgetTester::pump();
+    EXPECT_EQ(richText(page.named("co2FootprintHeadline")), headline);
+    test::writeCheckedPng(page.root(), std::string("co2_footprint_dialog_") + language);
+  }
+}
+
 TEST(Co2FootprintDialog, Dark) {
   test::useTheme(Brightness::dark);
   {

@@ -126,6 +126,14 @@ TEST(DishInfoDialogTexts, ComponentLines) {
   EXPECT_EQ((*spans)[0].style.fontWeight, 700);
 
   EXPECT_FALSE(DishInfoDialog::buildComponentAllergenSpans(dishOf(Json::object())));
+
+  // French sets its narrow no-break space before the colon.
+  const auto frenchSpans = DishInfoDialog::buildComponentAllergenSpans(dish, {}, "\u202f: ");
+  ASSERT_TRUE(frenchSpans);
+  std::string french;
+  for (const auto& span : *frenchSpans)
+    french += span.text;
+  EXPECT_EQ(french, "Soße\u202f: Milch, Senf, Farbstoff\nGluten");
 }
 
 TEST(DishInfoDialogTexts, NutritionAndCarbohydratesWithAFixedPoint) {

@@ -15,8 +15,8 @@ class LoginDialogKeyboard : public LoginDialogFixture {};
 const std::vector<TabStop> kNewProfileStops = {
     {"push button", "Schließen"},
     {"text", "Kundennummer"},
-    {"password text", "Passwort / Pin"},
-    {"toggle button", "Passwort / Pin"},
+    {"password text", "Passwort / PIN"},
+    {"toggle button", "Passwort / PIN"},
     {"toggle button", "Passwort merken (bis Logout)"},
     {"push button", "Zugangsdaten vergessen"},
     {"push button", "ABBRECHEN"},
@@ -65,8 +65,8 @@ TEST_F(LoginDialogKeyboard, StoredProfileAndRecoveryStepsAreWalkedToo) {
   EXPECT_TRUE(gtk_widget_is_focus(find("login_dialog_password")));
   EXPECT_TRUE(
       WidgetTester::hasTabStops(window.gobj(), {{"push button", "Schließen"},
-                                                {"password text", "Passwort / Pin"},
-                                                {"toggle button", "Passwort / Pin"},
+                                                {"password text", "Passwort / PIN"},
+                                                {"toggle button", "Passwort / PIN"},
                                                 {"toggle button", "Passwort merken (bis Logout)"},
                                                 {"push button", "Zugangsdaten vergessen"},
                                                 {"push button", "ABBRECHEN"},

@@ -7,7 +7,7 @@ namespace {
 
 using testing::LoginDialogFixture;
 
-constexpr const char* kUndefined = "Bitte wenden Sie sich an unseren Service-Center!";
+constexpr const char* kUndefined = "Bitte wenden Sie sich an unser Service-Center!";
 
 class LoginDialogRecovery : public LoginDialogFixture {
  public:

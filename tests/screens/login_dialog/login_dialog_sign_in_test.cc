@@ -25,7 +25,7 @@ TEST_F(LoginDialogSignIn, NewProfileWithEmptyFieldsStaysOpenAndShowsBothChecks) 
   EXPECT_FALSE(result.isReady());
   EXPECT_EQ(labelText("login_dialog_username_error"), "Bitte Kundennummer eintragen!");
   EXPECT_EQ(labelText("login_dialog_password_error"),
-            "Bitte geben Sie ein Passwort / Pin für den Kunden „“ ein");
+            "Bitte geben Sie ein Passwort / PIN für den Kunden „“ ein");
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(environmentLookups, 0);
 
@@ -72,7 +72,7 @@ TEST_P(LoginDialogPasswordHint, NamesTheCustomerFromTheCardOrTheTypedNumber) {
   if (!c.typedNumber.empty()) type("login_dialog_username", c.typedNumber);
   click("default_dialog_submit");
   EXPECT_EQ(labelText("login_dialog_password_error"),
-            "Bitte geben Sie ein Passwort / Pin für den Kunden „" + c.expectedName + "“ ein");
+            "Bitte geben Sie ein Passwort / PIN für den Kunden „" + c.expectedName + "“ ein");
   EXPECT_FALSE(result.isReady());
 }
 
@@ -175,7 +175,7 @@ TEST_F(LoginDialogSignIn, KeyboardSubmitOfAnInvalidFormClosesNothing) {
   run(100);
   EXPECT_NE(dialog(), nullptr);
   EXPECT_EQ(labelText("login_dialog_password_error"),
-            "Bitte geben Sie ein Passwort / Pin für den Kunden „4711“ ein");
+            "Bitte geben Sie ein Passwort / PIN für den Kunden „4711“ ein");
 }
 
 TEST_F(LoginDialogSignIn, PasswordToggleShowsAndHidesThePassword) {

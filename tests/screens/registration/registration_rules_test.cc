@@ -5,6 +5,7 @@
 #include "src/extensions/iban_validator.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/registration_information.h"
+#include "src/screens/accounts/registration_cards.h"
 #include "src/screens/accounts/registration_legal_texts.h"
 #include "src/services/util_service.h"
 
@@ -149,6 +150,18 @@ TEST_F(CatalogueTest, PreNotificationOnlyWithBankDataAndACreditor) {
   EXPECT_EQ(text->prefix.rfind("Benachrichtigung (Pre-Notifikation)", 0), 0u);
   options.registrationNoBankDataNeeded = true;
   EXPECT_FALSE(RegistrationLegalTexts::preNotification(l10n.get(), &options));
+}
+
+TEST(ChipIdLabel, TheOptionsTextElseTheCatalogueElseTheLiteral) {
+  RegistrationInformation options;
+  options.requestChipId = true;
+  EXPECT_EQ(RegistrationCards::chipIdLabel(options, nullptr), "Nummer");
+  EXPECT_EQ(RegistrationCards::chipIdLabel(options, lookupAppLocalizations("de").get()), "Nummer");
+  EXPECT_EQ(RegistrationCards::chipIdLabel(options, lookupAppLocalizations("en").get()), "Number");
+  EXPECT_EQ(RegistrationCards::chipIdLabel(options, lookupAppLocalizations("uk").get()), "Номер");
+  options.requestChipIdText = "Ausweisnummer";
+  EXPECT_EQ(RegistrationCards::chipIdLabel(options, lookupAppLocalizations("en").get()),
+            "Ausweisnummer");
 }
 
 TEST(DatePatternFormat, DayInTheLanguage) {

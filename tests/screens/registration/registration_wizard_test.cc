@@ -156,6 +156,21 @@ TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessage
       << "the contract page has Send instead";
 }
 
+// The summary writes each line as the user's language does, with neutral forms.
+TEST_F(RegistrationWizardTest, TheSummaryInFrench) {
+  ScopedAppLocalizations french{lookupAppLocalizations("fr")};
+  settings->languageCode = "fr";
+  start();
+  throughAllSteps();
+  const std::string summary = wizard->cards()->contractSummaryText();
+  EXPECT_NE(summary.find("Emplacement\u202f: Grundschule am Lindenpark\nGroupe de clients\u202f: "
+                         "Klasse 1a"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Date de naissance\u202f: 14 mai 2016"), std::string::npos) << summary;
+  test::writeCheckedPng(root(), "registration_8_contract_fr");
+}
+
 TEST_F(RegistrationWizardTest, SendIsEnabledOnlyWithTheContractAccepted) {
   start();
   throughAllSteps();

@@ -168,7 +168,7 @@ TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) 
     EXPECT_EQ(dish.loadingFoodProperties, false);
     EXPECT_EQ(dish.ordered, true);
     EXPECT_EQ(dish.inCartForOrder, false);
-    EXPECT_EQ(context->shown, Strings{"error: Fehler beim Laden der Speisen Merkmale!"});
+    EXPECT_EQ(context->shown, Strings{"error: Fehler beim Laden der Speisenmerkmale!"});
     context->shown.clear();
   }
 }

@@ -3,10 +3,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/date_range_calendar.h"
 #include "src/widgets/date_range_picker_dialog.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/dialog_surface.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/wrap_box.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/widget_tester.h"
@@ -101,6 +104,20 @@ TEST_F(DateRangeCalendarTest, TheKeyboardMovesTheFocusedDayAndPicks) {
   EXPECT_EQ(*day, ymd(2026, 3, 2));  // the Monday of the second row
   frame->remove(calendar);
   gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// The period picker says what the program's own dialogs say: the day picker's cancel, the
+// alerts' OK (both shown in capitals), the close and back of the screens.
+TEST(ToolkitTexts, TheWordsTheCatalogueAlsoHasAgreeWithIt) {
+  for (auto language : AppLocalizations::supportedLanguages) {
+    auto l10n = lookupAppLocalizations(language);
+    const ToolkitTexts& texts = toolkitTexts(std::string(language));
+    EXPECT_EQ(texts.cancel, l10n->widget_date_picker_button_cancel()) << language;
+    EXPECT_EQ(upperCaseLabel(texts.ok), upperCaseLabel(l10n->util_alert_dialog_action_ok()))
+        << language;
+    EXPECT_EQ(texts.close, l10n->screen_imprint_dialog_mode_button_close()) << language;
+    EXPECT_EQ(texts.back, l10n->screen_registration_wizard_button_back()) << language;
+  }
 }
 
 class DateRangePickerDialogTest : public ::testing::Test, public test::ComponentTestInit {

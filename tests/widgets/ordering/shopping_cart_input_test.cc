@@ -320,7 +320,7 @@ TEST(ShoppingCartInput, TabIntoTheFieldMakesTheEntryAndFocusesIt) {
     EXPECT_FALSE(s.input->fieldMade());
     EXPECT_EQ(roleOf(s.input->shownField()), "text");
     EXPECT_EQ(nameOf(s.input->shownField()), "Die aktuelle Menge ist 2");
-    EXPECT_TRUE(WidgetTester::hasTabStops(s.window.gobj(), {{"push button", "Menge um 1 veringern"},
+    EXPECT_TRUE(WidgetTester::hasTabStops(s.window.gobj(), {{"push button", "Menge um 1 verringern"},
                                                             {"text", "Die aktuelle Menge ist 2"},
                                                             {"push button", "Menge um 1 erhöhen"},
                                                             {"push button", "Weiter"}}));
@@ -482,7 +482,7 @@ TEST(ShoppingCartInput, IconsBoundsAndNamesFollowTheAmount) {
     EXPECT_EQ(s.input->minusIcon(), icons::kRemove);
     EXPECT_EQ(nameOf(s.input->shownField()), "Die aktuelle Menge ist 2");
     EXPECT_EQ(nameOf(s.input->plusButton()), "Menge um 1 erhöhen");
-    EXPECT_EQ(nameOf(s.input->minusButton()), "Menge um 1 veringern");
+    EXPECT_EQ(nameOf(s.input->minusButton()), "Menge um 1 verringern");
     // Reachable by Tab: minus, field, plus.
     EXPECT_TRUE(s.input->minusButton().get_can_focus());
     EXPECT_TRUE(s.input->shownField().get_can_focus());
