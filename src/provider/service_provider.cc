@@ -19,13 +19,46 @@ struct Scope {
   sigc::signal<void()> changed;
 };
 
+constexpr const char* kRememberedKey = "mensalo-service-provider-seen";
+
 Scope* scopeOf(Gtk::Widget& widget) {
-  return static_cast<Scope*>(g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
+  auto* held =
+      static_cast<std::shared_ptr<Scope>*>(g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
+  return held ? held->get() : nullptr;
+}
+
+std::shared_ptr<Scope> heldScopeOf(Gtk::Widget& widget) {
+  auto* held =
+      static_cast<std::shared_ptr<Scope>*>(g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
+  return held ? *held : nullptr;
+}
+
+std::weak_ptr<Scope>* rememberedOf(Gtk::Widget& widget) {
+  return static_cast<std::weak_ptr<Scope>*>(
+      g_object_get_data(G_OBJECT(widget.gobj()), kRememberedKey));
+}
+
+// A widget keeps the scope it last found above it: a page the navigator has taken out of the
+// window, or a screen whose reply or timer runs after it left, still reaches its services.
+void remember(Gtk::Widget& context, const std::shared_ptr<Scope>& scope) {
+  std::weak_ptr<Scope>* seen = rememberedOf(context);
+  if (seen != nullptr && seen->lock() == scope) return;
+  g_object_set_data_full(G_OBJECT(context.gobj()), kRememberedKey, new std::weak_ptr<Scope>(scope),
+                         [](gpointer data) { delete static_cast<std::weak_ptr<Scope>*>(data); });
 }
 
 Scope* nearestScope(Gtk::Widget& context) {
   for (Gtk::Widget* w = &context; w != nullptr; w = w->get_parent()) {
-    if (Scope* scope = scopeOf(*w)) return scope;
+    if (std::shared_ptr<Scope> scope = heldScopeOf(*w)) {
+      if (w != &context) remember(context, scope);
+      return scope.get();
+    }
+  }
+  // Out of the tree: the scope the widget, or the nearest ancestor still with it, saw last.
+  for (Gtk::Widget* w = &context; w != nullptr; w = w->get_parent()) {
+    if (std::weak_ptr<Scope>* seen = rememberedOf(*w)) {
+      if (std::shared_ptr<Scope> scope = seen->lock()) return scope.get();
+    }
   }
   return nullptr;
 }
@@ -51,9 +84,11 @@ bool ServiceProvider::updateShouldNotify(const ServiceProvider& old) const {
 void ServiceProvider::install(Gtk::Widget& host, std::shared_ptr<ServiceProvider> provider) {
   Scope* scope = scopeOf(host);
   if (!scope) {
-    scope = new Scope();
-    g_object_set_data_full(G_OBJECT(host.gobj()), kScopeKey, scope,
-                           [](gpointer data) { delete static_cast<Scope*>(data); });
+    auto* held = new std::shared_ptr<Scope>(std::make_shared<Scope>());
+    scope = held->get();
+    g_object_set_data_full(G_OBJECT(host.gobj()), kScopeKey, held, [](gpointer data) {
+      delete static_cast<std::shared_ptr<Scope>*>(data);
+    });
   }
   auto old = std::move(scope->provider);
   scope->provider = std::move(provider);

@@ -18,6 +18,7 @@
 #include "src/models/settings.h"
 #include "src/screens/accounts/change_client_group_dialog.h"
 #include "src/services/authentication_service.h"
+#include "src/services/feedback_service.h"
 #include "src/services/router_service.h"
 #include "src/services/service_modal_service.h"
 #include "src/widgets/animated_value.h"
@@ -342,3 +343,66 @@ TEST_F(AppSimulatorTest, MaintenanceNoticeWaitsForTheSignInAndStaysHiddenOnceHid
 
 }  // namespace
 }  // namespace mensalo
+
+namespace feedback_in_the_window {
+
+std::size_t shownNamed(Gtk::Window& window, const std::string& name) {
+  std::size_t n = 0;
+  for (GtkWidget* w : WidgetTester::findAllByName(GTK_WIDGET(window.gobj()), name))
+    n += WidgetTester::isShown(w);
+  return n;
+}
+
+bool textShown(Gtk::Window& window, const std::string& text) {
+  for (GtkWidget* w : WidgetTester::findAllByText(GTK_WIDGET(window.gobj()), text))
+    if (WidgetTester::isShown(w)) return true;
+  return false;
+}
+
+}  // namespace feedback_in_the_window
+
+// The list stays behind the chat, out of the window, while the reply to a message and the
+// service centre's answer arrive: neither may be lost on the way, and the list is whole again on
+// the way back.
+TEST_F(AppSimulatorTest, AMessageSentFromTheChatShowsWithItsAnswerAndTheListStaysWhole) {
+  using namespace feedback_in_the_window;
+  storeRememberedProfile();
+  start();
+  ASSERT_TRUE(waitFor([] { return signedIn() && path() == "/"; })) << path();
+  RouterService::instance().router().go("/login/feedback");
+  auto& feedback = FeedbackService::instance();
+  ASSERT_TRUE(waitFor([&] { return !feedback.isLoading && !feedback.feedbackList.empty(); }));
+  std::size_t index = feedback.feedbackList.size();
+  for (std::size_t i = 0; i < feedback.feedbackList.size() && index == feedback.feedbackList.size();
+       ++i)
+    if (!feedback.feedbackList[i]->done && feedback.feedbackList[i]->id) index = i;
+  ASSERT_LT(index, feedback.feedbackList.size());
+  const std::string tile = "feedback_thread_" + std::to_string(index);
+  const std::size_t threads = feedback.feedbackList.size();
+  ASSERT_TRUE(waitFor([&] { return shownNamed(*window, tile) == 1; }));
+  WidgetTester::click(WidgetTester::findByName(GTK_WIDGET(window->gobj()), tile));
+  ASSERT_TRUE(waitFor([&] { return shownNamed(*window, "feedback_chat_input") == 1; })) << path();
+  const std::size_t answersBefore = shownNamed(*window, "chat_bubble_other");
+
+  const std::string text = "Heute war der Nachtisch besonders gut.";
+  auto* input = Glib::wrap(
+      GTK_TEXT_VIEW(WidgetTester::findByName(GTK_WIDGET(window->gobj()), "feedback_chat_input")));
+  input->get_buffer()->set_text(text);
+  WidgetTester::click(WidgetTester::findByName(GTK_WIDGET(window->gobj()), "feedback_chat_send"));
+  ASSERT_TRUE(waitFor([&] { return textShown(*window, text); }));
+  EXPECT_EQ(input->get_buffer()->get_text(), "");
+  advance(3000);
+  ASSERT_TRUE(
+      waitFor([&] { return shownNamed(*window, "chat_bubble_other") == answersBefore + 1; }));
+  png("app_e2e_feedback_1_answered");
+
+  RouterService::instance().router().pop();
+  ASSERT_TRUE(waitFor([] { return path() == "/login/feedback"; })) << path();
+  ASSERT_TRUE(waitFor([&] {
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < threads; ++i)
+      shown += shownNamed(*window, "feedback_thread_" + std::to_string(i));
+    return shown == threads;
+  }));
+  png("app_e2e_feedback_2_list");
+}

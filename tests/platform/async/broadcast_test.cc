@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST(BroadcastTest, ErrorsDoNotEndTheStreamAndCloseEndsIt) {
   b.add(3);
   clock.drain();
   EXPECT_EQ(log, (std::vector<std::string>{"v1", "e", "v2", "done"}));
+}
+
+// A listener that throws keeps no other from the event; its exception still reaches the caller
+// that runs the delivery.
+TEST(BroadcastTest, AThrowingListenerKeepsTheEventFromNoOther) {
+  VirtualClock clock;
+  Broadcast<int> b;
+  std::vector<std::string> seen;
+  auto first = b.listen([&](int v) { seen.push_back("first " + std::to_string(v)); });
+  auto thrower = b.listen([&](int) -> void { throw std::runtime_error("gone"); });
+  auto last = b.listen([&](int v) { seen.push_back("last " + std::to_string(v)); });
+  b.add(7);
+  EXPECT_THROW(clock.drain(), std::runtime_error);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first 7", "last 7"}));
 }
 
 TEST(BroadcastTest, StreamHandleListensLikeTheBroadcast) {

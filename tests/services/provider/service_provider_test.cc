@@ -69,6 +69,33 @@ TEST_F(ServiceProviderTest, LookupsFindTheNearestProviderAndFailOutsideAny) {
   }
 }
 
+// A page the navigator took out of the window, or a screen whose reply arrives after it left,
+// still reaches the provider it was under; a tree under another provider reads that one, and a
+// widget that was never under any still fails.
+TEST_F(ServiceProviderTest, AWidgetTakenOutOfTheTreeKeepsTheProviderItWasUnder) {
+  ServiceProvider& before = ServiceProvider::of(inner);
+  Gtk::Label child{"built while out"};
+  inner.pack_start(child);
+  inner.reference();
+  host.remove(inner);
+  EXPECT_EQ(&ServiceProvider::of(inner), &before);
+  EXPECT_EQ(ServiceProvider::tenantOf(inner), Tenant::vik);
+  // A child that never looked before reads what its detached ancestor saw.
+  EXPECT_EQ(ServiceProvider::maybeOf(child), &before);
+  EXPECT_NO_THROW(ServiceProvider::theme(child));
+
+  Gtk::Box otherHost;
+  auto other = std::make_shared<ServiceProvider>();
+  other->tenant = Tenant::plattora;
+  ServiceProvider::install(otherHost, other);
+  otherHost.pack_start(inner);
+  inner.unreference();
+  EXPECT_EQ(&ServiceProvider::of(inner), other.get());
+  EXPECT_EQ(&ServiceProvider::of(child), other.get());
+
+  EXPECT_THROW(ServiceProvider::of(outside), ServiceProviderNotFound);
+}
+
 TEST_F(ServiceProviderTest, DependantsAreToldOnlyWhenTheRecordsTextChanges) {
   int rebuilds = 0;
   auto connection = ServiceProvider::dependOn(label, [&] { ++rebuilds; });

@@ -165,10 +165,19 @@ class Broadcast {
     std::vector<std::weak_ptr<Entry>> targets(core_->entries.begin(), core_->entries.end());
     if (targets.empty()) return;
     Scheduler::current().post([targets = std::move(targets), fn = std::move(fn)]() {
+      // A listener that throws must not keep the event from the listeners after it; its
+      // exception goes on to the scheduler once every listener had the event.
+      std::exception_ptr first;
       for (const auto& weak : targets) {
         auto entry = weak.lock();
-        if (entry && entry->active) fn(*entry);
+        if (!entry || !entry->active) continue;
+        try {
+          fn(*entry);
+        } catch (...) {
+          if (!first) first = std::current_exception();
+        }
       }
+      if (first) std::rethrow_exception(first);
     });
   }
 
