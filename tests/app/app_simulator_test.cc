@@ -208,6 +208,10 @@ constexpr const char* kNoticeYaml =
     "    validTo: \"2026-12-31\"\n";
 
 TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
+  // The demo customer that the service asks for the next school year's client group.
+  const std::string customer = "10002";
+  const std::string password = "Mensa-Demo-2";
+  const std::string salt = "demo-salt-10002";
   start();
   GtkWidget* root = GTK_WIDGET(window->gobj());
   ASSERT_TRUE(waitFor([] { return path() == "/login"; })) << path();
@@ -225,14 +229,14 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
     WidgetTester::pump();
     return WidgetTester::isShown(WidgetTester::findByName(root, "login_dialog_username"));
   }));
-  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_username"), kCustomer);
-  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_password"), kPassword);
+  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_username"), customer);
+  WidgetTester::typeText(WidgetTester::findByName(root, "login_dialog_password"), password);
   png("app_e2e_new_2_login_dialog");
   WidgetTester::click(WidgetTester::findByName(root, "default_dialog_submit"));
 
   ASSERT_TRUE(waitFor([] { return signedIn(); })) << path();
   ASSERT_TRUE(waitFor([] { return path() == "/"; })) << path();
-  // The home asks the demo customer for the client group of the next school year: not now.
+  // The home asks this customer for the client group of the next school year: not now.
   ASSERT_TRUE(waitFor([&] {
     WidgetTester::pump();
     return WidgetTester::findByName(root, ChangeClientGroupDialog::kName) != nullptr;
@@ -248,10 +252,10 @@ TEST_F(AppSimulatorTest, NewCustomerAddsAProfileSignsInReachesHomeAndSignsOut) {
   EXPECT_EQ(app->dialogHost().openCount(), 0u);
   EXPECT_FALSE(app->connectingOverlayShown());
   ASSERT_EQ(app->settings()->users.size(), 1u);
-  EXPECT_EQ(app->settings()->users.front()->username, kCustomer);
+  EXPECT_EQ(app->settings()->users.front()->username, customer);
   // The typed password has given way to the derived key.
   EXPECT_EQ(app->settings()->users.front()->password,
-            AuthenticationService::storedKey(kPassword, kSalt));
+            AuthenticationService::storedKey(password, salt));
   // The news strip of the home stays inside the page: the side panel beside it keeps its look in
   // a picture of the whole window too.
   const std::string home = png("app_e2e_new_4_home");
@@ -369,6 +373,9 @@ TEST_F(AppSimulatorTest, AMessageSentFromTheChatShowsWithItsAnswerAndTheListStay
   storeRememberedProfile();
   start();
   ASSERT_TRUE(waitFor([] { return signedIn() && path() == "/"; })) << path();
+  // The first demo customer is not asked for a client group at home.
+  advance(500);
+  EXPECT_EQ(app->dialogHost().openCount(), 0u);
   RouterService::instance().router().go("/login/feedback");
   auto& feedback = FeedbackService::instance();
   ASSERT_TRUE(waitFor([&] { return !feedback.isLoading && !feedback.feedbackList.empty(); }));

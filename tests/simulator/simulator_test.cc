@@ -119,8 +119,17 @@ TEST_F(SimulatorTest, DemoCustomerSignsInAndLoadsTheBootstrapRecords) {
   EXPECT_EQ(company.args[0]["companyName"], "Mensalo Schulverpflegung GmbH");
   auto contract = await(session->call("mensalo.get.caller.change.contract"));
   EXPECT_EQ(contract.kwargs["changeDialogContentAppLinkName"], "Zur Webseite");
+  // Only the second demo customer is asked for the next school year's client group.
   auto groups = await(session->call("mensalo.get.caller.upgrade.client.groups"));
-  EXPECT_EQ(groups.args.size(), 1u);
+  EXPECT_EQ(groups.args.size(), 0u);
+}
+
+TEST_F(SimulatorTest, OnlyTheSecondDemoCustomerIsOfferedAClientGroupChange) {
+  signIn("10002", "Mensa-Demo-2");
+  ASSERT_TRUE(session) << abortReason;
+  auto groups = await(session->call("mensalo.get.caller.upgrade.client.groups"));
+  ASSERT_EQ(groups.args.size(), 1u);
+  EXPECT_EQ(groups.args[0]["name"], "Klasse 4b");
 }
 
 TEST_F(SimulatorTest, AdministratorGetsItsRole) {

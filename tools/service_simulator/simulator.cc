@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -336,7 +337,11 @@ void ServiceSimulator::registerProcedures() {
   });
   router_->registerProcedure(
       topic("get.caller.upgrade.client.groups"),
-      [this](const auto&, Reply reply) { reply->result(data_.upgradeClientGroups); });
+      [this](const auto& call, Reply reply) {
+        const auto& asked = data_.upgradeClientGroupsFor;
+        const bool offered = std::find(asked.begin(), asked.end(), call.authid) != asked.end();
+        reply->result(offered ? data_.upgradeClientGroups : Json::array());
+      });
   router_->registerProcedure(topic("public.check.endpoint"), [this](const auto& call, Reply reply) {
     std::string version = call.kwargs.value("version", "");
     std::string minimum = data_.versionCheck.value("minimumVersion", "0");

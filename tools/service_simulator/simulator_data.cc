@@ -40,6 +40,8 @@ SimulatorData loadSimulatorData(const std::string& dir) {
   Json account = readJson(dir + "/account.json");
   data.changeContract = account.value("changeContract", Json::object());
   data.upgradeClientGroups = account.value("upgradeClientGroups", Json::array());
+  for (const auto& customer : account.value("upgradeClientGroupsFor", Json::array()))
+    if (customer.is_string()) data.upgradeClientGroupsFor.push_back(customer.get<std::string>());
   data.versionCheck = readJson(dir + "/version_check.json");
   data.serviceModalYaml = readFile(dir + "/service-modal.yml");
   data.dir = dir;

@@ -22,6 +22,8 @@ struct SimulatorData {
   std::vector<Customer> customers;
   Json changeContract = Json::object();
   Json upgradeClientGroups = Json::array();
+  // The customers asked for the client group of the next school year; the others are not.
+  std::vector<std::string> upgradeClientGroupsFor;
   // minimumVersion and the texts of the update notice.
   Json versionCheck = Json::object();
   std::string serviceModalYaml;
