@@ -183,6 +183,7 @@ class ReplayTransport final : public wamp::Transport {
     });
   }
   void close(int, const std::string&) override { open_ = false; }
+  void refuse(const std::string&) override { open_ = false; }
   bool isOpen() const override { return open_; }
 
  private:

@@ -13,6 +13,7 @@
 #include "src/extensions/text.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/models/type_error.h"
 #include "src/models/user.h"
 #include "src/services/authentication_service.h"
 #include "src/services/state_error.h"
@@ -214,8 +215,11 @@ Future<void> FeedbackService::getCallerFeedback(Gtk::Widget* context) {
           !result.args.empty() && result.args[0].is_object()) {
         FeedbackList loaded;
         loaded.reserve(result.args.size());
-        for (const Json& map : result.args)
+        for (const Json& map : result.args) {
+          // One unreadable thread fails the load: the list shown stays as it was.
+          if (!map.is_object()) throw TypeError("A feedback thread must be a map");
           loaded.push_back(std::make_shared<Feedback>(Feedback::fromMap(map)));
+        }
         feedbackList = std::move(loaded);
         std::int64_t count = co_await getCallerFeedbackUnreadMessageCount();
         if (alive.expired()) co_return;
@@ -245,8 +249,10 @@ Future<std::vector<FeedbackTopic>> FeedbackService::getCallerFeedbackTopics(Gtk:
         if (generation == generation_ && topicList.empty() && result.args.is_array() &&
             !result.args.empty() && result.args[0].is_object()) {
           std::vector<FeedbackTopic> loaded;
-          for (const Json& map : result.args)
+          for (const Json& map : result.args) {
+            if (!map.is_object()) throw TypeError("A feedback topic must be a map");
             loaded.push_back(FeedbackTopic::fromMap(map));
+          }
           topicList = std::move(loaded);
         }
       }

@@ -19,6 +19,9 @@ constexpr const char* kCss =
 
 }  // namespace
 
+constexpr int kMaxWidth = 40 + 255 * 4;
+constexpr int kMaxPainted = 2048;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const int width = 40 + data[0] * 4;
@@ -27,12 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mensalo::ui::HtmlRenderer renderer;
   renderer.setContent(html, kCss);
   const int height = renderer.layout(width);
-  const int painted = std::clamp(height, 1, 2048);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, painted);
+  const int painted = std::clamp(height, 1, kMaxPainted);
+  // One surface for every input, as a window keeps its own: a new one each time would cost more
+  // than the text (megabytes to allocate and clear).
+  static cairo_surface_t* const surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMaxWidth, kMaxPainted);
   cairo_t* cr = cairo_create(surface);
+  cairo_rectangle(cr, 0, 0, width, painted);
+  cairo_clip(cr);
   renderer.paint(cr, 0, 0, width, painted);
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 
   const auto& runs = renderer.textRuns();
   if (!runs.empty()) renderer.textOf(0, runs.size() - 1);

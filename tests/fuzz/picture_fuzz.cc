@@ -1,7 +1,7 @@
 // Arbitrary pictures as the backend sends them (Base64 text of news and carousel images) into
 // decoding, at the sizes the screens draw them. The first byte picks whether the rest is the
-// Base64 text itself or the picture's bytes, sent encoded. No picture is fine; a crash, hang or
-// leak is not.
+// Base64 text itself or the picture's bytes, sent encoded, and the size it is decoded at. No
+// picture is fine; a crash, hang or leak is not.
 #include <gtkmm/main.h>
 
 #include <cstddef>
@@ -31,9 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(data[0] & 1) && *images[0] != rest) __builtin_trap();
 
   mensalo::CoverImage picture;
-  // As a news card and a carousel page decode it, and at its own size.
-  picture.loadBytes(*images[0], 320);
-  picture.loadBytes(*images[0], std::nullopt, 180);
-  picture.loadBytes(*images[0]);
+  // As a news card or a carousel page decodes it, or at its own size: one decode per input, as
+  // the decode is most of the cost and the fuzzer varies the first byte as well as the rest.
+  switch ((data[0] >> 1) % 3) {
+    case 0:
+      picture.loadBytes(*images[0], 320);
+      break;
+    case 1:
+      picture.loadBytes(*images[0], std::nullopt, 180);
+      break;
+    default:
+      picture.loadBytes(*images[0]);
+  }
   return 0;
 }

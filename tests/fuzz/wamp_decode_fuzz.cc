@@ -33,15 +33,20 @@ class InputTransport final : public Transport {
     open_ = false;
     events_.onClosed(code, "");
   }
+  void refuse(const std::string& fault) override {
+    if (!open_) return;
+    open_ = false;
+    // From the loop, as the real transports report it.
+    Scheduler::current().post([this, fault] { events_.onClosed(kCloseProtocolError, fault); });
+  }
   bool isOpen() const override { return open_; }
 
   // What the client's transport does with one text of the peer.
   void receive(std::string_view text) {
     if (!open_) return;
     auto decoded = serializer().read(text);
-    if (decoded.tooDeep) {
-      open_ = false;
-      events_.onClosed(kCloseProtocolError, "too deep");
+    if (!decoded.refusal.empty()) {
+      refuse(decoded.refusal);
     } else if (decoded.message) {
       serializer().encode(*decoded.message);
       events_.onMessage(*decoded.message);
@@ -98,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 
     auto decoded = routerSerializer.read(line);
-    if (decoded.tooDeep) {
-      router->refuse(connection, "too deep");
+    if (!decoded.refusal.empty()) {
+      router->refuse(connection, decoded.refusal);
     } else if (decoded.message) {
       router->receive(connection, *decoded.message);
     }

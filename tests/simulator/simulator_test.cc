@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +101,14 @@ class SimulatorTest : public ::testing::Test {
     return f.value();
   }
 
+  // What the simulator says from now on.
+  std::vector<std::string>& capturedLog() {
+    simulator->setLog([this](const std::string& line) { simulatorLog.push_back(line); });
+    return simulatorLog;
+  }
+
   VirtualClock clock;
+  std::vector<std::string> simulatorLog;
   std::unique_ptr<simulator::ServiceSimulator> simulator;
   std::shared_ptr<wamp::WampCraAuthentication> auth;
   std::unique_ptr<wamp::Client> client;
@@ -315,6 +324,181 @@ TEST_F(SimulatorTest, AcceptQueueHoldsManyClientsConnectingAtOnce) {
   for (auto& s : sockets)
     close(s.fd);
   EXPECT_EQ(connected, clients);
+}
+
+TEST_F(SimulatorTest, ACallWhoseJsonCannotBeReadIsAProtocolViolation) {
+  auto& log = capturedLog();
+  const char* texts[] = {
+      R"([48,1,{},"mensalo.get.caller.client",[],{"amount":1e400}])",
+      R"([48,1,{},"mensalo.get.caller.client",["\ud800"]])",
+  };
+  for (const char* text : texts) {
+    RawWebSocketClient raw("ws://127.0.0.1:" + std::to_string(simulator->port()) + "/wamp");
+    ASSERT_TRUE(pumpUntil(clock, [&] { return raw.socket != nullptr || raw.closed; }));
+    ASSERT_NE(raw.socket, nullptr);
+    soup_websocket_connection_send_text(raw.socket, text);
+    ASSERT_TRUE(pumpUntil(clock, [&] { return raw.closed; })) << text;
+    ASSERT_EQ(raw.heard.size(), 1u) << text;
+    Json abort = Json::parse(raw.heard[0]);
+    EXPECT_EQ(abort[0], wamp::kAbort) << text;
+    EXPECT_EQ(abort[1]["message"], "message that is not valid JSON") << text;
+    EXPECT_EQ(abort[2], "wamp.error.protocol_violation") << text;
+    EXPECT_EQ(soup_websocket_connection_get_close_code(raw.socket), wamp::kCloseProtocolError);
+  }
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("message that is not valid JSON"), std::string::npos) << log[0];
+}
+
+// Up to the client's bound a message passes; beyond it the simulator says why it closes.
+TEST_F(SimulatorTest, MessagesUpToTheClientsBoundPassAndLargerOnesAreClosedWith1009) {
+  signIn("10001", "Mensa-Demo-1");
+  ASSERT_TRUE(session);
+  auto large = session->call("mensalo.get.caller.client", nullptr,
+                             Json{{"note", std::string(10 * 1024 * 1024, 'x')}});
+  ASSERT_TRUE(pumpUntil(clock, [&] { return large.isReady(); }, 60000));
+  ASSERT_TRUE(large.hasValue());
+  EXPECT_EQ(large.value().args[0]["costCenterName"], "Grundschule am Park");
+
+  auto& log = capturedLog();
+  RawWebSocketClient raw("ws://127.0.0.1:" + std::to_string(simulator->port()) + "/wamp");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.socket != nullptr || raw.closed; }));
+  ASSERT_NE(raw.socket, nullptr);
+  // The head of a masked text frame one byte over the bound; the simulator gives up before its
+  // payload.
+  std::uint64_t length = wamp::kMaxIncomingMessageBytes + 1;
+  std::string head = {'\x81', '\xff'};
+  for (int shift = 56; shift >= 0; shift -= 8)
+    head += static_cast<char>((length >> shift) & 0xFF);
+  head += std::string(4, '\x5a');
+  GOutputStream* out =
+      g_io_stream_get_output_stream(soup_websocket_connection_get_io_stream(raw.socket));
+  ASSERT_TRUE(g_output_stream_write_all(out, head.data(), head.size(), nullptr, nullptr, nullptr));
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw.closed; }));
+  EXPECT_EQ(soup_websocket_connection_get_close_code(raw.socket), wamp::kCloseTooBig);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("larger than 64 MiB"), std::string::npos) << log[0];
+}
+
+// A socket that opens no session is closed after a few seconds, so that idle ones do not pile up:
+// one that says nothing, and one that says HELLO but never answers the challenge.
+TEST_F(SimulatorTest, AWebSocketThatOpensNoSessionInTimeIsClosed) {
+  auto& log = capturedLog();
+  const std::int64_t limit = simulator::ServiceSimulator::kOpeningTimeLimitMs;
+  const std::string url = "ws://127.0.0.1:" + std::to_string(simulator->port()) + "/wamp";
+  RawWebSocketClient silent(url);
+  RawWebSocketClient hello(url);
+  ASSERT_TRUE(pumpUntil(clock, [&] {
+    return simulator->router()->connectionCount() == 2 && hello.socket != nullptr;
+  }));
+  soup_websocket_connection_send_text(
+      hello.socket, R"([1,"mensalo",{"authid":"10001","authmethods":["wampcra"]}])");
+  ASSERT_TRUE(pumpUntil(clock, [&] { return !hello.heard.empty(); }));
+  EXPECT_EQ(Json::parse(hello.heard[0])[0], wamp::kChallenge);
+
+  clock.advance(limit - 1);
+  EXPECT_EQ(simulator->router()->connectionCount(), 2u);
+  clock.advance(1);
+  EXPECT_EQ(simulator->router()->connectionCount(), 0u);
+  ASSERT_TRUE(pumpUntil(clock, [&] { return silent.closed && hello.closed; }));
+  EXPECT_EQ(soup_websocket_connection_get_close_code(silent.socket), 1008);
+  EXPECT_TRUE(silent.heard.empty());
+  ASSERT_EQ(hello.heard.size(), 2u);
+  EXPECT_EQ(Json::parse(hello.heard[1])[2], "wamp.error.timeout");
+  ASSERT_EQ(log.size(), 2u);
+  const std::string within = " within " + std::to_string(limit) + " ms";
+  EXPECT_NE(log[0].find("no HELLO" + within), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("no AUTHENTICATE" + within), std::string::npos) << log[1];
+
+  // A session that has opened is left alone.
+  signIn("10001", "Mensa-Demo-1");
+  ASSERT_TRUE(session);
+  clock.advance(limit + 1);
+  EXPECT_TRUE(session->isConnected());
+  EXPECT_EQ(await(session->call("mensalo.get.caller.client")).args[0]["costCenterName"],
+            "Grundschule am Park");
+}
+
+// Out of file descriptors, the simulator cannot take a waiting client; it says so, tries again,
+// and serves it (and everyone after) once descriptors are free.
+TEST_F(SimulatorTest, KeepsAcceptingAfterRunningOutOfFileDescriptors) {
+  auto& log = capturedLog();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // The undefined-behaviour sanitizer checks a virtual call through a pipe the first time it meets
+  // a type, which it cannot open while no descriptor is free: the retry's timer types are met now.
+  {
+    Timer warm;
+    warm.start(1, [] {});
+    warm.cancel();
+  }
+  // Every descriptor the process may still open is taken, but those for the clients. What earlier
+  // tests still close when the loop runs is taken too, before and while the clients wait.
+  std::vector<int> taken;
+  auto takeAll = [&] {
+    for (int fd = dup(STDERR_FILENO); fd >= 0; fd = dup(STDERR_FILENO))
+      taken.push_back(fd);
+  };
+  takeAll();
+  EXPECT_EQ(errno, EMFILE);
+  for (int turn = 0; turn < 1000 && g_main_context_iteration(nullptr, FALSE); ++turn)
+    takeAll();
+  const std::size_t count = 3;
+  ASSERT_GT(taken.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    close(taken.back());
+    taken.pop_back();
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(simulator->port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string request = "GET /service-modal.yml HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<int> clients;
+  for (std::size_t i = 0; i < count; ++i) {
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    clients.push_back(client);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(send(client, request.data(), request.size(), 0),
+              static_cast<ssize_t>(request.size()));
+  }
+
+  const bool told = pumpUntil(clock, [&] {
+    takeAll();
+    return !log.empty();
+  });
+  for (int fd : taken)
+    close(fd);
+  setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_TRUE(told);
+  EXPECT_NE(log[0].find("cannot accept connections"), std::string::npos) << log[0];
+
+  // Every client that waited is served once descriptors are free again.
+  clock.advance(simulator::ServiceSimulator::kMaxAcceptRetryMs);
+  std::vector<std::string> answers(count);
+  for (int client : clients)
+    fcntl(client, F_SETFL, O_NONBLOCK);
+  ASSERT_TRUE(pumpUntil(clock, [&] {
+    bool all = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      char buffer[4096];
+      ssize_t n = recv(clients[i], buffer, sizeof buffer, 0);
+      if (n > 0) answers[i].append(buffer, static_cast<std::size_t>(n));
+      all = all && answers[i].find("\r\n\r\n") != std::string::npos;
+    }
+    return all;
+  }));
+  for (std::size_t i = 0; i < count; ++i) {
+    close(clients[i]);
+    EXPECT_EQ(answers[i].rfind("HTTP/1.1 200", 0), 0u) << answers[i];
+  }
+  EXPECT_EQ(log.back(), "accepting connections again");
+  auto later = httpGet(clock, "http://127.0.0.1:" + std::to_string(simulator->port()) +
+                                  "/service-modal.yml");
+  EXPECT_EQ(later.status, 200u);
 }
 
 // The program itself, as ./run starts it: it says where it listens and serves sign-ins there.

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -47,33 +48,41 @@ bool olderThan(const std::string& version, const std::string& minimum) {
   return versionParts(version) < versionParts(minimum);
 }
 
-// Listens on the loopback address of family with the system's usual backlog (GLib's own is 10,
-// too few for many clients connecting at once); port 0 picks a free one. The bound port, or 0.
-int listenLoopback(SoupServer* server, GSocketFamily family, int port, std::string* error) {
+// A socket listening on the loopback address of family with the system's usual backlog (GLib's
+// own is 10, too few for many clients connecting at once); port 0 picks a free one. Null with the
+// reason on error.
+GSocket* listenLoopback(GSocketFamily family, int port, std::string* error) {
   GError* e = nullptr;
   GSocket* socket = g_socket_new(family, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &e);
-  int bound = 0;
+  bool listening = false;
   if (socket != nullptr) {
     g_socket_set_listen_backlog(socket, SOMAXCONN);
+    g_socket_set_blocking(socket, FALSE);
     if (family == G_SOCKET_FAMILY_IPV6)
       g_socket_set_option(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1, nullptr);
     GInetAddress* loopback = g_inet_address_new_loopback(family);
     GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-    if (g_socket_bind(socket, address, TRUE, &e) && g_socket_listen(socket, &e) &&
-        soup_server_listen_socket(server, socket, SoupServerListenOptions(0), &e)) {
-      GSocketAddress* local = g_socket_get_local_address(socket, nullptr);
-      if (local != nullptr) {
-        bound = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
-        g_object_unref(local);
-      }
-    }
+    listening = g_socket_bind(socket, address, TRUE, &e) && g_socket_listen(socket, &e);
     g_object_unref(address);
     g_object_unref(loopback);
-    g_object_unref(socket);
   }
-  if (bound == 0 && error != nullptr) *error = e != nullptr ? e->message : "cannot listen";
+  if (!listening) {
+    if (error != nullptr) *error = e != nullptr ? e->message : "cannot listen";
+    if (socket != nullptr) g_object_unref(socket);
+    socket = nullptr;
+  }
   if (e != nullptr) g_error_free(e);
-  return bound;
+  return socket;
+}
+
+int portOf(GSocket* socket) {
+  int port = 0;
+  GSocketAddress* local = g_socket_get_local_address(socket, nullptr);
+  if (local != nullptr) {
+    port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
+    g_object_unref(local);
+  }
+  return port;
 }
 
 void respond(SoupServerMessage* msg, int status, const Json& body) {
@@ -85,6 +94,84 @@ void respond(SoupServerMessage* msg, int status, const Json& body) {
 }
 
 }  // namespace
+
+// Accepts the connections of one listening socket and hands them to the HTTP server. libsoup's
+// own listener stops for good at the first failed accept, which a shortage of file descriptors
+// makes of every accept while it lasts; this one waits and tries again.
+struct ServiceSimulator::Listener {
+  Listener(ServiceSimulator& owner, GSocket* socket) : owner(owner), socket(socket) { watch(); }
+  ~Listener() {
+    if (source != nullptr) {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+    g_socket_close(socket, nullptr);
+    g_object_unref(socket);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  void watch() {
+    source = g_socket_create_source(socket, G_IO_IN, nullptr);
+    g_source_set_callback(source, G_SOURCE_FUNC(&Listener::readable), this, nullptr);
+    g_source_attach(source, nullptr);
+  }
+  static gboolean readable(GSocket*, GIOCondition, gpointer data) {
+    return static_cast<Listener*>(data)->acceptWaiting() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }
+
+  // False when accepting has to wait (the watch then goes, and comes back after the wait).
+  bool acceptWaiting() {
+    // A bounded batch per wake-up, so that a crowd of clients does not hold up the loop.
+    for (int i = 0; i < 64; ++i) {
+      GError* error = nullptr;
+      GSocket* client = g_socket_accept(socket, nullptr, &error);
+      if (client == nullptr) {
+        const bool none = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+        std::string reason = error != nullptr ? error->message : "unknown error";
+        if (error != nullptr) g_error_free(error);
+        if (none) return true;
+        waitAndRetry(reason);
+        return false;
+      }
+      if (retryMs > 0) {
+        retryMs = 0;
+        owner.log_("accepting connections again");
+      }
+      serve(client);
+    }
+    return true;
+  }
+
+  void waitAndRetry(const std::string& reason) {
+    // The connection that was refused stays queued and the socket readable: watching it again at
+    // once would spin.
+    if (retryMs == 0) {
+      owner.log_("cannot accept connections (" + reason + "); trying again for as long as it lasts");
+    }
+    retryMs = retryMs == 0 ? 50 : std::min(retryMs * 2, kMaxAcceptRetryMs);
+    g_source_unref(source);  // GLib drops the attached source once the callback has returned
+    source = nullptr;
+    retry.start(retryMs, [this]() { watch(); });
+  }
+
+  void serve(GSocket* client) {
+    GSocketConnection* connection = g_socket_connection_factory_create_connection(client);
+    GSocketAddress* local = g_socket_get_local_address(client, nullptr);
+    GSocketAddress* remote = g_socket_get_remote_address(client, nullptr);
+    soup_server_accept_iostream(owner.server_, G_IO_STREAM(connection), local, remote, nullptr);
+    if (remote != nullptr) g_object_unref(remote);
+    if (local != nullptr) g_object_unref(local);
+    g_object_unref(connection);
+    g_object_unref(client);
+  }
+
+  ServiceSimulator& owner;
+  GSocket* socket;
+  GSource* source = nullptr;
+  Timer retry;
+  std::int64_t retryMs = 0;
+};
 
 // Public procedures over HTTP: the path names the procedure, the query carries token, realm and
 // keyword arguments. Only procedures named "<prefix>.public.*" are reachable without a session.
@@ -282,6 +369,10 @@ ServiceSimulator::ServiceSimulator(SimulatorData data, std::string bridgeToken)
     : data_(std::move(data)),
       bridgeToken_(std::move(bridgeToken)),
       router_(std::make_shared<LocalRouter>(endpoints::kRealm)) {
+  setLog([](const std::string& line) {
+    std::fprintf(stderr, "service_simulator: %s\n", line.c_str());
+  });
+  router_->setOpeningTimeLimit(kOpeningTimeLimitMs);
   // The backend answers UNSUBSCRIBE in its own form; the application's serializer reads it.
   router_->setUnsubscribedWithMinusOne(true);
   router_->setArgumentTypeMessage("Eine Angabe hat nicht den erwarteten Typ.");
@@ -293,6 +384,7 @@ ServiceSimulator::ServiceSimulator(SimulatorData data, std::string bridgeToken)
 }
 
 ServiceSimulator::~ServiceSimulator() {
+  listeners_.clear();
   if (server_ != nullptr) {
     soup_server_disconnect(server_);
     g_object_unref(server_);
@@ -396,11 +488,20 @@ bool ServiceSimulator::listen(int port, std::string* error) {
   soup_server_add_handler(server_, "/service-modal.yml", &BridgeHandler::serviceModal, this,
                           nullptr);
   soup_server_add_handler(server_, "/control", &BridgeHandler::control, this, nullptr);
-  port_ = listenLoopback(server_, G_SOCKET_FAMILY_IPV4, port, error);
-  if (port_ == 0) return false;
+  GSocket* ipv4 = listenLoopback(G_SOCKET_FAMILY_IPV4, port, error);
+  if (ipv4 == nullptr) return false;
+  port_ = portOf(ipv4);
+  listeners_.push_back(std::make_unique<Listener>(*this, ipv4));
   // Also on ::1, so that "localhost" reaches it either way; a machine without IPv6 keeps IPv4.
-  listenLoopback(server_, G_SOCKET_FAMILY_IPV6, port_, nullptr);
+  if (GSocket* ipv6 = listenLoopback(G_SOCKET_FAMILY_IPV6, port_, nullptr)) {
+    listeners_.push_back(std::make_unique<Listener>(*this, ipv6));
+  }
   return true;
+}
+
+void ServiceSimulator::setLog(std::function<void(const std::string&)> log) {
+  log_ = std::move(log);
+  router_->setLog(log_);
 }
 
 }  // namespace mensalo::simulator

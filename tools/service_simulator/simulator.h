@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,14 @@ class ServiceSimulator {
   ServiceSimulator& operator=(const ServiceSimulator&) = delete;
 
   // Listens on the loopback addresses; port 0 picks a free one. False with the reason on error.
+  // It goes on accepting through a shortage of file descriptors: it waits and tries again.
   bool listen(int port, std::string* error);
+  // A WebSocket whose session is not open this long after it came is closed.
+  static constexpr std::int64_t kOpeningTimeLimitMs = 5000;
+  // Longest wait before accepting is tried again after the system refused.
+  static constexpr std::int64_t kMaxAcceptRetryMs = 1000;
+  // Where the simulator says what went wrong with a connection; standard error by default.
+  void setLog(std::function<void(const std::string& line)> log);
   int port() const { return port_; }
   const std::shared_ptr<wamp::LocalRouter>& router() const { return router_; }
   // The procedure prefix, equal to the realm.
@@ -64,7 +72,11 @@ class ServiceSimulator {
   void registerProcedures();
   const Customer* customerBySession(const std::string& authid) const;
 
+  struct Listener;
+
   SimulatorData data_;
+  std::function<void(const std::string&)> log_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
   std::string bridgeToken_;
   std::shared_ptr<wamp::LocalRouter> router_;
   SoupServer* server_ = nullptr;

@@ -125,9 +125,18 @@ bool decodeDataUrl(const std::string& url, std::string& mime, std::string& bytes
   return true;
 }
 
+litehtml::context& HtmlContainer::context() {
+  // Documents only read it; each screen's texts parsed it anew before.
+  static litehtml::context* const shared = [] {
+    auto* context = new litehtml::context;
+    context->load_master_stylesheet(kHtmlMasterStylesheet);
+    return context;
+  }();
+  return *shared;
+}
+
 HtmlContainer::HtmlContainer() {
   registerAppFonts();
-  context_.load_master_stylesheet(kHtmlMasterStylesheet);
   pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
   pango_cairo_context_set_resolution(pango_, kDpi);
 }

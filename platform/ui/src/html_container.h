@@ -37,7 +37,8 @@ class HtmlContainer : public litehtml::document_container {
   HtmlContainer();
   ~HtmlContainer();
 
-  litehtml::context& context() { return context_; }
+  // The master rules every text starts from, parsed once for all texts.
+  static litehtml::context& context();
   void setViewport(int width, int height) {
     viewportWidth_ = width;
     viewportHeight_ = height;
@@ -98,7 +99,6 @@ class HtmlContainer : public litehtml::document_container {
   void beginClip(cairo_t* cr) const;
   PangoLayout* layoutFor(const Font& font, const char* text) const;
 
-  litehtml::context context_;
   PangoContext* pango_ = nullptr;
   std::map<std::string, GdkPixbuf*> images_;
   std::vector<std::string> refused_;

@@ -114,14 +114,20 @@ void Connection::onMessage(const Json& m) {
       onEvent(m);
       break;
     case kSubscribed: {
-      auto it = subscribing_.find(m[1].get<std::uint64_t>());
-      if (it == subscribing_.end()) break;
+      auto request = m[1].get<std::uint64_t>();
+      auto it = subscribing_.find(request);
+      if (it == subscribing_.end()) {
+        violation("The server confirmed subscription request " + std::to_string(request) +
+                  ", which this session never made or which was answered before.");
+        break;
+      }
       auto promise = it->second.second;
       subscribing_.erase(it);
       auto local = std::make_shared<LocalSubscriber>();
       local->connection = weak_from_this();
       local->subscriptionId = m[2].get<std::uint64_t>();
       subscribers_[local->subscriptionId].push_back(local);
+      givenSubscriptions_.insert(local->subscriptionId);
       promise.setValue(std::make_shared<TopicSubscription>(local));
       break;
     }
@@ -189,9 +195,20 @@ void Connection::onOpeningMessage(const Json& m) {
   }
 }
 
+void Connection::violation(const std::string& fault) {
+  // The transport tells the peer, logs it and reports the loss, which fails every waiting call
+  // and ends every subscription.
+  if (config_.transport && config_.transport->isOpen()) config_.transport->refuse(fault);
+}
+
 void Connection::onResult(const Json& m) {
-  auto it = calls_.find(m[1].get<std::uint64_t>());
-  if (it == calls_.end()) return;
+  auto request = m[1].get<std::uint64_t>();
+  auto it = calls_.find(request);
+  if (it == calls_.end()) {
+    violation("The server sent a RESULT for request " + std::to_string(request) +
+              ", for which no call waits.");
+    return;
+  }
   CallResult result;
   result.details = m[2];
   auto progress = m[2].find("progress");
@@ -224,9 +241,13 @@ void Connection::onError(const Json& m) {
   WampError failure(m[4].get<std::string>(), std::move(parts.args), std::move(parts.kwargs), m[3]);
   if (parts.payload) failure.setPayload(std::move(*parts.payload));
   auto error = std::make_exception_ptr(std::move(failure));
+  auto unanswerable = [&]() {
+    violation("The server sent an ERROR for request " + std::to_string(request) + " of type " +
+              std::to_string(requestType) + ", for which nothing waits.");
+  };
   if (requestType == kCall) {
     auto it = calls_.find(request);
-    if (it == calls_.end()) return;
+    if (it == calls_.end()) return unanswerable();
     PendingCall pending = it->second;
     calls_.erase(it);
     if (!pending.first.isCompleted()) pending.first.setError(error);
@@ -234,22 +255,37 @@ void Connection::onError(const Json& m) {
     pending.all->close();
   } else if (requestType == kSubscribe) {
     auto it = subscribing_.find(request);
-    if (it == subscribing_.end()) return;
+    if (it == subscribing_.end()) return unanswerable();
     auto promise = it->second.second;
     subscribing_.erase(it);
     promise.setError(error);
   } else if (requestType == kUnsubscribe) {
     auto it = unsubscribing_.find(request);
-    if (it == unsubscribing_.end()) return;
+    if (it == unsubscribing_.end()) return unanswerable();
     auto promise = it->second;
     unsubscribing_.erase(it);
     promise.setError(error);
+  } else {
+    // This side sends no other request that could fail.
+    unanswerable();
+  }
+}
+
+void Connection::noSubscriber(std::uint64_t subscription, const std::string& what) {
+  // What the router sends for a subscription this side has just left may still be under way;
+  // one the router never gave is a fault.
+  if (givenSubscriptions_.count(subscription) == 0) {
+    violation(what + std::to_string(subscription) + ", which it never gave this session.");
   }
 }
 
 void Connection::onEvent(const Json& m) {
-  auto it = subscribers_.find(m[1].get<std::uint64_t>());
-  if (it == subscribers_.end()) return;
+  auto subscription = m[1].get<std::uint64_t>();
+  auto it = subscribers_.find(subscription);
+  if (it == subscribers_.end()) {
+    noSubscriber(subscription, "The server sent an EVENT for subscription ");
+    return;
+  }
   Event event;
   event.publicationId = m[2].get<std::uint64_t>();
   event.details = m[3];
@@ -263,11 +299,21 @@ void Connection::onUnsubscribed(const Json& m) {
   auto request = m[1].get<std::uint64_t>();
   if (request == 0) {
     // The router revoked a subscription: every local subscriber of it ends.
-    if (m.size() < 3) return;
-    auto sub = m[2].find("subscription");
-    if (sub == m[2].end() || !sub->is_number_integer()) return;
-    auto it = subscribers_.find(sub->get<std::uint64_t>());
-    if (it == subscribers_.end()) return;
+    const Json* sub = nullptr;
+    if (m.size() > 2 && m[2].is_object()) {
+      auto named = m[2].find("subscription");
+      if (named != m[2].end() && named->is_number_unsigned()) sub = &*named;
+    }
+    if (sub == nullptr) {
+      violation("The server revoked a subscription without naming it.");
+      return;
+    }
+    auto subscription = sub->get<std::uint64_t>();
+    auto it = subscribers_.find(subscription);
+    if (it == subscribers_.end()) {
+      noSubscriber(subscription, "The server revoked subscription ");
+      return;
+    }
     auto locals = std::move(it->second);
     subscribers_.erase(it);
     for (const auto& local : locals) {
@@ -277,7 +323,11 @@ void Connection::onUnsubscribed(const Json& m) {
     return;
   }
   auto it = unsubscribing_.find(request);
-  if (it == unsubscribing_.end()) return;
+  if (it == unsubscribing_.end()) {
+    violation("The server confirmed unsubscribe request " + std::to_string(request) +
+              ", which this session never made or which was answered before.");
+    return;
+  }
   auto promise = it->second;
   unsubscribing_.erase(it);
   promise.setValue();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onEvent(const Json& m);
   void onUnsubscribed(const Json& m);
   void failOpening(std::exception_ptr error);
+  // The router broke the protocol: the connection ends as a loss that names the fault.
+  void violation(const std::string& fault);
+  // Something came for a subscription without local subscribers: fine for one that was left.
+  void noSubscriber(std::uint64_t subscription, const std::string& what);
   void endMessageStream();
   std::uint64_t nextRequest() { return ++lastRequest_; }
   PendingCall& startCall(const std::string& procedure, const Json& args, const Json& kwargs);
@@ -97,6 +102,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       subscribing_;
   std::map<std::uint64_t, Promise<void>> unsubscribing_;
   std::map<std::uint64_t, std::vector<std::shared_ptr<LocalSubscriber>>> subscribers_;
+  // Every subscription id the router gave this session, left or not.
+  std::set<std::uint64_t> givenSubscriptions_;
   Promise<void> disconnected_;
   Timer closeTimer_;
   std::vector<Promise<void>> closeWaiters_;

@@ -72,9 +72,8 @@ void InProcessTransport::send(const Json& message) {
     if (!self || !self->open_ || self->connection_ != connection) return;
     auto decoded = self->routerSerializer_.read(text);
     auto router = self->router_;
-    if (decoded.tooDeep) {
-      router->refuse(connection, "message nested deeper than " +
-                                     std::to_string(JsonSerializer::kMaxNesting) + " levels");
+    if (!decoded.refusal.empty()) {
+      router->refuse(connection, "message " + decoded.refusal);
     } else if (decoded.message) {
       router->receive(connection, *decoded.message);
     }
@@ -89,9 +88,8 @@ void InProcessTransport::deliverToClient(const std::string& text) {
     if (!self || !self->open_ || self->connection_ != connection) return;
     if (self->tap_) self->tap_(false, text);
     auto decoded = self->serializer().read(text);
-    if (decoded.tooDeep) {
-      self->refuse("The server sent a message nested deeper than " +
-                   std::to_string(JsonSerializer::kMaxNesting) + " levels.");
+    if (!decoded.refusal.empty()) {
+      self->refuse("The server sent a message " + decoded.refusal + ".");
     } else if (decoded.message && self->events_.onMessage) {
       self->events_.onMessage(*decoded.message);
     }
@@ -99,12 +97,18 @@ void InProcessTransport::deliverToClient(const std::string& text) {
 }
 
 void InProcessTransport::refuse(const std::string& fault) {
+  if (!open_) return;
   // As over a socket: the router hears the ABORT, then the connection ends as a loss.
+  logProtocolViolation(fault);
   open_ = false;
   auto router = router_;
   router->receive(connection_, protocolViolationMessage(fault));
   router->detach(connection_);
-  if (events_.onClosed) events_.onClosed(kCloseProtocolError, fault);
+  std::weak_ptr<InProcessTransport> weak = weak_from_this();
+  Scheduler::current().post([weak, fault]() {
+    auto self = weak.lock();
+    if (self && self->events_.onClosed) self->events_.onClosed(kCloseProtocolError, fault);
+  });
 }
 
 void InProcessTransport::closedByRouter(std::optional<int> code) {

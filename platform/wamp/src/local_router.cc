@@ -64,7 +64,7 @@ void appendArguments(Json& m, Json args, Json kwargs) {
     return;
   }
   bool hasKwargs = kwargs.is_object() && !kwargs.empty();
-  bool hasArgs = args.is_array() && !args.empty();
+  bool hasArgs = args.is_array();
   if (hasKwargs) {
     m.push_back(hasArgs ? std::move(args) : Json::array());
     m.push_back(std::move(kwargs));
@@ -111,6 +111,18 @@ void LocalRouter::Reply::errorPayload(const std::string& uri, const Bytes& paylo
 
 LocalRouter::LocalRouter(std::string realm) : realm_(std::move(realm)) {}
 
+LocalRouter::~LocalRouter() {
+  auto all = std::move(connections_);
+  connections_.clear();
+  for (auto& [id, c] : all) {
+    try {
+      c.peer->drop(1001);
+    } catch (...) {
+      // A peer that cannot close is left to its socket.
+    }
+  }
+}
+
 void LocalRouter::addPrincipal(Principal principal) {
   std::string id = principal.authid;
   principals_[id] = std::move(principal);
@@ -122,8 +134,32 @@ void LocalRouter::registerProcedure(const std::string& uri, Procedure handler) {
 
 std::uint64_t LocalRouter::attach(std::shared_ptr<RouterPeer> peer) {
   std::uint64_t id = nextConnection_++;
-  connections_[id].peer = std::move(peer);
+  Connection& c = connections_[id];
+  c.peer = std::move(peer);
+  if (openingTimeLimitMs_) {
+    std::weak_ptr<LocalRouter> weak = weak_from_this();
+    c.openingTimer.start(*openingTimeLimitMs_, [weak, id]() {
+      if (auto router = weak.lock()) router->openingTimedOut(id);
+    });
+  }
   return id;
+}
+
+void LocalRouter::openingTimedOut(std::uint64_t id) {
+  auto it = connections_.find(id);
+  if (it == connections_.end() || it->second.state == Connection::State::established) return;
+  const bool saidHello = it->second.state == Connection::State::challenged;
+  report("closed connection " + std::to_string(id) + ": " +
+      (saidHello ? "no AUTHENTICATE" : "no HELLO") + " within " +
+      std::to_string(*openingTimeLimitMs_) + " ms");
+  if (saidHello) {
+    abort(id, "wamp.error.timeout", "The sign-in was not completed in time.", 1008);
+    return;
+  }
+  // Nothing was said, so there is no session to abort: the socket just closes.
+  auto peer = it->second.peer;
+  connections_.erase(it);
+  peer->drop(1008);
 }
 
 void LocalRouter::detach(std::uint64_t connection) {
@@ -148,6 +184,8 @@ void LocalRouter::abort(std::uint64_t id, const std::string& reason, const std::
 }
 
 void LocalRouter::refuse(std::uint64_t id, const std::string& message) {
+  if (connections_.count(id) == 0) return;
+  report("refused connection " + std::to_string(id) + ": " + message);
   abort(id, kProtocolViolation, message, kCloseProtocolError);
 }
 
@@ -260,6 +298,7 @@ void LocalRouter::onAuthenticate(std::uint64_t id, Connection& c, const Json& m)
     return;
   }
   c.state = Connection::State::established;
+  c.openingTimer.cancel();
   Json details = Json::object();
   details["realm"] = realm_;
   details["authid"] = c.authid;

@@ -1,5 +1,7 @@
 #include "mensalo/wamp/messages.h"
 
+#include <glib.h>
+
 #include <utility>
 #include <vector>
 
@@ -14,34 +16,42 @@ Json features(std::initializer_list<std::pair<const char*, bool>> list) {
   return Json{{"features", f}};
 }
 
+// The roles and features this client announces: the same at every connect, so built once.
+const Json& announcedRoles() {
+  static const Json roles = [] {
+    Json roles = Json::object();
+    roles["caller"] = features({{"call_canceling", false},
+                                {"call_timeout", false},
+                                {"caller_identification", true},
+                                {"payload_passthru_mode", true},
+                                {"progressive_call_results", true}});
+    roles["callee"] = features({{"caller_identification", true},
+                                {"call_trustlevels", false},
+                                {"pattern_based_registration", false},
+                                {"shared_registration", false},
+                                {"call_timeout", false},
+                                {"call_canceling", false},
+                                {"progressive_call_results", true},
+                                {"payload_passthru_mode", true}});
+    roles["subscriber"] = features({{"call_timeout", false},
+                                    {"call_canceling", false},
+                                    {"progressive_call_results", false},
+                                    {"payload_passthru_mode", true},
+                                    {"subscription_revocation", true}});
+    roles["publisher"] = features({{"publisher_identification", true},
+                                   {"subscriber_blackwhite_listing", true},
+                                   {"publisher_exclusion", true},
+                                   {"payload_passthru_mode", true}});
+    return roles;
+  }();
+  return roles;
+}
+
 }  // namespace
 
 Json helloMessage(const std::string& realm, const std::string& authid) {
-  Json roles = Json::object();
-  roles["caller"] = features({{"call_canceling", false},
-                              {"call_timeout", false},
-                              {"caller_identification", true},
-                              {"payload_passthru_mode", true},
-                              {"progressive_call_results", true}});
-  roles["callee"] = features({{"caller_identification", true},
-                              {"call_trustlevels", false},
-                              {"pattern_based_registration", false},
-                              {"shared_registration", false},
-                              {"call_timeout", false},
-                              {"call_canceling", false},
-                              {"progressive_call_results", true},
-                              {"payload_passthru_mode", true}});
-  roles["subscriber"] = features({{"call_timeout", false},
-                                  {"call_canceling", false},
-                                  {"progressive_call_results", false},
-                                  {"payload_passthru_mode", true},
-                                  {"subscription_revocation", true}});
-  roles["publisher"] = features({{"publisher_identification", true},
-                                 {"subscriber_blackwhite_listing", true},
-                                 {"publisher_exclusion", true},
-                                 {"payload_passthru_mode", true}});
   Json details = Json::object();
-  details["roles"] = roles;
+  details["roles"] = announcedRoles();
   details["authid"] = authid;
   details["authmethods"] = Json::array({"wampcra"});
   return Json::array({kHello, realm, details});
@@ -86,6 +96,11 @@ int argumentsIndex(int type) {
     default:
       return -1;
   }
+}
+
+void logProtocolViolation(const std::string& fault) {
+  g_log(kLogDomain, G_LOG_LEVEL_WARNING, "The peer broke the WAMP protocol; the connection ends. %s",
+        fault.c_str());
 }
 
 }  // namespace mensalo::wamp

@@ -107,17 +107,46 @@ std::optional<Json> JsonSerializer::decodeValue(Json value) const {
   return value;
 }
 
+namespace {
+
+// Decoded::refusal for a value that was not taken, from whether it is a non-empty array and its
+// first element.
+std::string refusalFor(bool nonEmptyArray, const Json& typeCode) {
+  if (!nonEmptyArray || !typeCode.is_number_integer()) return "that is no WAMP message";
+  constexpr auto kMaxCode = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  if (typeCode.is_number_unsigned() ? typeCode.get<std::uint64_t>() > kMaxCode
+                                    : typeCode.get<std::int64_t>() < 0 ||
+                                          typeCode.get<std::int64_t>() > std::int64_t{kMaxCode}) {
+    return "";
+  }
+  return "of type " + typeCode.dump() + " in a form WAMP does not allow";
+}
+
+}  // namespace
+
 JsonSerializer::Decoded JsonSerializer::read(std::string_view text) const {
   Decoded out;
   if (nestsDeeperThan(text, kMaxNesting)) {
     out.tooDeep = true;
+    out.refusal = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
     return out;
   }
   try {
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!value.is_discarded()) out.message = decodeValue(std::move(value));
+    if (value.is_discarded()) {
+      // Also a number beyond what a double holds (1e400) and a lone surrogate (\ud800).
+      out.refusal = "that is not valid JSON";
+      return out;
+    }
+    // What a refusal is worded from, kept before decodeValue takes the value.
+    const bool nonEmptyArray = value.is_array() && !value.empty();
+    Json typeCode = nonEmptyArray ? value[0] : Json();
+    out.message = decodeValue(std::move(value));
+    if (!out.message) out.refusal = refusalFor(nonEmptyArray, typeCode);
   } catch (...) {
-    out.message.reset();  // out of memory, or a reader that failed: the text is rejected
+    // Out of memory, or a reader that failed: the text is refused.
+    out.message.reset();
+    out.refusal = "that could not be read";
   }
   return out;
 }

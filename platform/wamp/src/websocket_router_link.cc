@@ -2,24 +2,30 @@
 
 #include <libsoup/soup.h>
 
+#include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/serializer.h"
+#include "websocket_bounds.h"
 
 namespace mensalo::wamp {
 
 namespace {
 
-// One server-side connection; kept alive by the router's table and by the signal handlers.
+// One server-side connection; kept alive by the router's table and by the signal handlers until
+// the socket has closed (so that a close handshake this side began can end). It holds its router
+// weakly: the router's own table holds the link, and a router that goes drops its connections.
 class Link final : public RouterPeer, public std::enable_shared_from_this<Link> {
  public:
-  Link(std::shared_ptr<LocalRouter> router, SoupWebsocketConnection* connection)
-      : router_(std::move(router)),
-        connection_(SOUP_WEBSOCKET_CONNECTION(g_object_ref(connection))) {}
+  Link(const std::shared_ptr<LocalRouter>& router, SoupWebsocketConnection* connection)
+      : router_(router), connection_(SOUP_WEBSOCKET_CONNECTION(g_object_ref(connection))) {}
   ~Link() override { g_object_unref(connection_); }
 
-  void start() {
-    id_ = router_->attach(shared_from_this());
+  void start(LocalRouter& router) {
+    detail::boundIncomingMessages(connection_, kMaxIncomingMessageBytes);
+    id_ = router.attach(shared_from_this());
     auto* box = new std::shared_ptr<Link>(shared_from_this());
     g_signal_connect_data(connection_, "message", G_CALLBACK(&Link::onMessage), box, nullptr,
+                          GConnectFlags(0));
+    g_signal_connect_data(connection_, "error", G_CALLBACK(&Link::onError), box, nullptr,
                           GConnectFlags(0));
     g_signal_connect_data(
         connection_, "closed", G_CALLBACK(&Link::onClosed), box,
@@ -42,28 +48,40 @@ class Link final : public RouterPeer, public std::enable_shared_from_this<Link> 
   static void onMessage(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
     if (type != SOUP_WEBSOCKET_DATA_TEXT) return;
     auto link = *static_cast<std::shared_ptr<Link>*>(data);
+    auto router = link->router_.lock();
+    if (!router) return;
     try {
       gsize size = 0;
       auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
       auto decoded = link->serializer_.read(std::string_view(bytes == nullptr ? "" : bytes, size));
-      if (decoded.tooDeep) {
-        link->router_->refuse(link->id_, "message nested deeper than " +
-                                             std::to_string(JsonSerializer::kMaxNesting) +
-                                             " levels");
+      if (!decoded.refusal.empty()) {
+        router->refuse(link->id_, "message " + decoded.refusal);
       } else if (decoded.message) {
-        link->router_->receive(link->id_, *decoded.message);
+        router->receive(link->id_, *decoded.message);
       }
     } catch (...) {
     }
   }
+  static void onError(SoupWebsocketConnection* connection, GError* error, gpointer data) {
+    if (!detail::isTooBig(error)) return;
+    auto link = *static_cast<std::shared_ptr<Link>*>(data);
+    if (auto router = link->router_.lock()) {
+      router->report("closed connection " + std::to_string(link->id_) +
+                     ": a message larger than " +
+                     std::to_string(kMaxIncomingMessageBytes / (1024 * 1024)) + " MiB");
+    }
+    if (soup_websocket_connection_get_state(connection) == SOUP_WEBSOCKET_STATE_OPEN) {
+      soup_websocket_connection_close(connection, kCloseTooBig, "message too big");
+    }
+  }
   static void onClosed(SoupWebsocketConnection* connection, gpointer data) {
     auto link = *static_cast<std::shared_ptr<Link>*>(data);
-    link->router_->detach(link->id_);
+    if (auto router = link->router_.lock()) router->detach(link->id_);
     // Releases the handlers' reference; the link goes with the last one.
     g_signal_handlers_disconnect_by_data(connection, data);
   }
 
-  std::shared_ptr<LocalRouter> router_;
+  std::weak_ptr<LocalRouter> router_;
   SoupWebsocketConnection* connection_;
   JsonSerializer serializer_;
   std::uint64_t id_ = 0;
@@ -74,7 +92,7 @@ class Link final : public RouterPeer, public std::enable_shared_from_this<Link> 
 void serveRouterOnWebSocket(const std::shared_ptr<LocalRouter>& router,
                             SoupWebsocketConnection* connection) {
   auto link = std::make_shared<Link>(router, connection);
-  link->start();
+  link->start(*router);
 }
 
 }  // namespace mensalo::wamp

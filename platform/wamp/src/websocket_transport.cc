@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "mensalo/wamp/messages.h"
+#include "websocket_bounds.h"
 
 namespace mensalo::wamp {
 
@@ -131,13 +132,7 @@ void WebSocketTransport::connected(SoupWebsocketConnection* connection) {
     return;
   }
   connection_ = connection;
-  soup_websocket_connection_set_max_incoming_payload_size(connection_, kMaxIncomingBytes);
-  // libsoup 3.2 bounds single frames only; later versions also bound a message assembled from
-  // fragments, which is set when the running library knows it.
-  if (g_object_class_find_property(G_OBJECT_GET_CLASS(connection_), "max-total-message-size")) {
-    g_object_set(connection_, "max-total-message-size", static_cast<guint64>(kMaxIncomingBytes),
-                 nullptr);
-  }
+  detail::boundIncomingMessages(connection_, kMaxIncomingBytes);
   g_signal_connect(connection_, "message", G_CALLBACK(&Signals::onMessage), this);
   g_signal_connect(connection_, "closed", G_CALLBACK(&Signals::onClosed), this);
   g_signal_connect(connection_, "error", G_CALLBACK(&Signals::onError), this);
@@ -186,8 +181,7 @@ void WebSocketTransport::lose(int code, const std::string& fault) {
 void WebSocketTransport::socketError(const GError* error) {
   // libsoup refuses a frame over the bound and closes the socket itself; its "closed" would
   // only say that the connection went.
-  if (error != nullptr && error->domain == SOUP_WEBSOCKET_ERROR &&
-      error->code == SOUP_WEBSOCKET_CLOSE_TOO_BIG) {
+  if (detail::isTooBig(error)) {
     lose(kCloseTooBig, "The server sent a message larger than " +
                            std::to_string(kMaxIncomingBytes / (1024 * 1024)) + " MiB.");
   }
@@ -196,20 +190,24 @@ void WebSocketTransport::socketError(const GError* error) {
 void WebSocketTransport::received(std::string_view text) {
   if (closed_ || lossReported_) return;
   auto decoded = serializer().read(text);
-  if (decoded.tooDeep) {
-    std::string fault = "The server sent a message nested deeper than " +
-                        std::to_string(JsonSerializer::kMaxNesting) + " levels.";
-    if (soup_websocket_connection_get_state(connection_) == SOUP_WEBSOCKET_STATE_OPEN) {
-      soup_websocket_connection_send_text(
-          connection_, serializer().encode(protocolViolationMessage(fault)).c_str());
-    }
-    lose(kCloseProtocolError, fault);
+  if (!decoded.refusal.empty()) {
+    refuse("The server sent a message " + decoded.refusal + ".");
     return;
   }
-  if (!decoded.message) return;
+  if (!decoded.message) return;  // a type code beyond those WAMP has: ignored
   post([message = std::move(*decoded.message)](WebSocketTransport& self) {
     if (!self.lossReported_ && self.events_.onMessage) self.events_.onMessage(message);
   });
+}
+
+void WebSocketTransport::refuse(const std::string& fault) {
+  if (closed_ || connection_ == nullptr || lossReported_) return;
+  logProtocolViolation(fault);
+  if (soup_websocket_connection_get_state(connection_) == SOUP_WEBSOCKET_STATE_OPEN) {
+    soup_websocket_connection_send_text(
+        connection_, serializer().encode(protocolViolationMessage(fault)).c_str());
+  }
+  lose(kCloseProtocolError, fault);
 }
 
 void WebSocketTransport::closedByPeer() {

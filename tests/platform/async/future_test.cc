@@ -84,6 +84,43 @@ TEST(FutureTest, ValueBeforeCompletionThrows) {
   EXPECT_THROW(p.future().value(), FutureNotReady);
 }
 
+// A continuation waiting on a future that never completes goes with the future's last handle,
+// and with it whatever it holds.
+TEST(FutureTest, ThenOnAFutureThatNeverCompletesKeepsNothingAlive) {
+  VirtualClock clock;
+  std::weak_ptr<Future<int>::State> state;
+  auto held = std::make_shared<int>(1);
+  std::weak_ptr<int> heldByContinuation = held;
+  {
+    Promise<int> never;
+    state = never.future().state();
+    never.future().then([held](const Future<int>&) {});
+    held.reset();
+  }
+  clock.drain();
+  EXPECT_TRUE(state.expired());
+  EXPECT_TRUE(heldByContinuation.expired());
+}
+
+TEST(FutureTest, ThenRunsOnceCompletedThoughNobodyElseHoldsTheFuture) {
+  VirtualClock clock;
+  struct Case {
+    const char* name;
+    bool completeBeforeThen;
+  };
+  for (const Case& c : {Case{"waiting", false}, Case{"already done", true}}) {
+    std::optional<int> seen;
+    {
+      Promise<int> p;
+      if (c.completeBeforeThen) p.setValue(4);
+      p.future().then([&](const Future<int>& f) { seen = f.value(); });
+      if (!c.completeBeforeThen) p.setValue(4);
+    }
+    clock.drain();
+    EXPECT_EQ(seen, 4) << c.name;
+  }
+}
+
 TEST(WithTimeoutTest, ResultWithinTheLimitPassesAndCancelsTheTimer) {
   VirtualClock clock;
   Promise<int> p;

@@ -26,12 +26,27 @@ class ScriptedTransport final : public Transport {
     if (message[0] == kHello) push("[2,1,{}]");
   }
   void close(int, const std::string&) override { open_ = false; }
+  void refuse(const std::string& fault) override {
+    if (!open_) return;
+    open_ = false;
+    refused = fault;
+    Scheduler::current().post([this, fault] { events_.onClosed(kCloseProtocolError, fault); });
+  }
   bool isOpen() const override { return open_; }
   void push(std::string text) {
     Scheduler::current().post([this, text] {
-      if (auto m = serializer().decode(text)) events_.onMessage(*m);
+      if (!open_) return;
+      auto decoded = serializer().read(text);
+      if (!decoded.refusal.empty()) {
+        refuse("The server sent a message " + decoded.refusal + ".");
+      } else if (decoded.message) {
+        events_.onMessage(*decoded.message);
+      }
     });
   }
+
+  // The fault this side ended the connection for, when it did.
+  std::string refused;
 
  private:
   TransportEvents events_;
@@ -572,6 +587,159 @@ TEST_F(WampClientTest, OddButWellFormedRepliesOfARouter) {
   ASSERT_TRUE(call.hasValue());
   EXPECT_FALSE(call.value().progress);
   EXPECT_EQ(call.value().args, Json::array({"done"}));
+}
+
+class ScriptedRouterTest : public WampClientTest {
+ protected:
+  std::shared_ptr<Session> scriptedSession() {
+    observed = {};
+    scripted = std::make_shared<ScriptedTransport>();
+    client = std::make_unique<Client>(ClientConfig{"4711", "mensalo", nullptr, scripted});
+    connect(*client);
+    EXPECT_TRUE(observed.session);
+    return observed.session;
+  }
+  std::shared_ptr<TopicSubscription> subscribed(Session& session, const std::string& topic,
+                                                std::uint64_t request, std::uint64_t id) {
+    auto f = session.subscribe(topic);
+    scripted->push("[33," + std::to_string(request) + "," + std::to_string(id) + "]");
+    clock.drain();
+    EXPECT_TRUE(f.hasValue());
+    return f.hasValue() ? f.value() : nullptr;
+  }
+
+  std::shared_ptr<ScriptedTransport> scripted;
+};
+
+// A message the session cannot use, because WAMP does not allow its form or because it answers
+// nothing this session asked: the router broke the protocol, and the session ends as a loss that
+// names the fault, so that no call or subscription waits for ever.
+TEST_F(ScriptedRouterTest, AMessageTheSessionCannotUseEndsItAsALoss) {
+  const std::string wrongResult = "The server sent a message of type 50 in a form WAMP does not "
+                                  "allow.";
+  const std::string notJson = "The server sent a message that is not valid JSON.";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string fault;
+  };
+  // Each case follows a call (request 1), a subscription (request 2, id 5) and a subscription
+  // request still unanswered (request 3).
+  const Case cases[] = {
+      {"a request id that is no number", R"([50,"1",[],{}])", wrongResult},
+      {"a request id of 2^64", "[50,18446744073709551616,{}]", wrongResult},
+      {"a request id beyond WAMP's ids", "[50,9007199254740993,{}]", wrongResult},
+      {"a RESULT for a request no call has", "[50,99,{}]",
+       "The server sent a RESULT for request 99, for which no call waits."},
+      {"a second RESULT for the subscription's request", "[50,2,{}]",
+       "The server sent a RESULT for request 2, for which no call waits."},
+      {"an ERROR for a request no call has", R"([8,48,99,{},"app.error"])",
+       "The server sent an ERROR for request 99 of type 48, for which nothing waits."},
+      {"an ERROR for a message this side never sends", R"([8,16,1,{},"app.error"])",
+       "The server sent an ERROR for request 1 of type 16, for which nothing waits."},
+      {"a SUBSCRIBED for no request", "[33,99,6]",
+       "The server confirmed subscription request 99, which this session never made or which "
+       "was answered before."},
+      {"a SUBSCRIBED again for an answered request", "[33,2,6]",
+       "The server confirmed subscription request 2, which this session never made or which was "
+       "answered before."},
+      {"an UNSUBSCRIBED for no request", "[35,99]",
+       "The server confirmed unsubscribe request 99, which this session never made or which was "
+       "answered before."},
+      {"an EVENT of a subscription never given", "[36,77,1,{}]",
+       "The server sent an EVENT for subscription 77, which it never gave this session."},
+      {"a revocation that names no subscription", R"([35,0,{"reason":"gone"}])",
+       "The server revoked a subscription without naming it."},
+      {"a revocation of a subscription never given", R"([35,0,{"subscription":77}])",
+       "The server revoked subscription 77, which it never gave this session."},
+      {"a GOODBYE of the wrong form", R"([6,"bye"])",
+       "The server sent a message of type 6 in a form WAMP does not allow."},
+      {"an EVENT of the wrong form", R"([36,5,1,{},{"a":1}])",
+       "The server sent a message of type 36 in a form WAMP does not allow."},
+      {"a text cut short", "[50,1,{}", notJson},
+      {"a number no double holds", "[50,1,{},[1e400]]", notJson},
+      {"a lone surrogate", R"([50,1,{},["\ud800"]])", notJson},
+      {"no array", R"({"50":1})", "The server sent a message that is no WAMP message."},
+  };
+  for (const Case& c : cases) {
+    auto session = scriptedSession();
+    ASSERT_TRUE(session) << c.name;
+    auto call = session->call("p.x");
+    auto topic = subscribed(*session, "t.one", 2, 5);
+    ASSERT_TRUE(topic) << c.name;
+    bool eventsEnded = false;
+    auto events = topic->events().listen([](const Event&) {}, {}, [&] { eventsEnded = true; });
+    auto waiting = session->subscribe("t.two");
+
+    scripted->push(c.text);
+    clock.drain();
+    EXPECT_EQ(scripted->refused, c.fault) << c.name;
+    ASSERT_TRUE(call.hasError()) << c.name;
+    EXPECT_THROW(call.value(), ConnectionClosedError) << c.name;
+    EXPECT_TRUE(waiting.hasError()) << c.name;
+    EXPECT_TRUE(eventsEnded) << c.name;
+    EXPECT_FALSE(session->isConnected()) << c.name;
+    // The loss the program already repairs: "could not connect", then the end.
+    EXPECT_EQ(observed.errorReason(), kCouldNotConnect) << c.name;
+    EXPECT_EQ(observed.errorMessage(), "Connection lost. " + c.fault) << c.name;
+    EXPECT_TRUE(observed.ended) << c.name;
+  }
+}
+
+// What arrives for something this side has just left, and type codes WAMP does not have, pass.
+TEST_F(ScriptedRouterTest, LateMessagesOfWhatWasLeftAndUnknownTypesPass) {
+  auto session = scriptedSession();
+  ASSERT_TRUE(session);
+  auto topic = subscribed(*session, "t.one", 1, 5);
+  ASSERT_TRUE(topic);
+  auto left = topic->unsubscribe();  // request 2
+  for (const char* text :
+       {"[36,5,1,{}]", R"([35,0,{"subscription":5}])", "[35,2]", "[99,1]", "[4294967346,1,{}]"})
+    scripted->push(text);
+  clock.drain();
+  EXPECT_TRUE(left.hasValue());
+  auto call = session->call("p.x");  // request 3
+  scripted->push("[50,3,{}]");
+  clock.drain();
+  EXPECT_TRUE(call.hasValue());
+  EXPECT_EQ(scripted->refused, "");
+  EXPECT_TRUE(session->isConnected());
+  EXPECT_TRUE(observed.errors.empty());
+}
+
+TEST_F(ScriptedRouterTest, NoPositionalArgumentsStayApartFromAnEmptyList) {
+  auto session = scriptedSession();
+  ASSERT_TRUE(session);
+  struct Case {
+    const char* tail;  // what follows the fixed part
+    Json args;
+    Json kwargs;
+  };
+  const Case cases[] = {
+      {"", nullptr, Json::object()},
+      {",[]", Json::array(), Json::object()},
+      {",[],{\"a\":1}", Json::array(), Json{{"a", 1}}},
+      {",[1,\"x\"]", Json::array({1, "x"}), Json::object()},
+      {",\"\\\\u0000AAE=\"", nullptr, Json::object()},  // a payload of its own
+  };
+  std::uint64_t request = 0;
+  for (const Case& c : cases) {
+    auto call = session->call("p.x");
+    scripted->push("[50," + std::to_string(++request) + ",{}" + c.tail + "]");
+    clock.drain();
+    ASSERT_TRUE(call.hasValue()) << c.tail;
+    EXPECT_EQ(call.value().args, c.args) << c.tail;
+    EXPECT_EQ(call.value().kwargs, c.kwargs) << c.tail;
+  }
+  auto topic = subscribed(*session, "t.one", ++request, 5);
+  ASSERT_TRUE(topic);
+  std::vector<Json> heard;
+  auto events = topic->events().listen([&](const Event& e) { heard.push_back(e.args); });
+  scripted->push("[36,5,1,{}]");
+  scripted->push("[36,5,2,{},[]]");
+  clock.drain();
+  EXPECT_EQ(heard, (std::vector<Json>{nullptr, Json::array()}));
+  EXPECT_EQ(scripted->refused, "");
 }
 
 }  // namespace

@@ -115,6 +115,40 @@ TEST(WampWireForm, MalformedTextsAreRejected) {
   EXPECT_TRUE(s.decode(R"([99,"anything"])"));  // unknown type codes pass to be ignored
 }
 
+// A refused text ends the connection, so the refusal says why; a type code beyond those a message
+// can have is no refusal: it is ignored like every unknown type.
+TEST(WampWireForm, ARefusedTextSaysWhy) {
+  JsonSerializer s;
+  const std::string notJson = "that is not valid JSON";
+  const std::string wrongResult = "of type 50 in a form WAMP does not allow";
+  struct Case {
+    std::string text;
+    std::string refusal;
+    bool message;
+  };
+  const Case cases[] = {
+      {"[50,1,{}]", "", true},
+      {R"([99,"anything"])", "", true},
+      {"[4294967346,1,{}]", "", false},
+      {"[-50,1,{}]", "", false},
+      {"[50,1,{}", notJson, false},
+      {"[50,1,{},[1e400]]", notJson, false},
+      {R"([50,1,{},["\ud800"]])", notJson, false},
+      {"", notJson, false},
+      {"{}", "that is no WAMP message", false},
+      {"[]", "that is no WAMP message", false},
+      {"[50.0,1,{}]", "that is no WAMP message", false},
+      {R"([50,"1",[],{}])", wrongResult, false},
+      {"[50,18446744073709551616,{}]", wrongResult, false},
+      {"[50," + std::string(300, '[') + "]", "nested deeper than 256 levels", false},
+  };
+  for (const auto& c : cases) {
+    auto decoded = s.read(c.text);
+    EXPECT_EQ(decoded.refusal, c.refusal) << c.text;
+    EXPECT_EQ(decoded.message.has_value(), c.message) << c.text;
+  }
+}
+
 // A text of depth levels: an unknown message type holding nested lists.
 std::string nested(int depth, const std::string& inner = "") {
   return "[99," + std::string(depth - 1, '[') + inner + std::string(depth - 1, ']') + "]";

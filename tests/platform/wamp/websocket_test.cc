@@ -270,6 +270,61 @@ TEST_F(WampSocketTest, MessageNestedBeyondTheBoundFromTheServerIsALoss) {
   EXPECT_EQ(soup_websocket_connection_get_close_code(server.lastSocket()), kCloseProtocolError);
 }
 
+// Warnings of the WAMP library while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    handler_ = g_log_set_handler(
+        kLogDomain, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+          static_cast<LogCapture*>(data)->lines.emplace_back(message);
+        },
+        this);
+  }
+  ~LogCapture() { g_log_remove_handler(kLogDomain, handler_); }
+  std::vector<std::string> lines;
+
+ private:
+  guint handler_ = 0;
+};
+
+// A text the client cannot use ends the session over a real socket as over any transport: the
+// router hears why, the waiting call fails, and the log says it.
+TEST_F(WampSocketTest, AMessageTheClientCannotUseIsAProtocolViolation) {
+  struct Case {
+    const char* text;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {R"([50,"1",[],{}])",
+       "The server sent a message of type 50 in a form WAMP does not allow."},
+      {"[50,99,{}]", "The server sent a RESULT for request 99, for which no call waits."},
+  };
+  // A procedure that never answers.
+  router->registerProcedure("mensalo.hold", [](const LocalRouter::CallContext&, auto) {});
+  for (const Case& c : cases) {
+    LogCapture log;
+    reasons.clear();
+    ended = false;
+    session.reset();
+    ASSERT_TRUE(signIn()) << c.text;
+    auto pending = session->call("mensalo.hold");
+    soup_websocket_connection_send_text(server.lastSocket(), c.text);
+    ASSERT_TRUE(pumpUntil(clock, [&] { return ended; })) << c.text;
+    ASSERT_EQ(reasons.size(), 1u) << c.text;
+    EXPECT_EQ(reasons[0], std::string(kCouldNotConnect) + "|Connection lost. " + c.fault);
+    ASSERT_TRUE(pending.hasError()) << c.text;
+    EXPECT_THROW(pending.value(), ConnectionClosedError) << c.text;
+    ASSERT_EQ(log.lines.size(), 1u) << c.text;
+    EXPECT_NE(log.lines[0].find(c.fault), std::string::npos) << log.lines[0];
+    ASSERT_TRUE(pumpUntil(clock, [&] {
+      return soup_websocket_connection_get_state(server.lastSocket()) ==
+             SOUP_WEBSOCKET_STATE_CLOSED;
+    }));
+    EXPECT_EQ(soup_websocket_connection_get_close_code(server.lastSocket()), kCloseProtocolError);
+  }
+}
+
 TEST_F(WampSocketTest, FrameOverTheBoundIsALossWithItsError) {
   ASSERT_TRUE(signIn());
   // The header of a text frame one byte over the bound; the client gives up before its payload.
@@ -320,6 +375,25 @@ TEST_F(WampSocketTest, RouterRefusesAMessageNestedBeyondTheBoundAndGoesOnServing
   auto result = session->call("mensalo.echo", Json::array({"still here"}));
   ASSERT_TRUE(pumpUntil(clock, [&] { return result.isReady(); }));
   EXPECT_EQ(result.value().args, Json::array({"still here"}));
+}
+
+// A router that goes closes what it still serves ("going away"), and nothing keeps it: its open
+// sockets hold it no longer.
+TEST(WampRouterOnWebSocket, ARouterThatGoesClosesItsConnectionsAndIsFreed) {
+  VirtualClock clock;
+  auto router = std::make_shared<LocalRouter>("mensalo");
+  std::weak_ptr<LocalRouter> watched = router;
+  std::unique_ptr<RawWebSocketClient> raw;
+  {
+    RouterServer server(std::move(router));
+    raw = std::make_unique<RawWebSocketClient>(server.url());
+    ASSERT_TRUE(pumpUntil(clock, [&] { return raw->socket != nullptr || raw->closed; }));
+    ASSERT_NE(raw->socket, nullptr);
+    ASSERT_EQ(watched.lock()->connectionCount(), 1u);
+  }
+  EXPECT_TRUE(watched.expired());
+  ASSERT_TRUE(pumpUntil(clock, [&] { return raw->closed; }));
+  EXPECT_EQ(soup_websocket_connection_get_close_code(raw->socket), 1001);
 }
 
 }  // namespace

@@ -595,6 +595,21 @@ TEST_F(FeedbackScreenTest, TheListShowsEveryStateAndOpensAThreadByItsEncodedKey)
   EXPECT_EQ(recording.router->state().pathParameters.at("id"), "neu/1 ?");
 }
 
+TEST_F(FeedbackScreenTest, AReloadWithAnItemThatIsNoMapShowsItsErrorAndKeepsTheList) {
+  auto user = signedInCustomer();
+  threads = Json::array({chatThread("t-open")});
+  auto& screen = open(std::make_unique<FeedbackScreen>());
+  ASSERT_EQ(screen.shownFeedbacks().size(), 1u);
+  threads = Json::array({chatThread("t-new"), "kein Thread"});
+  unawaited(feedback.getCallerFeedback(&screen));
+  settle();
+  ASSERT_TRUE(topDialog());
+  EXPECT_TRUE(textShown("Fehler beim Laden der Feedbacks!"));
+  test::writeCheckedPng(GTK_WIDGET(window), "feedback_reload_failed_light");
+  ASSERT_EQ(screen.shownFeedbacks().size(), 1u);
+  EXPECT_EQ(screen.shownFeedbacks()[0]->key, "t-open");
+}
+
 TEST_F(FeedbackScreenTest, TheNewFeedbackDialogBuildsThePathAndTheRating) {
   RecordingRouter recording;
   auto user = signedInCustomer();

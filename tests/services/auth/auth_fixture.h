@@ -29,6 +29,7 @@ class UnreachableTransport final : public wamp::Transport {
   }
   void send(const Json&) override {}
   void close(int, const std::string&) override {}
+  void refuse(const std::string&) override {}
   bool isOpen() const override { return false; }
 };
 

@@ -262,6 +262,25 @@ TEST_F(FeedbackServiceTest, AThreadListThatIsNoListOfMapsKeepsTheThreads) {
   EXPECT_FALSE(feedback.isLoading);
 }
 
+// One item that is no map fails the load, wherever it stands: no blank thread or topic is made of
+// it, and what was loaded before stays.
+TEST_F(FeedbackServiceTest, AnItemThatIsNoMapFailsTheLoad) {
+  auto user = signedInCustomer();
+  load(kStoredAB);
+  emitted.clear();
+  load(Json::array({thread("c"), "not a thread"}));
+  EXPECT_EQ(emitted, (std::vector<std::string>{"a,b"}));
+  EXPECT_FALSE(feedback.isLoading);
+  EXPECT_FALSE(feedback.getFeedback("c")->key);
+
+  Json topics = Json::array({{{"id", "food"}, {"name", "Essen"}}, 7});
+  answer("get.caller.feedback.topics", [&](const Ctx&, Reply r) { r->result(topics); });
+  EXPECT_TRUE(await(feedback.getCallerFeedbackTopics(nullptr)).empty());
+  topics = Json::array({{{"id", "food"}, {"name", "Essen"}}});
+  ASSERT_EQ(await(feedback.getCallerFeedbackTopics(nullptr)).size(), 1u);
+  EXPECT_EQ(feedback.topicList[0].name, "Essen");
+}
+
 TEST_F(FeedbackServiceTest, MarkReadNeverCountsBelowZero) {
   auto user = signedInCustomer();
   feedback.unreadMessageCount = 0;

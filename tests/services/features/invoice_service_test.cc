@@ -152,6 +152,34 @@ TEST_F(InvoiceServiceTest, WithoutASessionAnEmptyListIsKeptButNotEmitted) {
   EXPECT_EQ(invoiceCalls(), 0u);
 }
 
+// A reply without positional arguments brings no list: nothing is emitted and the documents shown
+// stay; an empty list of them is a list, which empties them.
+TEST_F(InvoiceServiceTest, AReplyWithoutPositionalArgumentsKeepsTheDocuments) {
+  struct Case {
+    const char* name;
+    Json args;
+    std::vector<std::string> emitted;
+    bool cached;
+  };
+  const Case cases[] = {
+      {"no arguments", nullptr, {}, true},
+      {"an empty list", Json::array(), {""}, false},
+  };
+  auto user = signedInCustomer();
+  for (const Case& c : cases) {
+    unawaited(invoices.refresh());
+    clock.drain();
+    answerHeld(held.size() - 1, Json::array({invoiceMap("inv/1", "2026-1", "invoice")}));
+    emitted.clear();
+    auto loading = invoices.refresh();
+    clock.drain();
+    answerHeld(held.size() - 1, c.args);
+    EXPECT_TRUE(loading.hasValue()) << c.name;
+    EXPECT_EQ(emitted, c.emitted) << c.name;
+    EXPECT_EQ(invoices.getCachedInvoice("inv/1").has_value(), c.cached) << c.name;
+  }
+}
+
 TEST_F(InvoiceServiceTest, AFailedLoadStoresNothing) {
   auto user = signedInCustomer();
   held[0].reply->error("mensalo.error.invoices");

@@ -70,6 +70,38 @@ TEST_F(NewsServiceTest, RefreshWithTheCacheEmitsTheCachedListThenTheLoadedOne) {
   EXPECT_TRUE(news.cachedNews(user)->empty());
 }
 
+// A reply without positional arguments brings no list: nothing is emitted and the news shown stay;
+// an empty list of them is a list, which empties the news.
+TEST_F(NewsServiceTest, AReplyWithoutPositionalArgumentsKeepsTheNews) {
+  struct Case {
+    const char* name;
+    Json args;
+    Json kwargs;
+    std::vector<std::string> emitted;
+    std::size_t cached;
+  };
+  const Case cases[] = {
+      {"no arguments", nullptr, Json::object(), {}, 1},
+      {"keyword arguments alone", nullptr, Json{{"total", 0}}, {""}, 0},
+      {"an empty list", Json::array(), Json::object(), {""}, 0},
+  };
+  auto user = signedInCustomer();
+  for (const Case& c : cases) {
+    unawaited(news.refresh(user));
+    clock.drain();
+    held.back().reply->result(Json::array({newsMap("n1", "Alt")}));
+    clock.drain();
+    emitted.clear();
+    auto loading = news.refresh(user);
+    clock.drain();
+    held.back().reply->result(c.args, c.kwargs);
+    clock.drain();
+    EXPECT_TRUE(loading.hasValue()) << c.name;
+    EXPECT_EQ(emitted, c.emitted) << c.name;
+    EXPECT_EQ(news.cachedNews(user)->size(), c.cached) << c.name;
+  }
+}
+
 TEST_F(NewsServiceTest, AFailedLoadEmitsNothingAndKeepsTheCache) {
   auto user = signedInCustomer();
   answerHeld(0, Json::array({newsMap("n1", "Alt")}));

@@ -28,8 +28,11 @@ template <typename T>
 using StoredValue = std::conditional_t<std::is_void_v<T>, VoidValue, T>;
 
 // Shared completion state of one asynchronous result; any number of awaiters may wait on it.
+// Always owned by a shared_ptr. A waiting continuation must not own the state it waits on (a
+// future that never completes would then keep itself alive): the state travels with each
+// continuation once it runs.
 template <typename T>
-struct FutureState {
+struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   std::optional<StoredValue<T>> value;
   std::exception_ptr error;
   bool done = false;
@@ -40,15 +43,21 @@ struct FutureState {
     auto waiting = std::move(continuations);
     continuations.clear();
     // Awaiters resume from the loop, never inside the code that completed the future.
-    for (auto& c : waiting) Scheduler::current().post(std::move(c));
+    for (auto& c : waiting) post(std::move(c));
   }
 
   void onDone(std::function<void()> fn) {
     if (done) {
-      Scheduler::current().post(std::move(fn));
+      post(std::move(fn));
     } else {
       continuations.push_back(std::move(fn));
     }
+  }
+
+ private:
+  // The state is kept until the continuation has run, whoever else lets go of it meanwhile.
+  void post(std::function<void()> fn) {
+    Scheduler::current().post([keep = this->shared_from_this(), fn = std::move(fn)]() { fn(); });
   }
 };
 
@@ -119,10 +128,13 @@ class Future {
     }
   }
 
-  // Calls fn(*this) from the loop once the future has completed.
+  // Calls fn(*this) from the loop once the future has completed. The waiting call holds the state
+  // weakly: a future that never completes is freed with its last handle, and fn with it.
   void then(std::function<void(const Future&)> fn) const {
-    auto self = *this;
-    state_->onDone([self, fn = std::move(fn)]() { fn(self); });
+    std::weak_ptr<State> weak = state_;
+    state_->onDone([weak, fn = std::move(fn)]() {
+      if (auto state = weak.lock()) fn(Future(std::move(state)));
+    });
   }
 
   const std::shared_ptr<State>& state() const { return state_; }

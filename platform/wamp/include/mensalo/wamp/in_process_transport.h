@@ -32,6 +32,7 @@ class InProcessTransport final : public Transport,
   void open(TransportEvents events, int pingIntervalMs) override;
   void send(const Json& message) override;
   void close(int code, const std::string& reason) override;
+  void refuse(const std::string& fault) override;
   bool isOpen() const override { return open_; }
 
   // Sees every text that crosses, outgoing (client to router) or not.
@@ -44,7 +45,6 @@ class InProcessTransport final : public Transport,
   class Peer;
   void closedByRouter(std::optional<int> code);
   void deliverToClient(const std::string& text);
-  void refuse(const std::string& fault);
 
   std::shared_ptr<LocalRouter> router_;
   JsonSerializer routerSerializer_;

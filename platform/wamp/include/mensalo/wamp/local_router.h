@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mensalo/async/scheduler.h"
 #include "mensalo/wamp/json.h"
 
 namespace mensalo::wamp {
@@ -49,13 +50,15 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   };
 
   // The answer of one call; a handler may answer later or never. Once a final answer is sent the
-  // others do nothing; answers for a connection that has gone are dropped.
+  // others do nothing; answers for a connection that has gone are dropped. Positional arguments
+  // are a list, sent as it is (an empty one too), or null for none; keyword arguments go out when
+  // there are any, with [] before them for absent positional ones.
   class Reply {
    public:
-    void progress(Json args = Json::array(), Json kwargs = Json::object());
-    void result(Json args = Json::array(), Json kwargs = Json::object());
+    void progress(Json args = nullptr, Json kwargs = Json::object());
+    void result(Json args = nullptr, Json kwargs = Json::object());
     void resultPayload(const Bytes& payload);
-    void error(const std::string& uri, Json args = Json::array(), Json kwargs = Json::object());
+    void error(const std::string& uri, Json args = nullptr, Json kwargs = Json::object());
     void errorPayload(const std::string& uri, const Bytes& payload);
     bool isDone() const { return done_; }
 
@@ -82,6 +85,11 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   };
 
   explicit LocalRouter(std::string realm);
+  // Drops every connection still there ("going away"), so that none is left open without a
+  // router behind it.
+  ~LocalRouter();
+  LocalRouter(const LocalRouter&) = delete;
+  LocalRouter& operator=(const LocalRouter&) = delete;
 
   const std::string& realm() const { return realm_; }
   void addPrincipal(Principal principal);
@@ -96,14 +104,14 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   void callAnonymous(const std::string& procedure, Json args, Json kwargs,
                      std::function<void(const Json& message)> answer);
 
-  // Sends an EVENT to every session subscribed to the topic; a Json binary as args is sent as
-  // the event's payload. Returns the number of sessions reached.
-  std::size_t publish(const std::string& topic, Json args = Json::array(),
+  // Sends an EVENT to every session subscribed to the topic, its arguments as a Reply's; a Json
+  // binary as args is sent as the event's payload. Returns the number of sessions reached.
+  std::size_t publish(const std::string& topic, Json args = nullptr,
                       Json kwargs = Json::object());
   // The same, only to the sessions signed in as authid (a backend pushes a customer's own
   // records to that customer alone).
   std::size_t publishTo(const std::string& authid, const std::string& topic,
-                        Json args = Json::array(), Json kwargs = Json::object());
+                        Json args = nullptr, Json kwargs = Json::object());
   // Ends every subscription of the topic from the router's side.
   void revokeTopic(const std::string& topic, const std::string& reason);
   // Drops every connection, with the close code when one is given.
@@ -129,6 +137,17 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   // The "userMessage" of a call answered "wamp.error.invalid_argument" for an argument of the
   // wrong type.
   void setArgumentTypeMessage(std::string text) { argumentTypeMessage_ = std::move(text); }
+  // A connection whose session is not open this long after it came (no HELLO, or no
+  // AUTHENTICATE after the challenge) is closed, so that idle sockets do not pile up; none
+  // (the default) waits for ever. Applies to connections that come from now on.
+  void setOpeningTimeLimit(std::optional<std::int64_t> ms) { openingTimeLimitMs_ = ms; }
+  // Where the router says why it ended a connection (a broken protocol, an opening that took
+  // too long); nothing is said without one.
+  void setLog(std::function<void(const std::string& line)> log) { log_ = std::move(log); }
+  // Says one line in that log.
+  void report(const std::string& line) const {
+    if (log_) log_(line);
+  }
 
   std::size_t connectionCount() const { return connections_.size(); }
   std::size_t sessionCount() const;
@@ -153,6 +172,8 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
     std::optional<Principal> principal;
     std::set<std::uint64_t> subscriptions;
     bool goodbyeSent = false;
+    // Closes the connection when its opening takes too long.
+    Timer openingTimer;
   };
 
   void send(std::uint64_t connection, const Json& message);
@@ -187,6 +208,10 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
   std::vector<HeldSubscribe> heldSubscribes_;
   std::function<void(const std::string&)> afterSubscribed_;
   std::string argumentTypeMessage_ = "An argument has the wrong type.";
+  std::optional<std::int64_t> openingTimeLimitMs_;
+  std::function<void(const std::string&)> log_;
+
+  void openingTimedOut(std::uint64_t connection);
 };
 
 }  // namespace mensalo::wamp

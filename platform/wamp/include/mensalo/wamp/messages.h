@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ inline constexpr const char* kProtocolViolation = "wamp.error.protocol_violation
 // WebSocket close codes of a peer that broke the protocol and of a message too large.
 inline constexpr int kCloseProtocolError = 1002;
 inline constexpr int kCloseTooBig = 1009;
+// Largest incoming message either end of a WebSocket takes: holds the largest real message (a
+// PDF of several megabytes, in Base64) many times over, yet keeps a peer from making this side
+// allocate without end.
+inline constexpr std::size_t kMaxIncomingMessageBytes = 64 * 1024 * 1024;
 
 // HELLO of a WAMP-CRA client: the roles with their features in a fixed order, no authextra.
 Json helloMessage(const std::string& realm, const std::string& authid);
@@ -45,6 +50,11 @@ Json callMessage(std::uint64_t requestId, const std::string& procedure, const Js
 Json goodbyeMessage();
 // The ABORT that tells a peer it broke the protocol, just before the connection ends.
 Json protocolViolationMessage(const std::string& message);
+
+// The log domain of this library's warnings.
+inline constexpr const char* kLogDomain = "mensalo-wamp";
+// Logs that this side ends a connection because its peer broke the protocol, and how.
+void logProtocolViolation(const std::string& fault);
 
 // Index of the first element after a message's fixed part (where arguments or the payload
 // start), or -1 for a type that carries none.

@@ -17,10 +17,15 @@ class JsonSerializer {
   // parsed, so that nothing recurses on the depth of outside input.
   static constexpr int kMaxNesting = 256;
 
+  // What one text gave. A message to deliver; or a refusal: the peer broke the protocol and the
+  // connection ends; or neither: an array of a type code outside this library's range, ignored
+  // like every other unknown type.
   struct Decoded {
     std::optional<Json> message;
-    // Refused for nesting deeper than kMaxNesting: the peer broke the protocol and the connection
-    // ends. Other rejected texts are only dropped.
+    // Why the text was refused, worded to follow "message" ("that is not valid JSON"); empty
+    // when it was not.
+    std::string refusal;
+    // Refused for nesting deeper than kMaxNesting.
     bool tooDeep = false;
   };
 

@@ -16,19 +16,21 @@ class Connection;
 struct LocalSubscriber;
 }  // namespace detail
 
-// One RESULT of a call. A byte payload of the message's own leaves args and kwargs empty.
+// One RESULT of a call. args is the message's list of positional arguments, or null when it
+// carries none (an empty list is a list); kwargs is empty when it carries none. A byte payload of
+// the message's own leaves both so.
 struct CallResult {
-  Json args = Json::array();
+  Json args = nullptr;
   Json kwargs = Json::object();
   Json details = Json::object();
   std::optional<Bytes> payload;
   bool progress = false;
 };
 
-// One EVENT of a topic.
+// One EVENT of a topic; args and kwargs as in CallResult.
 struct Event {
   std::uint64_t publicationId = 0;
-  Json args = Json::array();
+  Json args = nullptr;
   Json kwargs = Json::object();
   Json details = Json::object();
   std::optional<Bytes> payload;

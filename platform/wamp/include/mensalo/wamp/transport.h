@@ -18,8 +18,8 @@ struct TransportEvents {
   std::function<void(const std::string& reason)> onOpenFailed;
   std::function<void(const Json& message)> onMessage;
   // The open connection closed; the close code when the peer or this side gave one. When this
-  // side ended it because the peer broke the protocol (a message too large or nested too deep),
-  // fault says how; otherwise it is empty.
+  // side ended it because the peer broke the protocol (a message too large, one the serializer
+  // refused, one that answers no request), fault says how; otherwise it is empty.
   std::function<void(std::optional<int> code, const std::string& fault)> onClosed;
 };
 
@@ -34,6 +34,10 @@ class Transport {
   virtual void send(const Json& message) = 0;
   // Closes an open connection (or stops an opening); onClosed follows for an open one.
   virtual void close(int code, const std::string& reason) = 0;
+  // Ends an open connection whose peer broke the protocol: tells the peer with the ABORT
+  // "wamp.error.protocol_violation", closes with 1002 and logs it; onClosed follows with the
+  // close code and the fault. Texts the serializer refuses end the connection so by themselves.
+  virtual void refuse(const std::string& fault) = 0;
   virtual bool isOpen() const = 0;
 
   const JsonSerializer& serializer() const { return *serializer_; }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mensalo/async/scheduler.h"
+#include "mensalo/wamp/messages.h"
 #include "mensalo/wamp/transport.h"
 
 typedef struct _SoupSession SoupSession;
@@ -17,8 +18,9 @@ namespace mensalo::wamp {
 
 // A WebSocket client transport on libsoup with the subprotocol "wamp.2.json".
 //
-// Incoming messages are bounded: a frame larger than kMaxIncomingBytes, or a message nested deeper
-// than the serializer allows, ends the connection as a loss whose fault names the cause.
+// Incoming messages are bounded: a frame larger than kMaxIncomingBytes, or a text the serializer
+// refuses (nested deeper than it allows, not JSON, not a WAMP message of a known form), ends the
+// connection as a loss whose fault names the cause.
 //
 // Keep-alive: libsoup pings in whole seconds (two thirds of the ping interval, at least 1 s) and
 // has no pong time-out, so a watchdog on the pong signal treats a ping that stays unanswered for
@@ -26,9 +28,8 @@ namespace mensalo::wamp {
 class WebSocketTransport final : public Transport,
                                  public std::enable_shared_from_this<WebSocketTransport> {
  public:
-  // Largest incoming frame: holds the largest real reply (a PDF of several megabytes, in Base64)
-  // many times over, yet keeps a peer from making this side allocate without end.
-  static constexpr std::size_t kMaxIncomingBytes = 64 * 1024 * 1024;
+  // Largest incoming frame, the same as the router's end takes.
+  static constexpr std::size_t kMaxIncomingBytes = kMaxIncomingMessageBytes;
 
   WebSocketTransport(std::string url, std::shared_ptr<const JsonSerializer> serializer = nullptr);
   ~WebSocketTransport() override;
@@ -36,6 +37,7 @@ class WebSocketTransport final : public Transport,
   void open(TransportEvents events, int pingIntervalMs) override;
   void send(const Json& message) override;
   void close(int code, const std::string& reason) override;
+  void refuse(const std::string& fault) override;
   bool isOpen() const override {
     return connection_ != nullptr && !closed_ && !lossReported_ && !localCloseCode_;
   }
