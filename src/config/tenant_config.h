@@ -115,6 +115,9 @@ struct TenantConfig {
 
   // The configuration of a tenant, by the tenant index rule.
   static const TenantConfig& of(Tenant tenant);
+  // The link under a contract-change notice that names none: the first tenant's company web
+  // site, the same for every tenant.
+  static const std::string& changeContractLink() { return of(Tenant::orv).company.website; }
   // Placeholder name and value for the legal templates ("companyName", ...).
   std::vector<std::pair<std::string, std::string>> legalPlaceholders() const;
 };

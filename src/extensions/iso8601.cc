@@ -70,7 +70,9 @@ std::optional<TZDateTime> tryParseIso8601(std::string_view text,
   return TZDateTime{instant, zone};
 }
 
-std::string toIso8601String(const TZDateTime& dateTime) {
+namespace {
+
+std::string isoText(const TZDateTime& dateTime, bool microsWhenAny) {
   using namespace std::chrono;
   auto local = dateTime.localTime();
   auto day = date::floor<date::days>(local);
@@ -91,7 +93,7 @@ std::string toIso8601String(const TZDateTime& dateTime) {
                      static_cast<long>(time.hours().count()),
                      static_cast<long>(time.minutes().count()),
                      static_cast<long>(time.seconds().count()), micros / 1000);
-  if (micros % 1000 != 0) {
+  if (microsWhenAny && micros % 1000 != 0) {
     n += std::snprintf(buffer + n, sizeof buffer - n, "%03ld", micros % 1000);
   }
   std::string result(buffer, static_cast<std::size_t>(n));
@@ -99,8 +101,14 @@ std::string toIso8601String(const TZDateTime& dateTime) {
   return result;
 }
 
+}  // namespace
+
+std::string toIso8601String(const TZDateTime& dateTime) {
+  return isoText(dateTime, false);
+}
+
 std::string toIso8601StringWithOffset(const TZDateTime& dateTime) {
-  std::string text = toIso8601String(dateTime);
+  std::string text = isoText(dateTime, true);
   if (dateTime.isUtc()) return text;
   auto offset = std::chrono::duration_cast<std::chrono::minutes>(
                     dateTime.localTime().time_since_epoch() - dateTime.instant.time_since_epoch())

@@ -15,10 +15,11 @@ namespace mensalo {
 std::optional<TZDateTime> tryParseIso8601(std::string_view text,
                                           const date::time_zone* zoneForLocal = nullptr);
 
-// "2015-04-02T00:00:00.000", microseconds only when there are any, and "Z" for a UTC date-time;
-// the wall-clock reading of the date-time's own zone otherwise.
+// "2015-04-02T00:00:00.000": always milliseconds (finer parts are cut off), and "Z" for a UTC
+// date-time; the wall-clock reading of the date-time's own zone otherwise.
 std::string toIso8601String(const TZDateTime& dateTime);
-// As toIso8601String, with the zone's offset as "+0100" (hours and minutes, no colon) after a
+// The zoned wire form: as toIso8601String, but with the microseconds after the milliseconds when
+// there are any, and the zone's offset as "+0100" (hours and minutes, no colon) after a
 // date-time outside UTC: "2025-01-06T00:00:00.000+0100".
 std::string toIso8601StringWithOffset(const TZDateTime& dateTime);
 

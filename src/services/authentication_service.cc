@@ -273,7 +273,7 @@ Future<void> AuthenticationService::reuseConnection(std::shared_ptr<User> user) 
   std::vector<ClientGroup> groups;
   if (requiresClientBootstrap(role)) {
     auto contractReply = co_await session->call(procedureGetCurrentChangeContract());
-    contract.emplace();
+    contract.emplace(TenantConfig::changeContractLink());
     contract->updateFromMap(contractReply.kwargs);
     auto groupsReply = co_await session->call(procedureGetUpgradeClientGroups());
     for (const auto& group : groupsReply.args) {
@@ -400,7 +400,7 @@ Future<void> AuthenticationService::bootstrap(std::shared_ptr<Attempt> attempt,
           auto contractReply = co_await session->call(procedureGetCurrentChangeContract());
           superseded = !isActive(*attempt);
           if (!superseded) {
-            ChangeContract contract;
+            ChangeContract contract(TenantConfig::changeContractLink());
             contract.updateFromMap(contractReply.kwargs);
             changeContract = contract;
             setStatus(*user, attempt.get(),

@@ -97,7 +97,8 @@ std::optional<std::string> RouterService::redirect(const LocationState& state) {
 std::optional<std::string> RouterService::redirectLocationForAuthenticationStatus(
     const std::optional<AuthenticationStatus>& status, const Uri& uri,
     const std::optional<std::string>& role) {
-  const std::string& path = uri.path;
+  // The form the routes are found by: "/login/" is the login page, "/logout/help/" the help page.
+  const std::string path = normalizedPath(uri.path);
   if (status && (status->loginState == LoginState::progress ||
                  status->loginState == LoginState::loggingOut)) {
     return std::nullopt;
@@ -122,8 +123,9 @@ std::optional<std::string> RouterService::redirectLocationForAuthenticationStatu
 }
 
 std::optional<std::string> RouterService::authenticatedLocationForLogoutUri(const Uri& uri) {
-  if (!startsWith(uri.path, "/logout/")) return std::nullopt;
-  std::string rest = uri.path.substr(7);
+  const std::string path = normalizedPath(uri.path);
+  if (!startsWith(path, "/logout/")) return std::nullopt;
+  std::string rest = path.substr(7);
   for (const std::string& page : logoutPagesWithTwins()) {
     if (rest == page) return uri.withPath("/login" + rest).toString();
   }

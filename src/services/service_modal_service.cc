@@ -3,10 +3,12 @@
 #include <glib.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <regex>
+#include <stdexcept>
 #include <vector>
 
 #include <date/tz.h>
@@ -36,20 +38,6 @@ std::string lower(const std::string& text) {
 
 bool isStrictUtf8(std::string_view bytes) {
   return g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
-}
-
-std::string latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
 }
 
 // ---- YAML with core-schema typing of plain scalars ----
@@ -88,27 +76,54 @@ Json plainScalar(const std::string& s) {
   return s;
 }
 
-Json toJson(const YAML::Node& node, int depth = 0) {
+// The copy's limits. An alias is the very node of its anchor, so a file of a few hundred bytes
+// whose aliases nest would otherwise be copied billions of times; the notice format needs no
+// aliases, and a real file stays far below both figures.
+constexpr std::size_t kMaxCopiedNodes = 10000;
+constexpr std::size_t kMinCopiedTextBytes = 1 << 20;
+
+struct CopyBudget {
+  std::size_t nodes = kMaxCopiedNodes;
+  std::size_t textBytes = kMinCopiedTextBytes;
+};
+
+struct TooLargeDocument : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void spend(CopyBudget& budget, std::size_t textBytes) {
+  if (budget.nodes == 0 || textBytes > budget.textBytes)
+    throw TooLargeDocument("the notice file expands beyond what a notice needs");
+  --budget.nodes;
+  budget.textBytes -= textBytes;
+}
+
+Json toJson(const YAML::Node& node, CopyBudget& budget, int depth = 0) {
   if (depth > 64) throw std::runtime_error("too deeply nested");
   switch (node.Type()) {
     case YAML::NodeType::Null:
     case YAML::NodeType::Undefined:
+      spend(budget, 0);
       return nullptr;
     case YAML::NodeType::Scalar:
+      spend(budget, node.Scalar().size());
       // A quoted scalar (tag "!") stays text; an explicit tag is honoured only for strings.
       if (node.Tag() == "?") return plainScalar(node.Scalar());
       return node.Scalar();
     case YAML::NodeType::Sequence: {
+      spend(budget, 0);
       Json list = Json::array();
       for (const auto& element : node)
-        list.push_back(toJson(element, depth + 1));
+        list.push_back(toJson(element, budget, depth + 1));
       return list;
     }
     case YAML::NodeType::Map: {
+      spend(budget, 0);
       Json map = Json::object();
       for (const auto& entry : node) {
         std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
-        if (!map.contains(key)) map[key] = toJson(entry.second, depth + 1);
+        spend(budget, key.size());
+        if (!map.contains(key)) map[key] = toJson(entry.second, budget, depth + 1);
       }
       return map;
     }
@@ -369,7 +384,12 @@ std::optional<ServiceModalData> ServiceModalService::parseModalYaml(std::string_
   if (repaired.empty()) return std::nullopt;
   Json document;
   try {
-    document = toJson(YAML::Load(repaired));
+    CopyBudget budget;
+    budget.textBytes = std::max(kMinCopiedTextBytes, 4 * repaired.size());
+    document = toJson(YAML::Load(repaired), budget);
+  } catch (const TooLargeDocument& error) {
+    g_warning("maintenance notice: no notice, %s", error.what());
+    return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -403,10 +423,12 @@ Future<std::optional<ServiceModalData>> ServiceModalService::fetch(std::string w
   http::Response response = co_await http::get(*url, kFetchTimeoutMs);
   if (response.kind != http::Response::Kind::answered || response.status != 200)
     co_return std::nullopt;
-  // The reply's declared charset is not passed on by the client; Latin-1 reads every byte.
-  std::string text = isStrictUtf8(response.body) ? response.body : latin1ToUtf8(response.body);
+  // Strict UTF-8 first; else the client's own text form, by the charset the reply declares.
+  std::optional<std::string> text =
+      isStrictUtf8(response.body) ? response.body : http::bodyText(response);
+  if (!text) co_return std::nullopt;
   auto now = TZDateTime::fromMillisecondsSinceEpoch(Scheduler::current().now(), utcZone());
-  co_return parseModalYaml(text, kPlatform, debug, debug, now);
+  co_return parseModalYaml(*text, kPlatform, debug, debug, now);
 }
 
 }  // namespace mensalo

@@ -116,19 +116,23 @@ void ContentScreen::buildScrolling() {
   scroller_->set_vexpand(true);
   adjustment_ = scroller_->get_vadjustment();
 
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  content_ = buildContent();
+  auto* viewport = Gtk::make_managed<Gtk::Viewport>(scroller_->get_hadjustment(), adjustment_);
+  viewport->set_shadow_type(Gtk::SHADOW_NONE);
   if (params_.headerImage) {
+    // The header and the content after it, laid out for the view's offset.
     header_ = Gtk::make_managed<PeekSliver>([this](const Cairo::RefPtr<Cairo::Context>& cr,
                                                    double w, double h) { paintHeader(cr, w, h); },
                                             0, 0, 0);
     header_->set_name("content_screen_header");
-    column->pack_start(*header_, false, false);
+    header_->setFollowing(*content_);
+    header_->setScrollController(adjustment_);
+    viewport->add(*header_);
+  } else {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    column->pack_start(*content_, false, false);
+    viewport->add(*column);
   }
-  content_ = buildContent();
-  column->pack_start(*content_, false, false);
-  auto* viewport = Gtk::make_managed<Gtk::Viewport>(scroller_->get_hadjustment(), adjustment_);
-  viewport->set_shadow_type(Gtk::SHADOW_NONE);
-  viewport->add(*column);
   scroller_->add(*viewport);
   add(*scroller_);
 

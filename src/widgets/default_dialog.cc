@@ -1,5 +1,6 @@
 #include "src/widgets/default_dialog.h"
 
+#include <gtkmm/bin.h>
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
@@ -15,10 +16,62 @@
 
 namespace mensalo {
 namespace {
-constexpr double kGutter = 20;
 constexpr int kMissingExtentRetries = 8;
 constexpr int kGrowthRechecks = 3;
+
+// The body's content with the gutter kept free on its right, where the scrollbar lies.
+class BodyGutter : public Gtk::Bin {
+ public:
+  BodyGutter() {
+    set_has_window(false);
+    set_name("default_dialog_gutter");
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = DefaultDialog::kGutter;
+    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
+      int m = 0, n = 0;
+      child->get_preferred_width(m, n);
+      minimum += m;
+      natural += n;
+    }
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible())
+      child->get_preferred_height(minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
+      child->get_preferred_height_for_width(
+          std::max(1, width - DefaultDialog::gutterForWidth(width)), minimum, natural);
+    }
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    Gtk::Widget* child = get_child();
+    if (child == nullptr || !child->get_visible()) return;
+    const int width = allocation.get_width();
+    Gtk::Allocation inner(allocation.get_x(), allocation.get_y(),
+                          std::max(0, width - DefaultDialog::gutterForWidth(width)),
+                          allocation.get_height());
+    child->size_allocate(inner);
+  }
+};
+
 }  // namespace
+
+int DefaultDialog::gutterForWidth(int availableWidth) {
+  return std::clamp(availableWidth, 0, kGutter);
+}
 
 bool DialogForm::validate() const {
   bool valid = true;
@@ -47,17 +100,17 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   scroller_->set_min_content_height(0);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
   content->set_name("default_dialog_content");
-  content->property_margin_end() = static_cast<int>(kGutter);
   std::vector<Gtk::Widget*> items =
       params_.childrenBuilder ? params_.childrenBuilder(*this) : params_.children;
   for (Gtk::Widget* item : items)
     content->pack_start(*item, false, false);
-  scroller_->add(*content);
+  auto* gutter = Gtk::make_managed<BodyGutter>();
+  gutter->add(*content);
+  scroller_->add(*gutter);
   bodyStack->add(*scroller_);
   adjustment_ = scroller_->get_vadjustment();
   scrollbar_ = Gtk::make_managed<PinnedScrollbarOverlay>(adjustment_, 14);
   scrollbar_->set_halign(Gtk::ALIGN_END);
-  scrollbar_->setShowArrows(false);
   bodyStack->add_overlay(*scrollbar_);
   column->pack_start(*bodyStack, true, true);
 
@@ -114,8 +167,8 @@ void DefaultDialog::submit() {
 void DefaultDialog::scheduleRefresh() {
   if (refreshScheduled_) return;
   refreshScheduled_ = true;
-  Scheduler::current().post([this, alive = alive_]() {
-    if (!*alive) return;
+  Scheduler::current().post([this, alive = std::weak_ptr<bool>(alive_)]() {
+    if (alive.expired()) return;
     refreshScheduled_ = false;
     refresh();
   });
@@ -126,20 +179,26 @@ void DefaultDialog::startBurst() {
   burstFramesLeft_ = std::max(burstFramesLeft_, 3);
   if (burstScheduled_) return;
   burstScheduled_ = true;
-  std::function<void()> frame;
-  auto run = std::make_shared<std::function<void()>>();
-  *run = [this, alive = alive_, run]() {
-    if (!*alive) return;
-    burstScheduled_ = false;
-    scheduleRefresh();
-    if (--burstFramesLeft_ > 0) {
-      burstScheduled_ = true;
-      Scheduler::current().post(*run);
-    } else {
-      burstFramesLeft_ = 0;
-    }
-  };
-  Scheduler::current().post(*run);
+  postBurstFrame();
+}
+
+void DefaultDialog::postBurstFrame() {
+  // The posted work holds the liveness token only: each frame posts the next one afresh.
+  Scheduler::current().post([this, alive = std::weak_ptr<bool>(alive_)]() {
+    if (alive.expired()) return;
+    runBurstFrame();
+  });
+}
+
+void DefaultDialog::runBurstFrame() {
+  burstScheduled_ = false;
+  scheduleRefresh();
+  if (--burstFramesLeft_ > 0) {
+    burstScheduled_ = true;
+    postBurstFrame();
+  } else {
+    burstFramesLeft_ = 0;
+  }
 }
 
 void DefaultDialog::refresh() {

@@ -48,6 +48,11 @@ struct DefaultDialogParams {
 // when it is taller than the window allows, an optional footer and the button row.
 class DefaultDialog : public DialogSurface {
  public:
+  // Room kept free right of the body's content, whether or not the scrollbar shows.
+  static constexpr int kGutter = 20;
+  // The gutter for the width the body is given: kGutter, or all of a smaller width.
+  static int gutterForWidth(int availableWidth);
+
   explicit DefaultDialog(DefaultDialogParams params);
   ~DefaultDialog() override;
 
@@ -55,6 +60,9 @@ class DefaultDialog : public DialogSurface {
   void submit();
   Glib::RefPtr<Gtk::Adjustment> scrollController() const { return adjustment_; }
   bool scrollbarVisible() const { return scrollbarVisible_; }
+  // Owners of the dialog's liveness token besides the dialog itself; posted work only looks at
+  // it, so none remain, whatever it has posted.
+  long livenessTokenOwners() const { return alive_.use_count() - 1; }
 
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
@@ -62,6 +70,8 @@ class DefaultDialog : public DialogSurface {
  private:
   void scheduleRefresh();
   void startBurst();
+  void postBurstFrame();
+  void runBurstFrame();
   void refresh();
 
   DefaultDialogParams params_;

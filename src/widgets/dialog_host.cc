@@ -10,6 +10,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "mensalo/async/scheduler.h"
 #include "src/widgets/accessibility.h"
@@ -164,8 +165,16 @@ void hostClassInit(void* widgetClass, void*) {
 }  // namespace
 
 DialogHost::DialogHost()
-    : Glib::ObjectBase("MensaloDialogHost"), Glib::ExtraClassInit(&hostClassInit) {
+    : Glib::ObjectBase("MensaloDialogHost"),
+      Glib::ExtraClassInit(&hostClassInit),
+      insetTop_(*this, kInsetAnimationMs, AnimationCurve::decelerate, [this] { placeDialogs(); }),
+      insetRight_(*this, kInsetAnimationMs, AnimationCurve::decelerate, [this] { placeDialogs(); }),
+      insetBottom_(*this, kInsetAnimationMs, AnimationCurve::decelerate,
+                   [this] { placeDialogs(); }),
+      insetLeft_(*this, kInsetAnimationMs, AnimationCurve::decelerate, [this] { placeDialogs(); }) {
   set_name("dialog_host");
+  for (AnimatedValue* inset : {&insetTop_, &insetRight_, &insetBottom_, &insetLeft_})
+    inset->jumpTo(0);
   DialogPresenter::installLookup(
       [](const Gtk::Widget& context) -> DialogPresenter* { return DialogHost::of(context); });
 }
@@ -263,7 +272,7 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   route->slot->set_name("dialog_slot");
   route->slot->set_halign(Gtk::ALIGN_CENTER);
   route->slot->set_valign(Gtk::ALIGN_CENTER);
-  route->slot->property_margin() = 15;
+  placeDialog(*route->slot);
   route->dialog = Gtk::manage(dialog.release());
   route->slot->pack_start(*route->dialog, true, true);
   route->barrier->setDialog(route->slot);
@@ -432,6 +441,33 @@ bool DialogHost::onKeyPress(GdkEventKey* event) {
   return false;
 }
 
+void DialogHost::setViewInsets(int top, int right, int bottom, int left) {
+  insetTop_.setTarget(top);
+  insetRight_.setTarget(right);
+  insetBottom_.setTarget(bottom);
+  insetLeft_.setTarget(left);
+}
+
+void DialogHost::placeDialog(Gtk::Widget& slot) const {
+  auto margin = [](const AnimatedValue& inset) {
+    return kDialogMargin + static_cast<int>(std::lround(std::max(0.0, inset.value())));
+  };
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  const int top = margin(insetTop_), bottom = margin(insetBottom_);
+  const int start = margin(rtl ? insetRight_ : insetLeft_);
+  const int end = margin(rtl ? insetLeft_ : insetRight_);
+  // Only what changes: a margin set anew lays the window out again.
+  if (slot.property_margin_top() != top) slot.property_margin_top() = top;
+  if (slot.property_margin_bottom() != bottom) slot.property_margin_bottom() = bottom;
+  if (slot.property_margin_start() != start) slot.property_margin_start() = start;
+  if (slot.property_margin_end() != end) slot.property_margin_end() = end;
+}
+
+void DialogHost::placeDialogs() {
+  for (auto& route : routes_)
+    placeDialog(*route->slot);
+}
+
 void DialogHost::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Overlay::on_size_allocate(allocation);
   if (allocation.get_width() == lastWidth_ && allocation.get_height() == lastHeight_) return;
@@ -463,10 +499,14 @@ void DialogHost::refreshBackdrops() {
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers) {
-  const int w = get_allocated_width(), h = get_allocated_height();
   Gtk::Widget* page = get_child();
   Gtk::Widget* top = get_toplevel();
-  if (w <= 1 || h <= 1 || page == nullptr || !page->get_mapped() || top == nullptr) return {};
+  if (page == nullptr || !page->get_mapped() || top == nullptr) return {};
+  // A page built just now (a dialog it opens as it starts) has not been laid out yet, and GTK
+  // draws nothing that waits for its layout: the window lays out what waits first.
+  if (GTK_IS_WINDOW(top->gobj())) gtk_container_check_resize(GTK_CONTAINER(top->gobj()));
+  const int w = get_allocated_width(), h = get_allocated_height();
+  if (w <= 1 || h <= 1) return {};
   const int scale = get_scale_factor();
   auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
   cairo_surface_set_device_scale(image->cobj(), scale, scale);

@@ -10,6 +10,7 @@
 
 #include "mensalo/async/future.h"
 #include "src/services/dialog_presenter.h"
+#include "src/widgets/animated_value.h"
 
 namespace mensalo {
 
@@ -45,6 +46,14 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   // Closes the top dialog as a tap on its barrier would.
   bool dismissTop();
 
+  // Dialogs keep this far from every edge of the window.
+  static constexpr int kDialogMargin = 15;
+  static constexpr std::int64_t kInsetAnimationMs = 100;
+  // The parts of the window that something of the system covers (an on-screen keyboard; this
+  // desktop has none of its own). The dialogs keep clear of them too, and move to their new place
+  // over 100 ms, decelerating.
+  void setViewInsets(int top, int right, int bottom, int left);
+
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_realize() override;
@@ -64,6 +73,8 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   Cairo::RefPtr<Cairo::ImageSurface> pictureBeneath(std::size_t layers);
   void updateSensitivity();
   bool onKeyPress(GdkEventKey* event);
+  void placeDialogs();
+  void placeDialog(Gtk::Widget& slot) const;
 
   std::vector<std::unique_ptr<Route>> routes_;
   sigc::connection keyConnection_;
@@ -77,6 +88,11 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   int pageHeight_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool refreshPending_ = false;
+  // The insets the dialogs keep clear of, as they move: top, right, bottom, left.
+  AnimatedValue insetTop_;
+  AnimatedValue insetRight_;
+  AnimatedValue insetBottom_;
+  AnimatedValue insetLeft_;
 };
 
 }  // namespace mensalo

@@ -104,10 +104,6 @@ bool ImageCarousel::imagesChanged(const std::vector<ImageCarouselEntry>& before,
   return false;
 }
 
-int ImageCarousel::indicatorRoom() const {
-  return count() > 1 && !params_.indicatorTop ? kIndicatorRoom : 0;
-}
-
 void ImageCarousel::placeControls() {
   if (params_.indicatorTop) {
     dots_->set_valign(Gtk::ALIGN_START);

@@ -112,8 +112,6 @@ class ImageCarousel : public Gtk::EventBox {
   friend class PageStrip;
 
   int count() const { return static_cast<int>(params_.entries.size()); }
-  // Height kept free below the pages for the dots (none when they lie at indicatorTop).
-  int indicatorRoom() const;
   void buildPages();
   void buildControls();
   void placeControls();

@@ -65,8 +65,6 @@ void ImageCarousel::PageStrip::get_preferred_height_for_width_vfunc(int width, i
     minimum = std::max(minimum, m);
     natural = std::max(natural, n);
   }
-  minimum += owner_.indicatorRoom();
-  natural += owner_.indicatorRoom();
 }
 
 void ImageCarousel::PageStrip::get_preferred_height_vfunc(int& minimum, int& natural) const {
@@ -77,8 +75,6 @@ void ImageCarousel::PageStrip::get_preferred_height_vfunc(int& minimum, int& nat
     minimum = std::max(minimum, m);
     natural = std::max(natural, n);
   }
-  minimum += owner_.indicatorRoom();
-  natural += owner_.indicatorRoom();
 }
 
 void ImageCarousel::PageStrip::on_size_allocate(Gtk::Allocation& allocation) {
@@ -86,14 +82,12 @@ void ImageCarousel::PageStrip::on_size_allocate(Gtk::Allocation& allocation) {
   const double w = allocation.get_width();
   const double pageWidth = w * owner_.viewportFraction_;
   const double position = owner_.page_.value();
-  const int height = std::max(1, allocation.get_height() - owner_.indicatorRoom());
-  // The first page shown: the current one in the middle, but the strip never shows room
-  // beyond its first or last page.
-  const int perPage = std::max(1, static_cast<int>(std::lround(1 / owner_.viewportFraction_)));
-  const double last = std::max(0.0, static_cast<double>(pages_.size()) - perPage);
-  const double first = std::clamp(position - (perPage - 1) / 2.0, 0.0, last);
+  const int height = std::max(1, allocation.get_height());
+  // The current position in the middle, the first and last pages too: the ends show room
+  // beside them.
+  const double middle = (w - pageWidth) / 2;
   for (std::size_t i = 0; i < pages_.size(); ++i) {
-    const double x = (static_cast<double>(i) - first) * pageWidth;
+    const double x = middle + (static_cast<double>(i) - position) * pageWidth;
     const int left = static_cast<int>(std::lround(x));
     const int right = static_cast<int>(std::lround(x + pageWidth));
     int m = 0, n = 0;

@@ -21,9 +21,8 @@ constexpr double kArrowSize = 32;
 constexpr double kArrowShadowRoom = 2;
 constexpr int kArrowGlyph = 18;
 constexpr int kEdgeGap = 8;
+// The dots lie over the pages, this far above the bottom.
 constexpr int kIndicatorBottom = 6;
-// Room below the pages for the dots, so that they never lie over a page's caption.
-constexpr int kIndicatorRoom = static_cast<int>(kDotCurrent) + 2 * kIndicatorBottom;
 
 inline void setPointerCursor(Gtk::Widget& widget) {
   if (auto window = widget.get_window())

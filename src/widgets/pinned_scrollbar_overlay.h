@@ -80,7 +80,7 @@ class PinnedScrollbarOverlay : public Gtk::Box {
 
   // In linked mode the thumb follows this fraction instead of the scroll position.
   void setLinkedFraction(std::optional<double> fraction);
-  // Dialogs and side panels show the track alone, without the arrow buttons at its ends.
+  // The drawer's side panel shows the track alone, without the arrow buttons at its ends.
   void setShowArrows(bool show);
   void setLinkedMaxScrollExtent(double extent);
 

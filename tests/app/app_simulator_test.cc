@@ -78,9 +78,9 @@ class AppSimulatorTest : public ::testing::Test {
     return s;
   }
 
-  void start() {
+  void start(int width = 1280, int height = 720) {
     window = std::make_unique<Gtk::Window>();
-    window->set_default_size(1280, 720);
+    window->set_default_size(width, height);
     app = &RunnerTenant::run(Tenant::orv, *window, services());
     window->show();
     WidgetTester::pump();
@@ -196,6 +196,54 @@ TEST_F(AppSimulatorTest, RememberedProfileSignsInAtStartAndSignsOutBackToLogin) 
     return !stored->users.empty() && !stored->users.front()->password;
   }));
   png("app_e2e_remembered_3_signed_out");
+}
+
+// In a window narrower than 800 px the tab bar leads from every tab's page to every other tab's
+// page, each shown inside the signed-in frame.
+TEST_F(AppSimulatorTest, NarrowWindowTabBarReachesEveryTabFromEveryOther) {
+  storeRememberedProfile();
+  start(700, 720);
+  GtkWidget* root = GTK_WIDGET(window->gobj());
+  ASSERT_TRUE(waitFor([] { return signedIn() && path() == "/"; })) << path();
+  struct Tab {
+    const char* location;
+    const char* page;
+  };
+  const Tab tabs[] = {{"/", "screen_dashboard_entry_point"},
+                      {"/login/calendar", "screen_calendar"},
+                      {"/login/news", "screen_news"},
+                      {"/login/profiles", "screen_profiles"},
+                      {"/login/help", "screen_help"}};
+  // Every ordered pair of tabs once, starting and ending at home.
+  const int walk[] = {1, 0, 2, 0, 3, 0, 4, 1, 2, 1, 3, 1, 4, 2, 3, 2, 4, 3, 4, 0};
+  Router& router = RouterService::instance().router();
+  int from = 0;
+  int step = 0;
+  for (int to : walk) {
+    SCOPED_TRACE(std::string(tabs[from].location) + " -> " + tabs[to].location);
+    // The home's questions (the next school year's client group) are not what is walked here.
+    ASSERT_TRUE(waitFor([&] {
+      WidgetTester::pump();
+      while (app->dialogHost().openCount() > 0)
+        app->dialogHost().popTop();
+      return WidgetTester::isShown(WidgetTester::findByName(root, "login_shell_tab_bar"));
+    }));
+    auto shownTabs = WidgetTester::findAllByName(root, "login_shell_tab");
+    ASSERT_EQ(shownTabs.size(), 5u);
+    WidgetTester::tap(shownTabs[to]);
+    ASSERT_TRUE(waitFor([&] {
+      WidgetTester::pump();
+      Gtk::Widget* page = router.currentPage();
+      return router.state().matchedLocation == tabs[to].location && page != nullptr &&
+             page->get_name() == tabs[to].page;
+    })) << router.state().location();
+    EXPECT_TRUE(signedIn());
+    EXPECT_TRUE(WidgetTester::isShown(WidgetTester::findByName(root, "screen_logout_shell")));
+    EXPECT_EQ(WidgetTester::findByName(root, "screen_login"), nullptr);
+    EXPECT_TRUE(WidgetTester::isShown(WidgetTester::findByName(root, "login_shell_tab_bar")));
+    if (++step <= 5) png("app_e2e_narrow_tab_" + std::to_string(step));
+    from = to;
+  }
 }
 
 // A notice valid while the virtual clock runs, for every desktop.

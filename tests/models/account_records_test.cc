@@ -112,14 +112,15 @@ TEST(ChangeContractTest, ShownOnlyWhenNeitherChangedNorDenied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
-    ChangeContract notice;
+    ChangeContract notice("https://default.example");
     notice.updateFromMap(parse(c.map));
     EXPECT_EQ(notice.showChangeDialogInOrderSystem, c.shown);
     EXPECT_EQ(notice.changeDialogContentApp, c.content);
-    EXPECT_EQ(notice.changeDialogContentAppLink, kDefaultChangeContractLink);
+    EXPECT_EQ(notice.changeDialogContentAppLink, "https://default.example");
     EXPECT_EQ(notice.changeDialogContentAppLinkName, "Zur Webseite");
   }
-  ChangeContract notice;
+  ChangeContract notice("https://default.example");
+  EXPECT_EQ(notice.changeDialogContentAppLink, "https://default.example");
   EXPECT_THROW(notice.updateFromMap(parse(R"({"changed":false,"denied":"no"})")), TypeError);
   EXPECT_THROW(notice.updateFromMap(parse(R"({"showChangeDialogInOrderSystem":1})")), TypeError);
   notice.changeDialogContentApp = "old";
@@ -189,6 +190,9 @@ TEST(VCardRecordTest, MalformedListsAndPartsFail) {
 TEST(VCardRecordTest, DateOfBirthWithOffsetIsUtc) {
   auto part = VCardDateOfBirth::fromJson(parse(R"({"date":"2015-04-02T10:00:00+02:00"})"));
   EXPECT_EQ(part.toJson().dump(), R"({"date":"2015-04-02T08:00:00.000Z"})");
+  // Written back with milliseconds, also when microseconds were read.
+  auto fine = VCardDateOfBirth::fromJson(parse(R"({"date":"2015-04-02T10:00:00.123456Z"})"));
+  EXPECT_EQ(fine.toJson().dump(), R"({"date":"2015-04-02T10:00:00.123Z"})");
 }
 
 TEST(RegistrationRecordTest, WritesWhatIsSetInDeclarationOrder) {

@@ -77,8 +77,11 @@ TEST(Iso8601Test, LenientReadingAndWriting) {
       {"20150402", "2015-04-02T00:00:00.000"},
       {"2015-04-02 10:05", "2015-04-02T10:05:00.000"},
       {"2015-04-02T10:05:07.5", "2015-04-02T10:05:07.500"},
-      {"2015-04-02T10:05:07.123456", "2015-04-02T10:05:07.123456"},
-      {"2015-04-02T10:05:07.1234567", "2015-04-02T10:05:07.123456"},
+      // Written with milliseconds, whatever was read.
+      {"2015-04-02T10:05:07.123456", "2015-04-02T10:05:07.123"},
+      {"2015-04-02T10:05:07.1234567", "2015-04-02T10:05:07.123"},
+      {"2015-04-02T10:05:07.000999", "2015-04-02T10:05:07.000"},
+      {"2015-04-02T10:05:07.999999Z", "2015-04-02T10:05:07.999Z"},
       {"2015-04-02T10:05:07Z", "2015-04-02T10:05:07.000Z"},
       {"2015-04-02T10:05:07+02:00", "2015-04-02T08:05:07.000Z"},
       {"2015-04-02T10:05:07-0130", "2015-04-02T11:35:07.000Z"},
@@ -103,6 +106,17 @@ TEST(Iso8601Test, LenientReadingAndWriting) {
       EXPECT_EQ(toIso8601String(*parsed), c.written);
     }
   }
+}
+
+// The records' text has milliseconds; the zoned wire form keeps microseconds where there are any.
+TEST(Iso8601Test, RecordsWriteMillisecondsTheWireFormKeepsMicroseconds) {
+  auto parsed = tryParseIso8601("2026-03-02T10:00:00.123456", berlinZone());
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(toIso8601String(*parsed), "2026-03-02T10:00:00.123");
+  EXPECT_EQ(toIso8601StringWithOffset(*parsed), "2026-03-02T10:00:00.123456+0100");
+  auto whole = tryParseIso8601("2026-03-02T10:00:00.045", berlinZone());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(toIso8601StringWithOffset(*whole), "2026-03-02T10:00:00.045+0100");
 }
 
 TEST(Iso8601Test, LocalTextIsWallTimeOfTheGivenZone) {

@@ -57,9 +57,46 @@ TEST(TenantConfig, EveryTenantIsCompleteAndFictional) {
       }
     }
     ASSERT_TRUE(c.branding.headerLogo.has_value());
-    EXPECT_EQ(c.branding.logoDarkOrDefault(), c.branding.logo);
   }
   EXPECT_EQ(TenantConfig::of(static_cast<Tenant>(5)).key, "vik");
+}
+
+// Which login pictures each tenant has: the paths are configuration, their presence and the
+// background's placement are not.
+TEST(TenantConfig, BrandingHoldsEachTenantsLoginPictures) {
+  struct Case {
+    Tenant tenant;
+    bool loginBackgroundMobile;
+    BackgroundAlignment alignment;
+    bool logoDark;
+    bool loginLogo;
+    bool loginLogoDark;
+  };
+  const Case cases[] = {
+      {Tenant::orv, false, BackgroundAlignment::topCenter, false, true, false},
+      {Tenant::plattora, false, BackgroundAlignment::topCenter, true, true, true},
+      {Tenant::vik, true, BackgroundAlignment::centerRight, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const BrandingAssets& b = TenantConfig::of(c.tenant).branding;
+    SCOPED_TRACE(tenantName(c.tenant));
+    EXPECT_TRUE(b.loginBackground.has_value());
+    EXPECT_EQ(b.loginBackgroundMobile.has_value(), c.loginBackgroundMobile);
+    EXPECT_EQ(b.loginBackgroundAlignment, c.alignment);
+    EXPECT_TRUE(b.logo.has_value());
+    EXPECT_EQ(b.logoDark.has_value(), c.logoDark);
+    EXPECT_EQ(b.loginLogo.has_value(), c.loginLogo);
+    EXPECT_EQ(b.loginLogoDark.has_value(), c.loginLogoDark);
+    // Absent dark pictures stand for the light ones.
+    EXPECT_EQ(b.logoDarkOrDefault(), c.logoDark ? b.logoDark : b.logo);
+    EXPECT_EQ(b.loginLogoDarkOrDefault(), c.loginLogoDark ? b.loginLogoDark : b.loginLogo);
+    EXPECT_EQ(b.loginBackgroundMobileOrDefault(),
+              c.loginBackgroundMobile ? b.loginBackgroundMobile : b.loginBackground);
+  }
+  // The dark pictures are pictures of their own, not the light ones again.
+  const BrandingAssets& plattora = TenantConfig::of(Tenant::plattora).branding;
+  EXPECT_NE(plattora.logoDark, plattora.logo);
+  EXPECT_NE(plattora.loginLogoDark, plattora.loginLogo);
 }
 
 // The desktop entry and the software centre show the build's tenant under the names the program

@@ -10,15 +10,19 @@ namespace mensalo::http {
 
 namespace {
 
+// The run's one HTTP client; it lives as long as the process.
+SoupSession* sharedSession() {
+  static SoupSession* session = soup_session_new();
+  return session;
+}
+
 struct Request {
   Promise<Response> promise;
-  SoupSession* session = nullptr;
   GCancellable* cancellable = nullptr;
   Timer timeout;
 
   ~Request() {
     if (cancellable != nullptr) g_object_unref(cancellable);
-    if (session != nullptr) g_object_unref(session);
   }
   void finish(Response response) {
     timeout.cancel();
@@ -85,6 +89,15 @@ void done(GObject* source, GAsyncResult* result, gpointer data) {
       r.kind = Response::Kind::answered;
       SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
       r.status = message != nullptr ? static_cast<int>(soup_message_get_status(message)) : 0;
+      if (message != nullptr) {
+        GHashTable* params = nullptr;
+        soup_message_headers_get_content_type(soup_message_get_response_headers(message), &params);
+        if (params != nullptr) {
+          if (auto* charset = static_cast<const char*>(g_hash_table_lookup(params, "charset")))
+            r.charset = charset;
+          g_hash_table_destroy(params);
+        }
+      }
       gsize size = 0;
       auto* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
       r.body.assign(bytes == nullptr ? "" : bytes, size);
@@ -106,7 +119,6 @@ Future<Response> get(const std::string& url, int timeoutMs) {
     r.error = "invalid address";
     return Future<Response>::ready(std::move(r));
   }
-  request->session = soup_session_new();
   request->cancellable = g_cancellable_new();
   std::weak_ptr<Request> weak = request;
   request->timeout.start(timeoutMs, [weak]() {
@@ -120,11 +132,45 @@ Future<Response> get(const std::string& url, int timeoutMs) {
     g_cancellable_cancel(r->cancellable);
   });
   auto future = request->promise.future();
-  soup_session_send_and_read_async(request->session, message, G_PRIORITY_DEFAULT,
+  soup_session_send_and_read_async(sharedSession(), message, G_PRIORITY_DEFAULT,
                                    request->cancellable, done,
                                    new std::shared_ptr<Request>(request));
   g_object_unref(message);
   return future;
+}
+
+std::optional<std::string> bodyText(const Response& response) {
+  const std::string& bytes = response.body;
+  GIConv converter = response.charset
+                         ? g_iconv_open("UTF-8", response.charset->c_str())
+                         : reinterpret_cast<GIConv>(-1);
+  // A charset unknown here is read as none.
+  if (converter != reinterpret_cast<GIConv>(-1)) {
+    gsize written = 0;
+    GError* error = nullptr;
+    gchar* text = g_convert_with_iconv(bytes.data(), static_cast<gssize>(bytes.size()), converter,
+                                       nullptr, &written, &error);
+    g_iconv_close(converter);
+    if (text == nullptr) {
+      g_clear_error(&error);
+      return std::nullopt;
+    }
+    std::string out(text, written);
+    g_free(text);
+    return out;
+  }
+  // Latin-1 gives every byte the character of the same number.
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
 }
 
 }  // namespace mensalo::http

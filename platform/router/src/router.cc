@@ -19,14 +19,6 @@ Router*& defaultRouter() {
   return router;
 }
 
-std::string normalizedPath(const std::string& path) {
-  std::string p = path.empty() ? "/" : path;
-  if (p.front() != '/') p.insert(p.begin(), '/');
-  while (p.size() > 1 && p.back() == '/')
-    p.pop_back();
-  return p;
-}
-
 std::vector<std::string> segments(const std::string& path) {
   std::vector<std::string> out;
   std::size_t start = 1;
@@ -61,6 +53,15 @@ void detach(Gtk::Widget& widget) {
 }
 
 }  // namespace
+
+std::string normalizedPath(const std::string& path) {
+  // The routes compare segments: empty ones (a trailing "/", a doubled "/") count for nothing.
+  std::string p;
+  const std::string rooted = path.empty() || path.front() != '/' ? "/" + path : path;
+  for (const std::string& segment : segments(rooted))
+    p += "/" + segment;
+  return p.empty() ? "/" : p;
+}
 
 std::optional<std::string> LocationState::pathParameter(const std::string& name) const {
   auto it = pathParameters.find(name);

@@ -9,7 +9,10 @@
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <iterator>
+#include <vector>
 
 #include "html_container.h"
 
@@ -30,6 +33,135 @@ std::string wrap(const std::string& html, const std::string& css) {
   return "<style>" + safeCss + "</style>" + html;
 }
 
+// A text's parser makes a copy of every open formatting element (b, i, a, font, ...) for each
+// piece of text and each tag that follows a block that closed them: a few kilobytes of distinct
+// unclosed formatting tags and paragraphs make millions of elements, which take the main thread
+// for seconds or minutes. This bounds that work from above before the parser sees the text, as
+// the standard parser keeps its list of open formatting elements: an end tag takes the last one
+// of its name off, a fourth one of the same name and attributes pushes the earliest out, a table
+// cell, caption or object starts afresh and takes its own ones off when it closes.
+constexpr std::size_t kMaxFormattingCopies = 100000;
+
+bool isFormatting(const std::string& name) {
+  static const char* const kNames[] = {"a",    "b", "big",   "code",   "em",     "font", "i",
+                                       "nobr", "s", "small", "strike", "strong", "tt",   "u"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+bool isMarker(const std::string& name) {
+  return name == "td" || name == "th" || name == "caption" || name == "marquee" ||
+         name == "object" || name == "applet" || name == "template";
+}
+
+bool isRawText(const std::string& name) {
+  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
+         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes" ||
+         name == "noscript" || name == "plaintext";
+}
+
+bool formattingCopiesWithin(const std::string& html, std::size_t limit) {
+  struct Entry {
+    std::string name;  // empty: a marker
+    std::string attributes;
+  };
+  std::vector<Entry> open;
+  std::size_t copies = 0;
+  const std::size_t n = html.size();
+  auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    if (html[i] != '<') {
+      // A piece of text.
+      i = html.find('<', i);
+      if (i == std::string::npos) i = n;
+      copies += open.size();
+    } else if (html.compare(i, 4, "<!--") == 0) {
+      const std::size_t end = html.find("-->", i + 4);
+      i = end == std::string::npos ? n : end + 3;
+    } else if (i + 1 < n && (html[i + 1] == '!' || html[i + 1] == '?')) {
+      const std::size_t end = html.find('>', i);
+      i = end == std::string::npos ? n : end + 1;
+    } else {
+      const bool closing = i + 1 < n && html[i + 1] == '/';
+      std::size_t at = i + (closing ? 2 : 1);
+      if (at >= n || !std::isalpha(static_cast<unsigned char>(html[at]))) {
+        // A "<" that starts no tag is text.
+        ++i;
+        copies += open.size();
+        continue;
+      }
+      std::string name;
+      while (at < n && !std::isspace(static_cast<unsigned char>(html[at])) && html[at] != '>' &&
+             html[at] != '/')
+        name.push_back(lower(html[at++]));
+      // The attributes up to the tag's end, quoted values kept whole.
+      const std::size_t attributesFrom = at;
+      char quote = 0;
+      while (at < n && (quote != 0 || html[at] != '>')) {
+        if (quote != 0) {
+          if (html[at] == quote) quote = 0;
+        } else if (html[at] == '"' || html[at] == '\'') {
+          quote = html[at];
+        }
+        ++at;
+      }
+      const std::string attributes = html.substr(attributesFrom, at - attributesFrom);
+      i = at < n ? at + 1 : n;
+      copies += open.size();
+      if (closing) {
+        if (isMarker(name)) {
+          while (!open.empty() && !open.back().name.empty())
+            open.pop_back();
+          if (!open.empty()) open.pop_back();
+        } else if (isFormatting(name)) {
+          for (auto it = open.rbegin(); it != open.rend() && !it->name.empty(); ++it) {
+            if (it->name == name) {
+              open.erase(std::next(it).base());
+              break;
+            }
+          }
+        }
+      } else if (isMarker(name)) {
+        open.push_back(Entry{});
+      } else if (isFormatting(name)) {
+        // At most three alike since the last marker.
+        std::size_t alike = 0;
+        auto earliest = open.end();
+        for (auto it = open.end(); it != open.begin();) {
+          --it;
+          if (it->name.empty()) break;
+          if (it->name == name && it->attributes == attributes) {
+            ++alike;
+            earliest = it;
+          }
+        }
+        if (alike >= 3) open.erase(earliest);
+        open.push_back(Entry{name, attributes});
+      } else if (isRawText(name)) {
+        // Its content is text up to its own end tag.
+        std::size_t end = i;
+        while (true) {
+          end = html.find("</", end);
+          if (end == std::string::npos) break;
+          std::size_t k = 0;
+          while (k < name.size() && end + 2 + k < n && lower(html[end + 2 + k]) == name[k])
+            ++k;
+          if (k == name.size()) break;
+          end += 2;
+        }
+        i = end == std::string::npos ? n : end;
+        copies += open.size();
+      }
+    }
+    if (copies > limit) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HtmlRenderer::HtmlRenderer() : container_(std::make_unique<HtmlContainer>()) {}
@@ -44,6 +176,10 @@ void HtmlRenderer::setContent(const std::string& html, const std::string& css) {
   collected_ = false;
   width_ = -1;
   height_ = 0;
+  if (!formattingCopiesWithin(html, kMaxFormattingCopies)) {
+    g_warning("html: a text whose formatting tags would be copied too often is not shown");
+    return;
+  }
   std::string text = wrap(html, css);
   document_ =
       litehtml::document::createFromUTF8(text.c_str(), container_.get(), &container_->context());

@@ -11,12 +11,14 @@ const TenantConfig& plattoraTenantConfig() {
     c.title = "Plattora";
     c.appName = "Plattora Schulessen";
     c.branding.loginBackground = "images/plattora/login_background.png";
-    c.branding.loginBackgroundAlignment = BackgroundAlignment::centerRight;
+    c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
     c.branding.dashboardFoodInfoImage = "images/plattora/dashboard_food_info.png";
     c.branding.legalHeaderImage = "images/plattora/legal_header.png";
     c.branding.registrationHeaderImage = "images/plattora/registration_header.png";
     c.branding.logo = "images/plattora/logo.svg";
+    c.branding.logoDark = "images/plattora/logo_white.svg";
     c.branding.loginLogo = "images/plattora/login_logo.png";
+    c.branding.loginLogoDark = "images/plattora/login_logo_dark.png";
     c.branding.headerLogo = "images/plattora/header_logo.svg";
 
     c.company.name = "Plattora Schulcatering GmbH";

@@ -17,7 +17,6 @@ const TenantConfig& vikTenantConfig() {
     c.branding.legalHeaderImage = "images/vik/legal_header.png";
     c.branding.registrationHeaderImage = "images/vik/registration_header.png";
     c.branding.logo = "images/vik/logo.svg";
-    c.branding.loginLogo = "images/vik/login_logo.png";
     c.branding.headerLogo = "images/vik/header_logo.svg";
 
     c.company.name = "Verein für Kinderverpflegung e. V.";

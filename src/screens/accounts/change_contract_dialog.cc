@@ -3,6 +3,7 @@
 #include "src/screens/screen_services.h"
 
 #include "mensalo/ui/html_view.h"
+#include "src/config/tenant_config.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -36,7 +37,8 @@ std::optional<std::string> ChangeContractDialog::linkTarget(const std::string& h
 
 Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
   AuthenticationService* service = &authenticationServiceOf(context);
-  const ChangeContract notice = service->changeContract.value_or(ChangeContract{});
+  const ChangeContract notice =
+      service->changeContract.value_or(ChangeContract(TenantConfig::changeContractLink()));
   auto l10n = AppLocalizations::of(context);
 
   auto* html = Gtk::make_managed<ui::HtmlView>();

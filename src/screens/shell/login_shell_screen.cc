@@ -2,9 +2,11 @@
 
 #include <glibmm/ustring.h>
 #include <gtkmm/button.h>
+#include <gtkmm/container.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "mensalo/ui/icon_glyph.h"
@@ -40,6 +42,85 @@ bool signedIn(const std::shared_ptr<User>& user) {
   return user && user->authenticationStatus &&
          user->authenticationStatus->loginState == LoginState::loggedIn;
 }
+
+// The account switcher's name and, where its line is 28 wide or more, the expand icon after it.
+// The icon is laid out or left out by the width given, which asks for no new layout.
+class NameLine : public Gtk::Container {
+ public:
+  static constexpr int kIconFrom = 28;
+  static constexpr int kSpacing = 2;
+
+  NameLine(Gtk::Widget& name, Gtk::Widget& icon) : name_(&name), icon_(&icon) {
+    set_has_window(false);
+    set_name("account_switcher_name_line");
+    name_->set_parent(*this);
+    icon_->set_parent(*this);
+  }
+  ~NameLine() override {
+    for (Gtk::Widget* child : {name_, icon_})
+      if (child != nullptr) child->unparent();
+  }
+
+ protected:
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    for (Gtk::Widget* child : {name_, icon_})
+      if (child != nullptr) callback(child->gobj(), data);
+  }
+  void on_remove(Gtk::Widget* child) override {
+    if (child == nullptr || (child != name_ && child != icon_)) return;
+    (child == name_ ? name_ : icon_) = nullptr;
+    child->unparent();
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (name_ != nullptr) name_->get_preferred_width(minimum, natural);
+    if (icon_ != nullptr) {
+      int m = 0, n = 0;
+      icon_->get_preferred_width(m, n);
+      natural += kSpacing + n;
+    }
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    for (const Gtk::Widget* child : {name_, icon_}) {
+      if (child == nullptr) continue;
+      int m = 0, n = 0;
+      child->get_preferred_height(m, n);
+      minimum = std::max(minimum, m);
+      natural = std::max(natural, n);
+    }
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    if (name_ == nullptr || icon_ == nullptr) return;
+    const int width = allocation.get_width();
+    const bool withIcon = width >= kIconFrom;
+    icon_->set_child_visible(withIcon);
+    int m = 0, iconWidth = 0, nameNatural = 0;
+    icon_->get_preferred_width(m, iconWidth);
+    name_->get_preferred_width(m, nameNatural);
+    if (!withIcon) iconWidth = 0;
+    const int iconRoom = withIcon ? iconWidth + kSpacing : 0;
+    const int nameWidth = std::min(std::max(0, width - iconRoom), nameNatural);
+    // The pair keeps together: centred in the narrow bar, at the start in the wide one.
+    const double align = name_->get_halign() == Gtk::ALIGN_CENTER ? 0.5 : 0.0;
+    const int x = allocation.get_x() + static_cast<int>((width - nameWidth - iconRoom) * align);
+    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+    Gtk::Allocation nameBox(rtl ? x + iconRoom : x, allocation.get_y(), nameWidth,
+                            allocation.get_height());
+    name_->size_allocate(nameBox);
+    if (withIcon) {
+      Gtk::Allocation iconBox(rtl ? x : x + nameWidth + kSpacing, allocation.get_y(), iconWidth,
+                              allocation.get_height());
+      icon_->size_allocate(iconBox);
+    }
+  }
+
+ private:
+  Gtk::Widget* name_;
+  Gtk::Widget* icon_;
+};
 
 std::string textCss(const Theme& theme, int size, Color color) {
   return "font-family: \"" + theme.fontFamily + "\"; font-size: " + std::to_string(size) +
@@ -277,7 +358,6 @@ void LoginShellScreen::rebuildAccountSwitcher() {
     captionText.pop_back();
   auto* caption = Gtk::make_managed<Gtk::Label>(captionText);
   caption->set_name("account_switcher_caption");
-  auto* nameRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
   auto* name = Gtk::make_managed<Gtk::Label>(accountName(currentUser()));
   name->set_name("account_switcher_name");
   for (auto [label, size] : {std::pair{caption, 12}, std::pair{name, 16}}) {
@@ -286,11 +366,11 @@ void LoginShellScreen::rebuildAccountSwitcher() {
     label->set_xalign(wide_ ? 0.0f : 0.5f);
     setWidgetCss(*label, textCss(theme, size, foreground));
   }
-  nameRow->pack_start(*name, false, true);
   auto* expand = Gtk::make_managed<ui::IconGlyph>(kExpandIcon, 20);
+  expand->set_name("account_switcher_expand");
   expand->setColor(toRgba(foreground));
-  nameRow->pack_start(*expand, false, false);
-  nameRow->set_halign(wide_ ? Gtk::ALIGN_START : Gtk::ALIGN_CENTER);
+  name->set_halign(wide_ ? Gtk::ALIGN_START : Gtk::ALIGN_CENTER);
+  auto* nameRow = Gtk::make_managed<NameLine>(*name, *expand);
   column->pack_start(*caption, false, false);
   column->pack_start(*nameRow, false, false);
   button->add(*column);

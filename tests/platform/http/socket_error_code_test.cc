@@ -36,5 +36,35 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"tls", G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TextCase {
+  const char* name;
+  std::optional<std::string> charset;
+  std::string body;
+  std::optional<std::string> text;
+};
+
+class BodyText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(BodyText, ReadsTheDeclaredCharset) {
+  const TextCase& c = GetParam();
+  Response response;
+  response.kind = Response::Kind::answered;
+  response.status = 200;
+  response.charset = c.charset;
+  response.body = c.body;
+  EXPECT_EQ(bodyText(response), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, BodyText,
+    ::testing::Values(TextCase{"none_is_latin1", std::nullopt, "Gr\xFC\xDF\x80", "Grü\u00DF\u0080"},
+                      TextCase{"windows_1252", "windows-1252", "\x80\x84\x93", "€„“"},
+                      TextCase{"named_latin1", "ISO-8859-1", "\xE9", "é"},
+                      TextCase{"utf8", "UTF-8", "\xC3\xA9", "é"},
+                      TextCase{"utf8_that_is_none", "utf-8", "\xE9t\xE9", std::nullopt},
+                      TextCase{"unknown_is_latin1", "x-no-such-charset", "\xE9", "é"},
+                      TextCase{"empty", "utf-8", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace mensalo::http

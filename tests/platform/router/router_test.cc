@@ -52,6 +52,23 @@ RouterConfig config(RouteRedirect redirect = {}) {
   return c;
 }
 
+// The form in which paths are matched, which redirects read too.
+TEST(NormalizedPathTest, DropsEmptySegments) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "/"},
+      {"/", "/"},
+      {"//", "/"},
+      {"/login", "/login"},
+      {"/login/", "/login"},
+      {"/login//", "/login"},
+      {"//login/x", "/login/x"},
+      {"/a//b/", "/a/b"},
+      {"a/b", "/a/b"},
+  };
+  for (const auto& [path, normalized] : cases)
+    EXPECT_EQ(normalizedPath(path), normalized) << path;
+}
+
 class RouterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { WidgetTester::initGtk(); }

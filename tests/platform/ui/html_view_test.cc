@@ -10,6 +10,7 @@
 
 #include "mensalo/ui/html_view.h"
 #include "tests/support/picture_check.h"
+#include "tests/support/warning_capture.h"
 #include "tests/support/widget_tester.h"
 
 namespace mensalo::ui {
@@ -34,6 +35,68 @@ TEST_F(HtmlViewTest, HeightOfKnownSnippet) {
   EXPECT_EQ(renderer.layout(400), 60);
   renderer.setContent("<div style=\"height:123px\"></div>", kCss);
   EXPECT_EQ(renderer.layout(400), 123);
+}
+
+// Distinct formatting tags left open before many paragraphs: the parser would copy each of them
+// into every paragraph.
+std::string openFormattingBeforeParagraphs(int tags, int paragraphs) {
+  std::string html = "<p>";
+  for (int i = 0; i < tags; ++i)
+    html += "<b x" + std::to_string(i) + ">";
+  for (int i = 0; i < paragraphs; ++i)
+    html += "<p>a";
+  return html;
+}
+
+TEST_F(HtmlViewTest, TextsWhoseFormattingWouldBeCopiedBeyondBoundShowNothingAndSaySo) {
+  struct Case {
+    const char* name;
+    std::string html;
+    bool shown;
+  } cases[] = {
+      {"a thousand open tags before a thousand paragraphs",
+       openFormattingBeforeParagraphs(1000, 1000), false},
+      {"a few open tags before many paragraphs", openFormattingBeforeParagraphs(5, 400), true},
+      // Counted as the parser keeps them, each of the following stays far below the bound, while
+      // a count of every tag ever opened would pass it.
+      // Alike tags are kept three times at most, however many are left open.
+      {"one tag left open again and again",
+       [] {
+         std::string html;
+         for (int i = 0; i < 300; ++i)
+           html += "<b>bold<p>text";
+         return html;
+       }(),
+       true},
+      // Closed tags and closed cells leave nothing to copy.
+      {"closed tags",
+       [] {
+         std::string html;
+         for (int i = 0; i < 300; ++i)
+           html += "<p><b x" + std::to_string(i) + ">bold</b> and <i>italic</i></p>";
+         return html;
+       }(),
+       true},
+      {"tags left open in closed cells",
+       [] {
+         std::string html = "<table><tr>";
+         for (int i = 0; i < 300; ++i)
+           html += "<td><font color=\"#" + std::to_string(100000 + i) + "\">x</td>";
+         return html + "</tr></table>";
+       }(),
+       true},
+      // What a style element holds is no tag.
+      {"tags inside a style element",
+       "<style>" + openFormattingBeforeParagraphs(1000, 1000) + "</style><p>shown</p>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WarningCapture capture;
+    HtmlRenderer renderer;
+    renderer.setContent(c.html, kCss);
+    EXPECT_EQ(renderer.layout(400) > 0, c.shown);
+    EXPECT_EQ(capture.warnings().empty(), c.shown);
+  }
 }
 
 TEST_F(HtmlViewTest, NarrowerWidthWrapsIntoMoreLines) {

@@ -108,6 +108,65 @@ TEST(PictureDecoder, OnlyTheBackendsFormatsWithinTheLimitsAreDecodedFromOutside)
   }
 }
 
+// Levels of ten <use> elements each drawing the level below: ten to the levels rectangles.
+std::string useLevels(int levels) {
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"16\" height=\"16\"><defs><rect id=\"a0\" width=\"1\" height=\"1\"/>";
+  for (int i = 1; i <= levels; ++i) {
+    svg += "<g id=\"a" + std::to_string(i) + "\">";
+    for (int k = 0; k < 10; ++k)
+      svg += "<use xlink:href=\"#a" + std::to_string(i - 1) + "\"/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use href=\"#a" + std::to_string(levels) + "\"/></svg>";
+}
+
+TEST(PictureDecoder, SvgFromOutsideMayDrawOnlySoManyElementsThroughItsReferences) {
+  std::string plain = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">";
+  for (int i = 0; i < 21000; ++i)
+    plain += "<rect x=\"" + std::to_string(i % 64) + "\" width=\"1\" height=\"1\"/>";
+  plain += "</svg>";
+  const std::string entities =
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"<rect width='1' height='1'/>\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+      "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">&f;&f;&f;</svg>";
+  const std::string namespaceEntity =
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">]>"
+      "<svg xmlns=\"&ns_svg;\" width=\"16\" height=\"16\"><rect width=\"16\" "
+      "height=\"16\"/></svg>";
+  const std::string external =
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><text>&x;</text>"
+      "</svg>";
+  const std::string filters =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><defs>"
+      "<linearGradient id=\"g\"><stop offset=\"0\"/></linearGradient></defs>"
+      "<rect width=\"16\" height=\"16\" style=\"fill: url( '#g' )\"/></svg>";
+  struct SvgCase {
+    const char* name;
+    std::string svg;
+    bool decoded;
+  } cases[] = {
+      {"a few uses", useLevels(2), true},  // 100 rectangles through 20 uses
+      {"six levels of uses", useLevels(6), false},
+      {"eight levels of uses", useLevels(8), false},
+      {"many plain elements", plain, true},
+      {"nested entities", entities, false},
+      {"a namespace entity", namespaceEntity, true},
+      {"an external entity", external, false},
+      {"a gradient by url()", filters, true},
+  };
+  for (const SvgCase& c : cases) {
+    const Bytes bytes = ofText(c.svg);
+    GdkPixbuf* picture = decodePicture(bytes.data(), bytes.size(), PictureSource::outside, 16, 16);
+    EXPECT_EQ(picture != nullptr, c.decoded) << c.name;
+    if (picture != nullptr) g_object_unref(picture);
+  }
+}
+
 TEST(PictureDecoder, ADecodeSizeScalesDownToCoverItAndNeverUp) {
   const Bytes png = saved(640, 360, "png");
   struct Size {

@@ -5,6 +5,7 @@
 #include <atk/atk.h>
 
 #include "mensalo/embedding/channel_names.h"
+#include "src/config/tenant_config.h"
 #include "src/models/change_contract.h"
 #include "src/screens/accounts/card_button_change_client_group.h"
 #include "src/screens/accounts/card_button_change_password.h"
@@ -278,7 +279,7 @@ TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
 TEST_F(AccountDialogsTest, ContractDialogOpensOnceAndItsLinksPassThePolicy) {
   test::FakeChannels launcher;
   launcher.onSuccess(embedding::channels::kUrlLauncher, "launch", true);
-  ChangeContract notice;
+  ChangeContract notice(TenantConfig::changeContractLink());
   notice.showChangeDialogInOrderSystem = true;
   notice.changeDialogContentApp = "<p>Ab August gelten neue Preise.</p><p>Mehr dazu im Portal.</p>";
   notice.changeDialogContentAppLink = " https://portal.example.org/vertrag ";

@@ -3,6 +3,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "src/config/tenant_config.h"
 #include "src/extensions/date_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/client.h"
@@ -369,7 +370,7 @@ TEST_F(HomeTest, FirstLoadKeepsTheCacheLaterSignInsClearIt) {
 }
 
 TEST_F(HomeTest, ContractNoticeOpensOnceAndNotOnResizeOrSettings) {
-  ChangeContract notice;
+  ChangeContract notice(TenantConfig::changeContractLink());
   notice.showChangeDialogInOrderSystem = true;
   service.changeContract = notice;
   open();

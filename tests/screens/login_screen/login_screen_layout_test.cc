@@ -330,5 +330,52 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The tenants' own configurations, as the layouts ask for their logos: orv its raster login logo
+// everywhere, plattora its logo and its white logo in dark mode, vik its logo, recoloured in dark
+// mode.
+TEST(LoginLogoChoicesOfTheTenants, FollowTheirConfiguration) {
+  const BrandingAssets& orv = TenantConfig::of(Tenant::orv).branding;
+  const BrandingAssets& plattora = TenantConfig::of(Tenant::plattora).branding;
+  const BrandingAssets& vik = TenantConfig::of(Tenant::vik).branding;
+  struct Case {
+    const char* name;
+    Tenant tenant;
+    bool dark;
+    bool vectorOnly;
+    bool lightBacking;
+    LoginLogoChoice expected;
+  };
+  const Case cases[] = {
+      // The wide layout's logo slot (orv) and the narrow hero's strip.
+      {"orv light", Tenant::orv, false, false, false, {orv.loginLogo, std::nullopt, false, false}},
+      {"orv dark", Tenant::orv, true, false, false, {orv.loginLogo, std::nullopt, false, false}},
+      // The partner layouts ask for the vector logo alone.
+      {"plattora light",
+       Tenant::plattora,
+       false,
+       true,
+       false,
+       {std::nullopt, plattora.logo, false, false}},
+      {"plattora dark",
+       Tenant::plattora,
+       true,
+       true,
+       false,
+       {std::nullopt, plattora.logoDark, false, false}},
+      {"vik wide light", Tenant::vik, false, true, false, {std::nullopt, vik.logo, false, false}},
+      {"vik wide dark", Tenant::vik, true, true, false, {std::nullopt, vik.logo, true, false}},
+      // The narrow layout's logo of vik asks for a raster logo on a light backing: it has none,
+      // so the vector logo is recoloured and not laid on white.
+      {"vik narrow light", Tenant::vik, false, false, true, {std::nullopt, vik.logo, false, false}},
+      {"vik narrow dark", Tenant::vik, true, false, true, {std::nullopt, vik.logo, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoginLogo::choose(TenantConfig::of(c.tenant).branding, c.tenant, c.dark, c.vectorOnly,
+                                c.lightBacking),
+              c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace mensalo::testing

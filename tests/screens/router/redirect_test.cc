@@ -88,6 +88,21 @@ TEST(RedirectTest, SendsEachLocationToTheAreaOfItsStateAndRole) {
       RedirectCase{kIn, "/login/news", "administrator", kStay},
       RedirectCase{kIn, "/login/news", std::nullopt, kStay},
       RedirectCase{kIn, "/login/invoicing/42", std::string(), kStay},
+      // Paths are read as the routes find them: a trailing or doubled "/" names the same page.
+      RedirectCase{kIn, "/login/", kUser, "/"},
+      RedirectCase{kIn, "/login//", kUser, "/"},
+      RedirectCase{kIn, "/login/?tab=1", kUser, "/"},
+      RedirectCase{kNoStatus, "/login/", std::nullopt, kStay},
+      RedirectCase{kOut, "/login/", kUser, kStay},
+      RedirectCase{kNoStatus, "//", std::nullopt, "/login"},
+      RedirectCase{kNoStatus, "/login//calendar", std::nullopt, "/login"},
+      RedirectCase{kIn, "/login//news", "admin", "/"},
+      RedirectCase{kIn, "/login/news/", "admin", "/"},
+      RedirectCase{kIn, "/logout/help/", kUser, "/login/help"},
+      RedirectCase{kIn, "/logout//settings/language", kUser, "/login/settings/language"},
+      RedirectCase{kIn, "/logout/", kUser, kStay},
+      RedirectCase{kIn, "/logout/profiles/", kUser, "/"},
+      RedirectCase{kIn, "/calendar/", kUser, kStay},
   };
   for (const RedirectCase& c : cases) {
     std::optional<AuthenticationStatus> status;
@@ -130,6 +145,8 @@ TEST(LogoutLocationTest, TwinKeepsQueryAndFragmentAndOnlyExistsForSignedOutPages
       {"/logout", std::nullopt},
       {"/logoutx/help", std::nullopt},
       {"/login/help", std::nullopt},
+      {"/logout/help/?x=1", "/login/help?x=1"},
+      {"/logout/", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RouterService::authenticatedLocationForLogoutUri(Uri::parse(c.location)), c.twin)

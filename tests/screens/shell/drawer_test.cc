@@ -2,6 +2,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include "src/config/tenant_config.h"
 #include "src/screens/shell/drawer_label.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 #include "tests/screens/shell/shell_fixture.h"
@@ -34,7 +35,7 @@ std::vector<std::string> labels(const std::vector<Gtk::Button*>& buttons) {
 class DrawerTest : public ShellFixture {
  public:
   void contractNotice(bool show) {
-    ChangeContract notice;
+    ChangeContract notice(TenantConfig::changeContractLink());
     notice.showChangeDialogInOrderSystem = show;
     notice.changeDialogContentApp = "<p>Neuer Vertrag</p>";
     service.changeContract = notice;

@@ -107,6 +107,31 @@ TEST_F(ShellFixture, TheNarrowTitleIsCentredOnTheBar) {
   EXPECT_NEAR(t.x + t.width / 2.0, b.x + b.width / 2.0, 1.0);
 }
 
+TEST_F(ShellFixture, TheExpandIconFollowsTheNameOnlyOnALineOf28OrMore) {
+  current(kCustomer);
+  resize(1280);
+  go("/");
+  GtkWidget* line = find("account_switcher_name_line");
+  GtkWidget* name = find("account_switcher_name");
+  GtkWidget* icon = find("account_switcher_expand");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(icon, nullptr);
+  test::settle(line);
+  EXPECT_TRUE(test::WidgetTester::isShown(icon));
+  EXPECT_TRUE(gtk_widget_get_child_visible(icon));
+  auto n = test::boundsIn(name, root());
+  EXPECT_EQ(test::boundsIn(icon, root()).x, n.x + n.width + 2);
+  GtkAllocation given;
+  gtk_widget_get_allocation(line, &given);
+  for (int width : {27, 28, 12, 200}) {
+    GtkAllocation narrow = {given.x, given.y, width, given.height};
+    gtk_widget_size_allocate(line, &narrow);
+    EXPECT_EQ(gtk_widget_get_child_visible(icon), width >= 28) << width;
+    EXPECT_LE(gtk_widget_get_allocated_width(name), width) << width;
+  }
+}
+
 struct SignedOutLayoutCase {
   int width;
   bool drawerButton, sidePanel;

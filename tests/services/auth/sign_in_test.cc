@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/config/tenant_config.h"
 #include "tests/services/auth/auth_fixture.h"
 
 namespace mensalo {
@@ -93,6 +94,9 @@ TEST_F(SignInTest, CustomerSignInLoadsBootstrapDataAndEmitsOnBothStreams) {
   ASSERT_TRUE(service.changeContract);
   EXPECT_TRUE(service.changeContract->showChangeDialogInOrderSystem);
   EXPECT_EQ(service.changeContract->changeDialogContentAppLinkName, "Zur Webseite");
+  // A reply that names no link gives the first tenant's web site of the configuration.
+  EXPECT_EQ(service.changeContract->changeDialogContentAppLink,
+            TenantConfig::of(Tenant::orv).company.website);
   ASSERT_EQ(service.upgradeClientGroups.size(), 1u);
   EXPECT_EQ(settings->lastLoggedInUsername, kCustomer);
   ASSERT_EQ(settings->users.size(), 1u);

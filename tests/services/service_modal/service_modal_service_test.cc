@@ -9,6 +9,7 @@
 #include "src/config/tenant_config.h"
 #include "src/services/service_modal_service.h"
 #include "tests/platform/wamp/pump_until.h"
+#include "tests/support/warning_capture.h"
 
 namespace mensalo {
 namespace {
@@ -263,6 +264,38 @@ TEST(ServiceModalParse, DebugModeTakesOnlyDebugNoticesAndIgnoresDates) {
   EXPECT_EQ(parse(yaml, kJune)->html, "normal");
 }
 
+// Six levels of ten aliases: 275 bytes that name a million copies of one text.
+std::string aliasBomb() {
+  std::string yaml = "html: <p>x</p>\nvalidFrom: 2025-06-01\nvalidTo: 2025-06-30\n";
+  yaml += "a: &a [x,x,x,x,x,x,x,x,x,x]\n";
+  for (char level = 'b'; level <= 'f'; ++level) {
+    yaml += std::string(1, level) + ": &" + level + " [";
+    for (int i = 0; i < 10; ++i)
+      yaml += std::string(i == 0 ? "" : ",") + "*" + static_cast<char>(level - 1);
+    yaml += "]\n";
+  }
+  return yaml;
+}
+
+TEST(ServiceModalParse, AliasesThatExpandBeyondANoticeGiveNoneAndSaySo) {
+  test::WarningCapture capture;
+  EXPECT_FALSE(parse(aliasBomb(), kJune));
+  ASSERT_EQ(capture.warnings().size(), 1u);
+  EXPECT_NE(capture.warnings()[0].find("maintenance notice"), std::string::npos)
+      << capture.warnings()[0];
+}
+
+TEST(ServiceModalParse, AliasesWithinReasonStillWork) {
+  const std::string yaml =
+      "- html: first\n  platform: ios\n  validFrom: &from 2025-06-01\n  validTo: &to 2025-06-30\n"
+      "- html: second\n  validFrom: *from\n  validTo: *to\n";
+  test::WarningCapture capture;
+  auto notice = parse(yaml, kJune);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->html, "second");
+  EXPECT_TRUE(capture.warnings().empty());
+}
+
 // ---- fetching from a local web server ----
 
 class NoticeServer {
@@ -286,12 +319,17 @@ class NoticeServer {
   std::string contentType = "text/yaml";
   bool silent = false;
   std::vector<std::string> paths;
+  // The client's port of each request: the same port is the same connection.
+  std::vector<int> clientPorts;
 
  private:
   static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                      gpointer data) {
     auto* self = static_cast<NoticeServer*>(data);
     self->paths.push_back(path);
+    GSocketAddress* remote = soup_server_message_get_remote_address(msg);
+    self->clientPorts.push_back(
+        remote != nullptr ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(remote)) : -1);
     if (self->silent) {
       soup_server_message_pause(msg);
       return;
@@ -344,6 +382,27 @@ TEST_F(ServiceModalFetch, Latin1BodyIsReadAsLatin1) {
   auto notice = fetch(server.base());
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->html, "Grüße");
+}
+
+TEST_F(ServiceModalFetch, BodyIsReadByTheCharsetTheReplyDeclares) {
+  server.body = "html: \x80 \x84Gr\xFC\xDF\x93\nvalidFrom: 2025-06-01\nvalidTo: 2025-06-30\n";
+  server.contentType = "text/yaml; charset=windows-1252";
+  auto notice = fetch(server.base());
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->html, "€ „Grüß“");
+  // A declared charset the bytes do not fit is no text, so no notice.
+  server.contentType = "text/yaml; charset=utf-8";
+  EXPECT_FALSE(fetch(server.base()));
+}
+
+TEST_F(ServiceModalFetch, RetriesUseTheSameConnection) {
+  server.body = "html: x\nvalidFrom: 2025-06-01\nvalidTo: 2025-06-30\n";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(fetch(server.base()));
+  ASSERT_EQ(server.clientPorts.size(), 3u);
+  EXPECT_NE(server.clientPorts[0], -1);
+  EXPECT_EQ(server.clientPorts[1], server.clientPorts[0]);
+  EXPECT_EQ(server.clientPorts[2], server.clientPorts[0]);
 }
 
 TEST_F(ServiceModalFetch, NonOkStatusGivesNone) {

@@ -120,7 +120,7 @@ TEST(ImageCarousel, EntriesPerPageFollowTheWidth) {
   }
 }
 
-TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthFromTheFirstSlotOn) {
+TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthTheFirstInTheMiddle) {
   struct Case {
     int width, entries, perPage;
   } cases[] = {{799, 5, 1}, {800, 5, 3}, {1920, 10, 6}, {1920, 4, 4}};
@@ -133,8 +133,8 @@ TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthFromTheFirstSlotOn) {
     const double pageWidth = static_cast<double>(c.width) / c.perPage;
     auto first = test::boundsIn(pages[0], carousel.widget());
     EXPECT_NEAR(first.width, pageWidth, 1);
-    // No empty slot before the first page.
-    EXPECT_NEAR(first.x, 0, 1);
+    // The first page, current at the start, stands in the middle with room before it.
+    EXPECT_NEAR(first.x, (c.width - pageWidth) / 2, 1);
     auto second = test::boundsIn(pages[1], carousel.widget());
     EXPECT_NEAR(second.x - first.x, pageWidth, 1);
     EXPECT_EQ(carousel.carousel->decodeWidth(), static_cast<int>(std::lround(pageWidth)));
@@ -142,35 +142,39 @@ TEST(ImageCarousel, PagesTakeTheirShareOfTheWidthFromTheFirstSlotOn) {
   }
 }
 
-TEST(ImageCarousel, OnWideLayoutsTheCurrentPageStaysInViewWithoutEmptySlotsAtTheEnds) {
+TEST(ImageCarousel, OnWideLayoutsEveryTurnCentresTheCurrentPageTheEndsToo) {
   // 1000 wide with 5 entries: three side by side.
   Carousel c({.entries = 5, .width = 1000});
   const double pageWidth = 1000.0 / 3;
   auto leftOf = [&](int page) { return test::boundsIn(c.pages()[page], c.widget()).x; };
-  for (auto [index, firstShown] : {std::pair{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}}) {
+  double before = leftOf(0);
+  for (int index : {1, 2, 3, 4, 3, 0}) {
     SCOPED_TRACE(index);
     c.carousel->goToIndex(index);
     c.advance(400);
     ASSERT_EQ(c.carousel->currentIndex(), index);
     c.settle();
-    EXPECT_NEAR(leftOf(firstShown), 0, 1);
-    // The current page is one of the three shown.
-    EXPECT_GE(leftOf(index), -1);
-    EXPECT_LE(leftOf(index) + pageWidth, 1001);
+    EXPECT_NEAR(leftOf(index), (1000 - pageWidth) / 2, 1);
+    // Each turn moves the pages, not only the dots.
+    EXPECT_NE(leftOf(0), before);
+    before = leftOf(0);
   }
 }
 
-TEST(ImageCarousel, TheDotsLieBelowThePagesNotOverTheirCaptions) {
+TEST(ImageCarousel, TheDotsStandOverThePagesSixAboveTheBottom) {
   for (int width : {500, 1000}) {
     SCOPED_TRACE(width);
     Carousel c({.entries = 5, .width = width});
-    GtkWidget* caption = WidgetTester::findByName(c.root(), "news_title");
-    ASSERT_NE(caption, nullptr);
-    auto text = test::boundsIn(caption, c.widget());
-    for (GtkWidget* dot : c.dots()) {
-      auto d = test::boundsIn(dot, c.widget());
-      EXPECT_GE(d.y, text.y + text.height);
-    }
+    auto carousel = test::boundsIn(c.widget(), c.widget());
+    // The pages take the whole height: no strip is kept free below them.
+    for (GtkWidget* page : c.pages())
+      EXPECT_EQ(test::boundsIn(page, c.widget()).height, carousel.height);
+    GtkWidget* row = WidgetTester::findByName(c.root(), "image_carousel_dots");
+    ASSERT_NE(row, nullptr);
+    auto r = test::boundsIn(row, c.widget());
+    EXPECT_EQ(r.y + r.height, carousel.height - 6);
+    EXPECT_NEAR(r.x + r.width / 2.0, carousel.width / 2.0, 1);
+    test::writeCheckedPng(c.root(), "image_carousel_dots_" + std::to_string(width));
   }
 }
 

@@ -68,7 +68,7 @@ TEST(ContentScreen, ContentOverlapsTheHeaderWhoseHeightFollowsTheWindow) {
   // 800 high: the header is 250, the scrolling content begins 30 above its lower edge.
   Page scrolling(params(true, true, {block(40)}), 600, 800);
   EXPECT_DOUBLE_EQ(scrolling.screen->headerHeight(), 250);
-  EXPECT_EQ(scrolling.bounds("content_screen_header").height, 220);
+  EXPECT_EQ(scrolling.bounds("content_screen_header").y, 0);
   EXPECT_EQ(scrolling.bounds("content_screen_content").y, 220 + 15);
   EXPECT_EQ(scrolling.screen->cornerRadius(), 30);
   // The fixed layout's sheet starts at 212 - 30 whatever the window's height.
@@ -199,17 +199,36 @@ TEST(ContentScreen, ContentThatGrowsLaterShowsTheScrollbarAndScrollingRebuildsNo
   EXPECT_DOUBLE_EQ(page.screen->scrollController()->get_value(), 300);
 }
 
-TEST(ContentScreen, HeaderScrollsAwayWithTheContent) {
+TEST(ContentScreen, HeaderScrollsAwayAndTheContentWaitsAtTheTopUntilItsFullHeightHasPassed) {
   std::vector<Gtk::Widget*> children;
   test::initComponentTests();
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 60; ++i)
     children.push_back(Gtk::make_managed<Gtk::Label>("Paragraph " + std::to_string(i + 1)));
   Page page(params(true, true, children), 600, 800);
-  page.screen->scrollController()->set_value(100);
-  page.settle();
-  // The header sits at the top of the content, now 100 above the view's top.
-  EXPECT_EQ(page.bounds("content_screen_header").y, -100);
-  EXPECT_EQ(page.bounds("content_screen_content").y, 220 + 15 - 100);
+  auto scroll = page.screen->scrollController();
+  // The header counts its full 250 as scroll extent, the content its own height and margins.
+  const int content = gtk_widget_get_allocated_height(page.find("content_screen_content"));
+  EXPECT_DOUBLE_EQ(scroll->get_upper(), 250 + content + 2 * 15);
+  struct Case {
+    double offset;
+    int contentTop;
+  } cases[] = {
+      {100, 220 + 15 - 100},  // the header scrolls away with the content
+      {220, 15},              // the header's span has gone
+      {230, 15},              // past the span, within the full height: the content waits
+      {250, 15},
+      {300, 15 - 50},  // beyond the full height it scrolls on
+      {0, 220 + 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    scroll->set_value(c.offset);
+    page.settle();
+    ASSERT_DOUBLE_EQ(scroll->get_value(), c.offset);
+    // The header sits at the top of the scrolled area.
+    EXPECT_EQ(page.bounds("content_screen_header").y, -static_cast<int>(c.offset));
+    EXPECT_EQ(page.bounds("content_screen_content").y, c.contentTop);
+  }
 }
 
 TEST(ContentScreen, PicturesInLightAndDark) {

@@ -193,12 +193,23 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     test::writeSettledPng(page.root(),
                           b == Brightness::light ? "default_dialog_light" : "default_dialog_dark");
     EXPECT_TRUE(raw->scrollbarVisible());
-    // A dialog's scrollbar is the track alone: no arrow buttons at its ends.
+    // The pinned scrollbar with a small arrow button at each end.
     GtkWidget* up = WidgetTester::findByName(page.root(), "pinned_scrollbar_up");
+    GtkWidget* down = WidgetTester::findByName(page.root(), "pinned_scrollbar_down");
     GtkWidget* track = WidgetTester::findByName(page.root(), "pinned_scrollbar_track");
     ASSERT_NE(up, nullptr);
-    EXPECT_FALSE(WidgetTester::isShown(up));
+    ASSERT_NE(down, nullptr);
+    EXPECT_TRUE(WidgetTester::isShown(up));
+    EXPECT_TRUE(WidgetTester::isShown(down));
     EXPECT_TRUE(WidgetTester::isShown(track));
+    auto trackBounds = test::boundsIn(track, page.root());
+    EXPECT_EQ(test::boundsIn(up, page.root()).y + 10, trackBounds.y);
+    EXPECT_EQ(trackBounds.y + trackBounds.height, test::boundsIn(down, page.root()).y);
+    // The down arrow steps the body.
+    const double before = raw->scrollController()->get_value();
+    test::pressAt(down, 5, 5);
+    test::releaseAt(down, 5, 5);
+    EXPECT_GT(raw->scrollController()->get_value(), before);
     auto bounds = test::boundsIn(GTK_WIDGET(raw->gobj()), page.root());
     EXPECT_GE(bounds.y, 15);
     EXPECT_LE(bounds.y + bounds.height, 420 - 15);
@@ -208,14 +219,57 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
   test::useTheme(Brightness::light);
 }
 
-TEST(DefaultDialog, ShortBodyShowsNoScrollbar) {
-  Page page(700, 600);
+// Opens a dialog of count lines of text on the page and lets it settle.
+DefaultDialog* openLines(Page& page, int count) {
   DefaultDialogParams params;
-  params.children = lines(2);
+  params.children = lines(count);
   auto dialog = std::make_unique<DefaultDialog>(params);
   DefaultDialog* raw = dialog.get();
   UtilService::openDialog(page.page, std::move(dialog));
   test::settle(GTK_WIDGET(raw->gobj()));
+  return raw;
+}
+
+// Every refresh burst (one per size report of the body) ends without leaving work behind that
+// holds on to the dialog.
+TEST(DefaultDialog, RefreshBurstsLeaveNothingBehind) {
+  Page page(700, 420);
+  DefaultDialog* raw = openLines(page, 30);
+  for (int height : {380, 400, 360, 420}) {
+    WidgetTester::resize(page.window.gobj(), 700, height);
+    test::settle(GTK_WIDGET(raw->gobj()));
+  }
+  WidgetTester::pump();
+  EXPECT_EQ(raw->livenessTokenOwners(), 0);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DefaultDialog, GutterIsTwentyOrAllOfASmallerWidth) {
+  const std::pair<int, int> cases[] = {{600, 20}, {21, 20}, {20, 20}, {12, 12}, {0, 0}, {-5, 0}};
+  for (auto [width, gutter] : cases)
+    EXPECT_EQ(DefaultDialog::gutterForWidth(width), gutter) << width;
+
+  Page page(700, 600);
+  DefaultDialog* raw = openLines(page, 2);
+  GtkWidget* gutter = WidgetTester::findByName(page.root(), "default_dialog_gutter");
+  GtkWidget* content = WidgetTester::findByName(page.root(), "default_dialog_content");
+  ASSERT_NE(gutter, nullptr);
+  ASSERT_NE(content, nullptr);
+  // The gutter stays free with no scrollbar shown.
+  EXPECT_FALSE(raw->scrollbarVisible());
+  EXPECT_EQ(gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_width(gutter) - 20);
+  // Given less than the gutter, the content gets nothing (GTK's least allocation is 1).
+  GtkAllocation narrow = {0, 0, 12, 40};
+  gtk_widget_size_allocate(gutter, &narrow);
+  EXPECT_LE(gtk_widget_get_allocated_width(content), 1);
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+TEST(DefaultDialog, ShortBodyShowsNoScrollbar) {
+  Page page(700, 600);
+  DefaultDialog* raw = openLines(page, 2);
   test::writeSettledPng(page.root(), "default_dialog_short");
   EXPECT_FALSE(raw->scrollbarVisible());
   page.host.popTop();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "mensalo/async/virtual_clock.h"
+#include "mensalo/ui/curves.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
@@ -490,6 +491,37 @@ TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
   EXPECT_GT(after.blue(), after.red()) << "the barrier kept the old picture: " << after.toCss();
 }
 
+// A page that opens a dialog as it starts has not been laid out yet when the dialog is pushed:
+// the picture behind the dialog is that page, and GTK is not asked to draw what waits for its
+// layout.
+TEST(DialogLayer, APageWaitingForItsLayoutIsLaidOutBeforeItsPictureIsTaken) {
+  test::initComponentTests();
+  ColourPage page;
+  Gtk::Window window;
+  DialogHost host;
+  host.add(page);
+  window.add(host);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 500, 400);
+  std::vector<std::string> criticals;
+  const guint handler = g_log_set_handler(
+      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL),
+      [](const char*, GLogLevelFlags, const char* message, gpointer data) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(message);
+      },
+      &criticals);
+  page.relayout(0, 1);
+  auto shown = host.push(labelDialog("at once"), true);
+  g_log_remove_handler("Gtk", handler);
+  EXPECT_TRUE(criticals.empty()) << criticals.front();
+  GtkWidget* barrier = WidgetTester::findByName(GTK_WIDGET(window.gobj()), "dialog_barrier");
+  test::settle(barrier);
+  Color behind = test::pixelAt(GTK_WIDGET(window.gobj()), 10, 10);
+  EXPECT_GT(behind.blue(), behind.red()) << behind.toCss();
+  host.popTop();
+  WidgetTester::pump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "filled_in" : "laid_out_anew");
 });
@@ -520,6 +552,48 @@ TEST(DialogLayer, TheDialogStaysOnTopOfLayersThePageRaisesAfterItOpened) {
       << "a layer of the page covers the dialog";
   ASSERT_NE(top->next, nullptr);
   EXPECT_EQ(top->next->data, gtk_widget_get_parent_window(open.barrier));
+}
+
+// A change of the window's insets (an on-screen keyboard coming up) moves the dialog to its new
+// place over 100 ms, fast at first.
+TEST(DialogLayer, DialogMovesWithTheInsetsOver100MsDecelerating) {
+  test::AnimationsOnClock animations;
+  VirtualClock clock;
+  Page page(800, 600);
+  UtilService::openDialog(page.page, labelDialog("moving"));
+  test::settleWith(clock, page.root());
+  GtkWidget* slot = WidgetTester::findByName(page.root(), "dialog_slot");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(gtk_widget_get_margin_bottom(slot), 15);
+  EXPECT_EQ(gtk_widget_get_margin_top(slot), 15);
+
+  page.host.setViewInsets(0, 0, 300, 0);
+  WidgetTester::pump(clock, 48);
+  // Decelerating: past the linear share of the way after about half the time.
+  const double share = (gtk_widget_get_margin_bottom(slot) - 15) / 300.0;
+  EXPECT_GT(share, 48.0 / 100.0);
+  EXPECT_LT(share, 1.0);
+  EXPECT_NEAR(share, ui::transform(ui::Curve::decelerate, 48.0 / 100.0), 0.02);
+  WidgetTester::pump(clock, 64);
+  EXPECT_EQ(gtk_widget_get_margin_bottom(slot), 315);
+  test::settle(slot);
+  auto bounds = test::boundsIn(slot, page.root());
+  EXPECT_LE(bounds.y + bounds.height, 600 - 300);
+
+  // A dialog opened meanwhile takes the present insets at once.
+  UtilService::openDialog(page.page, labelDialog("second"));
+  test::settleWith(clock, page.root());
+  auto slots = WidgetTester::findAllByName(page.root(), "dialog_slot");
+  ASSERT_EQ(slots.size(), 2u);
+  EXPECT_EQ(gtk_widget_get_margin_bottom(slots[1]), 315);
+
+  page.host.setViewInsets(0, 0, 0, 0);
+  WidgetTester::pump(clock, 112);
+  EXPECT_EQ(gtk_widget_get_margin_bottom(slots[0]), 15);
+  EXPECT_EQ(gtk_widget_get_margin_bottom(slots[1]), 15);
+  page.host.popTop();
+  page.host.popTop();
+  WidgetTester::pump();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ struct Response {
   Kind kind = Kind::failed;
   int status = 0;
   std::string body;
+  // The charset the answer's Content-Type declares, as written; none when it declares none.
+  std::optional<std::string> charset;
   int socketErrorCode = -1;
   std::string error;
 };
@@ -29,8 +31,13 @@ inline constexpr int kTimedOutCode = 110;
 // is not there. -1 for every other failure.
 int socketErrorCodeOf(GQuark domain, int code);
 
-// One GET with a new HTTP session, no extra headers, the whole body read. After timeoutMs (on
-// the current scheduler) the request is abandoned as a socket error 110. Never fails.
+// One GET, no extra headers, the whole body read. All requests of the run share one HTTP session,
+// so that a server's connection is kept and used again. After timeoutMs (on the current
+// scheduler) the request is abandoned as a socket error 110. Never fails.
 Future<Response> get(const std::string& url, int timeoutMs);
+
+// The body as UTF-8 text, read by the charset the answer declares, as Latin-1 when it declares
+// none or one that is unknown here; none when the bytes are not text in the declared charset.
+std::optional<std::string> bodyText(const Response& response);
 
 }  // namespace mensalo::http

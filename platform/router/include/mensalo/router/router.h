@@ -24,7 +24,7 @@ namespace mensalo {
 // What the router knows about one location.
 struct LocationState {
   Uri uri;
-  // The path the routes matched (the location's path without a trailing "/").
+  // The path the routes matched: normalizedPath of the location's path.
   std::string matchedLocation;
   // The pattern of the route that matched, such as "/login/feedback/:id"; empty when none did.
   std::string fullPath;
@@ -36,6 +36,10 @@ struct LocationState {
   std::optional<std::string> pathParameter(const std::string& name) const;
   std::optional<std::string> queryParameter(const std::string& name) const;
 };
+
+// The path as the routes match it: "/" first, no empty segment (a trailing or doubled "/"), so
+// "/login/" is "/login". Redirects compare this form, or "/login/" would pass them as another page.
+std::string normalizedPath(const std::string& path);
 
 // Answers the location to go to instead, or none to stay.
 using RouteRedirect = std::function<std::optional<std::string>(const LocationState&)>;
