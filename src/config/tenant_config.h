@@ -115,9 +115,13 @@ struct TenantConfig {
 
   // The configuration of a tenant, by the tenant index rule.
   static const TenantConfig& of(Tenant tenant);
-  // Placeholder name and value for the legal templates ("companyName", ...).
+  // Placeholder name and value for the legal templates ("companyName", ...), in the order they
+  // are applied.
   std::vector<std::pair<std::string, std::string>> legalPlaceholders() const;
 };
+
+// The contact page made from a web site: empty for none, "kontakt" after a trailing "/".
+std::string contactPageUrl(const std::string& website);
 
 // The accessibility statement template, the same for every tenant.
 const std::string& accessibilityStatementHtml();

@@ -46,23 +46,8 @@ LegalScreen::~LegalScreen() {
   themeWatch_.disconnect();
 }
 
-std::vector<std::pair<std::string, std::string>> LegalScreen::placeholderValues(
-    const TenantConfig& config) {
-  const CompanyInfo& company = config.company;
-  return {{"companyName", company.name},
-          {"companyStreet", company.street},
-          {"companyPostalCode", company.postalCode},
-          {"companyCity", company.city},
-          {"companyPhone", trimmed(company.legalPhone.value_or(company.phone))},
-          {"companyFax", company.fax},
-          {"companyEmail", company.email},
-          {"companyWebsite", company.website},
-          {"companyContactUrl", contactUrl(company.website)},
-          {"appName", config.appName}};
-}
-
 std::string LegalScreen::applyPlaceholders(std::string text, const TenantConfig& config) {
-  for (const auto& [name, value] : placeholderValues(config)) {
+  for (const auto& [name, value] : config.legalPlaceholders()) {
     const std::string key = "{{" + name + "}}";
     // A company name such as "Müller & Co" stays text; a later placeholder inside a value is
     // still filled by its own step.
@@ -75,12 +60,6 @@ std::string LegalScreen::applyPlaceholders(std::string text, const TenantConfig&
   return text;
 }
 
-std::string LegalScreen::contactUrl(const std::string& website) {
-  const std::string site = trimmed(website);
-  if (site.empty()) return {};
-  return site.back() == '/' ? site + "kontakt" : site + "/kontakt";
-}
-
 std::string LegalScreen::resolveLink(const std::string& href, const std::string& website) {
   const std::string target = trimmed(href);
   if (target.empty()) return {};
@@ -88,7 +67,7 @@ std::string LegalScreen::resolveLink(const std::string& href, const std::string&
       startsWith(target, "mailto:") || startsWith(target, "tel:")) {
     return target;
   }
-  if (target == "kontakt") return contactUrl(website);
+  if (target == "kontakt") return contactPageUrl(website);
   if (target.front() == '/') {
     std::string site = trimmed(website);
     if (site.empty()) return target;

@@ -35,13 +35,8 @@ class LegalScreen : public Screen {
   // Shown as one paragraph when there is no template.
   const std::optional<std::string> emptyMessage;
 
-  // Placeholder names and their values, in the order they are applied.
-  static std::vector<std::pair<std::string, std::string>> placeholderValues(
-      const TenantConfig& config);
   // Every "{{name}}" replaced by its value made safe for HTML, name after name.
   static std::string applyPlaceholders(std::string text, const TenantConfig& config);
-  // The contact page made from a web site: empty for none, "kontakt" after a trailing "/".
-  static std::string contactUrl(const std::string& website);
   // Where a tapped link leads, against the tenant's web site; empty opens nothing.
   static std::string resolveLink(const std::string& href, const std::string& website);
   // The URL a tapped link is handed to the launcher with, or none: only web addresses, mailto
