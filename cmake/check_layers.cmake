@@ -3,7 +3,9 @@
 #         [-DFORBIDDEN=<folder:prefix,prefix|...>] -P check_layers.cmake
 # LAYERS lists the layers lowest first; a folder may include its own folder, the folders before it
 # in its layer and every folder of a lower layer. PRIVATE names folders that only some folders may
-# include; FORBIDDEN names include prefixes outside src/ that a folder may not use.
+# include; FORBIDDEN names include prefixes outside src/ that a folder may not use. A quoted include
+# names its header from the source root: a relative one ("panel.h", "../models/record.h") would
+# slip past the rules above.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT LAYERS)
   message(FATAL_ERROR "check_layers.cmake needs ROOT and LAYERS")
@@ -53,6 +55,13 @@ foreach(file ${files})
   list(FIND order ${from} from_rank)
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${includes})
+    if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(quoted ${CMAKE_MATCH_1})
+      if(quoted MATCHES "(^|/)\\.\\.?/" OR NOT quoted MATCHES "/")
+        list(APPEND faults "${file}: \"${quoted}\" is relative: name it from the source root")
+        continue()
+      endif()
+    endif()
     if(NOT line MATCHES "include[ \t]*[\"<]([^\">]+)[\">]")
       continue()
     endif()

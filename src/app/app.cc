@@ -2,12 +2,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
-#include <gtkmm/box.h>
 #include <gtkmm/container.h>
-#include <gtkmm/drawingarea.h>
-#include <gtkmm/eventbox.h>
-#include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -16,6 +11,7 @@
 #include "mensalo/embedding/startup_phases.h"
 #include "mensalo/router/router.h"
 #include "src/config/tenant_config.h"
+#include "src/extensions/secure_random.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/models/user.h"
@@ -37,8 +33,9 @@
 #include "src/services/startup_deferral.h"
 #include "src/services/util_service.h"
 #include "src/themes/tenant_themes.h"
-#include "src/widgets/animated_value.h"
+#include "src/widgets/connecting_overlay.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/theme_fade.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -50,118 +47,6 @@ std::int64_t nowMs() {
 }
 
 }  // namespace
-
-// Dims the whole window and blocks input while a visible sign-in runs outside the sign-in areas.
-class App::ConnectingOverlay : public Gtk::EventBox {
- public:
-  ConnectingOverlay() {
-    set_name(kOverlayName);
-    set_visible_window(false);
-    set_halign(Gtk::ALIGN_FILL);
-    set_valign(Gtk::ALIGN_FILL);
-    set_can_focus(true);
-    card_.set_name("app_connection_overlay_card");
-    card_.set_halign(Gtk::ALIGN_CENTER);
-    card_.set_valign(Gtk::ALIGN_CENTER);
-    card_.set_spacing(16);
-    spinner_.set_size_request(36, 36);
-    spinner_.set_halign(Gtk::ALIGN_CENTER);
-    message_.set_justify(Gtk::JUSTIFY_CENTER);
-    message_.set_line_wrap(true);
-    card_.pack_start(spinner_, Gtk::PACK_SHRINK);
-    card_.pack_start(message_, Gtk::PACK_SHRINK);
-    add(card_);
-    card_.show_all();
-  }
-
-  void present(bool shown) {
-    if (shown) {
-      restyle();
-      if (!get_visible()) {
-        show();
-        spinner_.start();
-        grab_focus();
-      }
-    } else if (get_visible()) {
-      spinner_.stop();
-      hide();
-    }
-  }
-
-  std::string message() const { return message_.get_text(); }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    cr->set_source_rgba(0, 0, 0, 0.45);
-    cr->paint();
-    return Gtk::EventBox::on_draw(cr);
-  }
-  bool on_button_press_event(GdkEventButton*) override { return true; }
-  bool on_button_release_event(GdkEventButton*) override { return true; }
-  bool on_scroll_event(GdkEventScroll*) override { return true; }
-  bool on_key_press_event(GdkEventKey*) override { return true; }
-
- private:
-  void restyle() {
-    auto catalogue = AppLocalizations::of(*this);
-    message_.set_text(catalogue ? catalogue->screen_connection_overlay_message()
-                                : kOverlayFallbackMessage);
-    ColorScheme scheme = ServiceProvider::maybeOf(*this) ? ServiceProvider::colorScheme(*this)
-                                                         : WidgetTheme::current().colorScheme;
-    setWidgetCss(card_, "background-color: " + scheme.surface.toCss() +
-                            "; border-radius: 12px; padding: 24px 32px;");
-    setWidgetCss(spinner_, "color: " + scheme.primary.toCss() + ";");
-    setWidgetCss(message_, "color: " + scheme.onSurface.toCss() + ";");
-  }
-
-  Gtk::Box card_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Spinner spinner_;
-  Gtk::Label message_;
-};
-
-// Lets the look before a theme change fade out over the new one.
-class App::ThemeFade : public Gtk::DrawingArea {
- public:
-  ThemeFade() : opacity_(*this, kThemeChangeMs, AnimationCurve::linear, [this] { onFrame(); }) {
-    set_name("app_theme_fade");
-    set_no_show_all(true);
-  }
-
-  // Takes a picture of the widget as it looks now and starts fading it out.
-  void start(Gtk::Widget& below) {
-    const int width = below.get_allocated_width();
-    const int height = below.get_allocated_height();
-    if (width <= 1 || height <= 1 || !below.get_mapped()) return;
-    picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
-    auto cr = Cairo::Context::create(picture_);
-    gtk_widget_draw(below.gobj(), cr->cobj());
-    opacity_.jumpTo(1);
-    show();
-    queue_draw();
-    opacity_.animateTo(0, kThemeChangeMs, AnimationCurve::linear);
-    onFrame();
-  }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    if (!picture_) return true;
-    cr->set_source(picture_, 0, 0);
-    cr->paint_with_alpha(std::clamp(opacity_.value(), 0.0, 1.0));
-    return true;
-  }
-
- private:
-  void onFrame() {
-    queue_draw();
-    if (opacity_.value() <= 0 && !opacity_.isRunning()) {
-      picture_.clear();
-      hide();
-    }
-  }
-
-  AnimatedValue opacity_;
-  Cairo::RefPtr<Cairo::ImageSurface> picture_;
-};
 
 App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::move(services)) {
   set_name(kWidgetName);
@@ -211,7 +96,7 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   add(*dialogHost_);
   overlay_ = Gtk::make_managed<ConnectingOverlay>();
   add_overlay(*overlay_);
-  themeFade_ = Gtk::make_managed<ThemeFade>();
+  themeFade_ = Gtk::make_managed<ThemeFade>(kThemeChangeMs);
   add_overlay(*themeFade_);
   set_overlay_pass_through(*themeFade_, true);
   installProvider();
@@ -243,9 +128,7 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
         if (loaded.hasValue()) settings = loaded.value();
         if (!settings) {
           // Nothing could be read: start over with a new record rather than without any.
-          gchar* uuid = g_uuid_string_random();
-          settings = std::make_shared<Settings>(std::string(uuid));
-          g_free(uuid);
+          settings = std::make_shared<Settings>(secureUuidV4());
         }
         unawaited(handleSettings(settings));
       });

@@ -18,6 +18,7 @@
 #include "src/extensions/platform_locales.h"
 #include "src/models/authentication_status.h"
 #include "src/themes/theme_controller.h"
+#include "src/widgets/connecting_overlay.h"
 
 namespace Gtk {
 class Container;
@@ -39,6 +40,7 @@ class RouterService;
 class ServiceModalService;
 class SettingsService;
 class Settings;
+class ThemeFade;
 
 // Where the window stands, as the root hears of it.
 
@@ -71,8 +73,8 @@ struct AppServices {
 class App : public Gtk::Overlay {
  public:
   static constexpr const char* kWidgetName = "app_root";
-  static constexpr const char* kOverlayName = "app_connection_overlay";
-  static constexpr const char* kOverlayFallbackMessage = "Verbinde...";
+  static constexpr const char* kOverlayName = ConnectingOverlay::kName;
+  static constexpr const char* kOverlayFallbackMessage = ConnectingOverlay::kFallbackMessage;
   static constexpr std::int64_t kForegroundDisconnectMs = 30000;
   static constexpr std::int64_t kThemeChangeMs = 200;
   static constexpr const char* kDefaultLanguage = "de";
@@ -131,9 +133,6 @@ class App : public Gtk::Overlay {
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
 
  private:
-  class ConnectingOverlay;
-  class ThemeFade;
-
   Future<void> handleSettings(std::shared_ptr<Settings> settings);
   Future<void> maybeAutoLogin(std::shared_ptr<Settings> settings);
   Future<void> handleAppResumed();

@@ -18,8 +18,14 @@ std::vector<std::pair<std::string, std::string>> TenantConfig::legalPlaceholders
           {"companyFax", company.fax},
           {"companyEmail", company.email},
           {"companyWebsite", company.website},
-          {"companyContactUrl", company.contactUrl},
+          {"companyContactUrl", contactPageUrl(company.website)},
           {"appName", appName}};
+}
+
+std::string contactPageUrl(const std::string& website) {
+  const std::string site = trimmed(website);
+  if (site.empty()) return {};
+  return site.back() == '/' ? site + "kontakt" : site + "/kontakt";
 }
 
 const std::string& accessibilityStatementHtml() {

@@ -118,9 +118,13 @@ struct TenantConfig {
   // The link under a contract-change notice that names none: the first tenant's company web
   // site, the same for every tenant.
   static const std::string& changeContractLink() { return of(Tenant::orv).company.website; }
-  // Placeholder name and value for the legal templates ("companyName", ...).
+  // Placeholder name and value for the legal templates ("companyName", ...), in the order they
+  // are applied.
   std::vector<std::pair<std::string, std::string>> legalPlaceholders() const;
 };
+
+// The contact page made from a web site: empty for none, "kontakt" after a trailing "/".
+std::string contactPageUrl(const std::string& website);
 
 // The accessibility statement template, the same for every tenant.
 const std::string& accessibilityStatementHtml();

@@ -1,21 +1,13 @@
 #include "src/services/settings_service.h"
 
-#include <glib.h>
-
 #include "mensalo/embedding/channel_names.h"
 #include "src/channels/platform_channel.h"
+#include "src/extensions/secure_random.h"
 
 namespace mensalo {
 namespace {
 
 namespace channels = embedding::channels;
-
-std::string newInstallationUuid() {
-  gchar* uuid = g_uuid_string_random();
-  std::string text(uuid);
-  g_free(uuid);
-  return text;
-}
 
 Future<Json> readKey(const char* key) {
   return invokeMethod(channels::kSecureStorage, "read", Json::object({{"key", key}}));
@@ -76,7 +68,7 @@ Future<std::shared_ptr<Settings>> SettingsService::getSettings() {
     backupPending_ = false;
     unreadableText_.reset();
   }
-  auto fresh = std::make_shared<Settings>(newInstallationUuid());
+  auto fresh = std::make_shared<Settings>(secureUuidV4());
   remember(fresh);
   co_return fresh;
 }

@@ -16,7 +16,7 @@
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
-#include "src/screens/accounts/change_client_group_dialog.h"
+#include "src/screens/account/change_client_group_dialog.h"
 #include "src/services/authentication_service.h"
 #include "src/services/feedback_service.h"
 #include "src/services/router_service.h"

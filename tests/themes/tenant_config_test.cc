@@ -124,6 +124,30 @@ TEST(TenantConfig, LegalPlaceholdersPreferTrimmedLegalPhone) {
   EXPECT_EQ(orvByName["companyPhone"], TenantConfig::of(Tenant::orv).company.phone);
 }
 
+// The legal pages and the configuration share one table: the contact page comes from the web
+// site as the page links it, not from a second address that can say otherwise.
+TEST(TenantConfig, LegalContactPlaceholderIsMadeFromTheWebSite) {
+  struct Case {
+    const char* website;
+    const char* expected;
+  } cases[] = {
+      {"https://www.a.example", "https://www.a.example/kontakt"},
+      {"https://www.a.example/", "https://www.a.example/kontakt"},
+      {"  https://www.a.example  ", "https://www.a.example/kontakt"},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TenantConfig config = TenantConfig::of(Tenant::vik);
+    config.company.website = c.website;
+    config.company.contactUrl = "https://elsewhere.example/kontakt";
+    auto values = config.legalPlaceholders();
+    std::map<std::string, std::string> byName(values.begin(), values.end());
+    EXPECT_EQ(byName["companyContactUrl"], c.expected) << c.website;
+    EXPECT_EQ(contactPageUrl(c.website), c.expected) << c.website;
+  }
+}
+
 TEST(TenantConfig, TemplatesUseOnlyKnownPlaceholders) {
   std::set<std::string> known;
   for (const auto& [name, value] : TenantConfig::of(Tenant::orv).legalPlaceholders()) {

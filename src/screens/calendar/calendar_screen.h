@@ -23,6 +23,7 @@ namespace mensalo {
 
 class AuthenticationService;
 class CalendarDayColumns;
+class CalendarHeaderLabels;
 class CalendarPagingState;
 class CalendarService;
 class DayColumn;
@@ -75,8 +76,6 @@ class CalendarScreen : public Screen {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
-  class HeaderLabels;
-
   void buildLayout();
   void buildHeader();
   void buildPages();
@@ -124,7 +123,7 @@ class CalendarScreen : public Screen {
   Gtk::Widget* nextLoading_ = nullptr;
   Gtk::Button* dateArea_ = nullptr;
   Gtk::Label* loadingText_ = nullptr;
-  HeaderLabels* labels_ = nullptr;
+  CalendarHeaderLabels* labels_ = nullptr;
   Gtk::Overlay* pagesOverlay_ = nullptr;
   DayPager* pager_ = nullptr;
   LinkedDayScrollbar* scrollbar_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "mensalo/router/router.h"
 #include "src/provider/service_provider.h"
-#include "src/screens/accounts/change_contract_dialog.h"
+#include "src/screens/account/change_contract_dialog.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
 #include "src/services/authentication_service.h"

@@ -7,7 +7,7 @@
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/screens/accounts/profile_card_button.h"
+#include "src/screens/profiles/profile_card_button.h"
 #include "src/services/util_service.h"
 #include "src/widgets/dialog_surface.h"
 

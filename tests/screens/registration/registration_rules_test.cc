@@ -5,8 +5,8 @@
 #include "src/extensions/iban_validator.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/registration_information.h"
-#include "src/screens/accounts/registration_cards.h"
-#include "src/screens/accounts/registration_legal_texts.h"
+#include "src/screens/registration/registration_cards.h"
+#include "src/screens/registration/registration_legal_texts.h"
 #include "src/services/util_service.h"
 
 namespace mensalo {

@@ -2,7 +2,7 @@
 #include <cairomm/surface.h>
 #include <gtest/gtest.h>
 
-#include "src/screens/accounts/qr_code_scanner.h"
+#include "src/screens/registration/qr_code_scanner.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
 
 namespace mensalo::testing {

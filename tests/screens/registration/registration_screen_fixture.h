@@ -3,12 +3,12 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
-#include "src/screens/accounts/generic_search_screen.h"
-#include "src/screens/accounts/registration_cards.h"
-#include "src/screens/accounts/registration_client_group_search_screen.h"
-#include "src/screens/accounts/registration_school_search_screen.h"
-#include "src/screens/accounts/registration_screen.h"
-#include "src/screens/accounts/registration_step_header.h"
+#include "src/screens/registration/generic_search_screen.h"
+#include "src/screens/registration/registration_cards.h"
+#include "src/screens/registration/registration_client_group_search_screen.h"
+#include "src/screens/registration/registration_school_search_screen.h"
+#include "src/screens/registration/registration_screen.h"
+#include "src/screens/registration/registration_step_header.h"
 #include "src/widgets/date_form_field.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/debounced_text_field.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "src/screens/accounts/profile_card_button.h"
 #include "src/screens/login/login_dialog.h"
+#include "src/screens/profiles/profile_card_button.h"
 #include "src/screens/shell/profile_switcher_dialog.h"
 #include "src/widgets/loading_overlay.h"
 #include "src/widgets/widget_theme.h"

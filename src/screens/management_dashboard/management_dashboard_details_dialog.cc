@@ -1,0 +1,65 @@
+#include "src/screens/management_dashboard/management_dashboard_details_dialog.h"
+
+#include <gtkmm/label.h>
+
+#include "src/generated/i18n/app_localizations.h"
+#include "src/screens/management_dashboard/management_dashboard_failures.h"
+#include "src/screens/management_dashboard/management_dashboard_parts.h"
+#include "src/screens/management_dashboard/management_dashboard_status.h"
+#include "src/widgets/toolkit_texts.h"
+
+namespace mensalo {
+
+namespace {
+
+DefaultDialogParams detailsParams(const ManagementDashboardScreenState& state,
+                                  const AppLocalizations& texts, const Theme& theme) {
+  DefaultDialogParams params;
+  params.title = texts.screen_management_dashboard_details();
+  params.children = {buildStatusDetails(state, texts, theme)};
+  params.maxWidth = ManagementDashboardDetailsDialog::kWidth;
+  return params;
+}
+
+}  // namespace
+
+Gtk::Box* buildStatusDetails(const ManagementDashboardScreenState& state,
+                             const AppLocalizations& texts, const Theme& theme) {
+  const ColorScheme& s = theme.colorScheme;
+  auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  list->set_name("management_dashboard_details_list");
+  for (const StatusDetail& detail : statusDetails(state, texts)) {
+    if (detail.failureList) {
+      list->pack_start(*Gtk::make_managed<ManagementDashboardFailures>(
+                           state.data->failures, state.costCenters, texts, theme),
+                       false, false);
+      continue;
+    }
+    auto* label = makeTextLabel(detail.text, theme.textTheme.bodyMedium, theme,
+                                detail.warning ? s.error : s.onSurface);
+    label->set_name(detail.key);
+    label->set_selectable(true);
+    label->set_can_focus(false);
+    list->pack_start(*label, false, false);
+  }
+  capWrappingLabels(*list, 60);
+  list->show_all();
+  return list;
+}
+
+ManagementDashboardDetailsDialog::ManagementDashboardDetailsDialog(
+    const ManagementDashboardScreenState& state, const AppLocalizations& texts, const Theme& theme)
+    : DefaultDialog(detailsParams(state, texts, theme)) {
+  set_name("management_dashboard_details_dialog");
+  if (Gtk::Widget* close = findDescendant(*this, "dialog_title_close")) {
+    const std::string& tooltip = toolkitTexts(texts.localeCode).close;
+    close->set_tooltip_text(tooltip);
+    setAccessibleName(*close, tooltip);
+  }
+}
+
+ManagementDashboardDetailsDialog::~ManagementDashboardDetailsDialog() {
+  *token_ = false;
+}
+
+}  // namespace mensalo
