@@ -11,7 +11,6 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
 #include "src/services/public_data_service.h"
-#include "src/services/tenant_procedure.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessible_name.h"
 #include "src/widgets/card_button.h"
@@ -85,7 +84,8 @@ Future<void> HelpScreen::loadHelp() {
   isLoading_ = true;
   rebuild();
   const Json kwargs = {{"target", "app"}, {"offset", 0}, {"count", kCount}};
-  const std::string procedure = tenantProcedure("public.list.help");
+  // The bridge puts the tenant's prefix before the name itself.
+  const std::string procedure = "public.list.help";
   Future<Json> request = publicCall
                              ? publicCall(procedure, kwargs)
                              : PublicDataService::getContextInstance(*this)->get(procedure, kwargs);

@@ -65,7 +65,7 @@ TEST_F(HelpScreenTest, ListsTheEntriesAndOpensAnAnswerOnATap) {
   EXPECT_TRUE(help.isLoading());
   EXPECT_TRUE(named("help_loading"));
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], "mensalo.public.list.help {\"target\":\"app\",\"offset\":0,\"count\":100}");
+  EXPECT_EQ(calls[0], "public.list.help {\"target\":\"app\",\"offset\":0,\"count\":100}");
   answer(helpReply({{"h-2", "Rechnungen"}, {"h-1", "bestellen"}}));
   EXPECT_FALSE(named("help_loading"));
   ASSERT_EQ(help.helpEntries().size(), 2u);
