@@ -22,6 +22,7 @@
 #include "src/services/error_text.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
+#include "src/screens/login/login_context_handle.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
@@ -41,30 +42,6 @@ constexpr char32_t kIconPasswordHidden = icons::kVisibilityOff;
 constexpr char32_t kIconPasswordShown = icons::kVisibility;
 constexpr char32_t kIconAlert = icons::kError;
 constexpr std::int64_t kKeyboardSubmitDelayMs = 32;
-
-// A screen position that may go away while a sign-in runs: the widget is handed out only while
-// its C++ object lives and it is still shown in a window with a dialog layer.
-class ContextHandle {
- public:
-  explicit ContextHandle(Gtk::Widget& widget) { g_weak_ref_init(&ref_, widget.gobj()); }
-  ~ContextHandle() { g_weak_ref_clear(&ref_); }
-  ContextHandle(const ContextHandle&) = delete;
-  ContextHandle& operator=(const ContextHandle&) = delete;
-
-  Gtk::Widget* attached() {
-    auto* object = static_cast<GObject*>(g_weak_ref_get(&ref_));
-    if (object == nullptr) return nullptr;
-    auto* widget = dynamic_cast<Gtk::Widget*>(Glib::ObjectBase::_get_current_wrapper(object));
-    g_object_unref(object);
-    if (widget == nullptr) return nullptr;
-    GtkWidget* top = gtk_widget_get_toplevel(widget->gobj());
-    if (top == nullptr || !gtk_widget_is_toplevel(top)) return nullptr;
-    return DialogHost::of(*widget) != nullptr ? widget : nullptr;
-  }
-
- private:
-  GWeakRef ref_;
-};
 
 // The alert of a failed sign-in: title, centred text and one centred OK button.
 Future<void> showSignInAlert(Gtk::Widget& context, bool wrongCredentials) {

@@ -72,7 +72,7 @@ void ManagementDashboardScreen::onAttached(ServiceProvider& provider) {
   service_ = std::make_unique<ManagementDashboardService>(*authenticationService_);
   buildPage();
   lastUser_ = authenticationService_->currentUser;
-  lastSession_ = lastUser_ ? lastUser_->session : nullptr;
+  lastSession_ = lastUser_ ? std::weak_ptr<void>(lastUser_->session) : std::weak_ptr<void>();
   lastRole_ = lastUser_ ? lastUser_->role : std::nullopt;
   std::weak_ptr<bool> alive = aliveToken();
   authSubscription_ =
@@ -123,7 +123,9 @@ std::string ManagementDashboardScreen::periodLabel() const {
 
 void ManagementDashboardScreen::onAuthenticatedUser(const std::shared_ptr<User>& user) {
   if (!user || user != authenticationService_->currentUser) return;
-  if (user == lastUser_ && user->session == lastSession_ && user->role == lastRole_) return;
+  const bool sameSession =
+      !lastSession_.owner_before(user->session) && !user->session.owner_before(lastSession_);
+  if (user == lastUser_ && sameSession && user->role == lastRole_) return;
   if (user != lastUser_ || user->role != lastRole_) {
     // Another user (or role) starts again with the backend's own period.
     state_.costCenters.clear();

@@ -23,10 +23,6 @@ class ManagementDashboardTrendSection;
 class User;
 struct ManagementDashboardUpdate;
 
-namespace wamp {
-class Session;
-}
-
 // The administrator's home page: the management figures of one period for all cost centres or
 // one of them, with filters, quick periods, status, summary cards, trend charts and daily rows.
 // Each filter change starts a new reporting request; whatever an older one still delivers is
@@ -96,7 +92,9 @@ class ManagementDashboardScreen : public Screen {
   Subscription authSubscription_;
   Subscription watchSubscription_;
   std::shared_ptr<User> lastUser_;
-  std::shared_ptr<wamp::Session> lastSession_;
+  // The connection the figures were loaded over, by identity only: the screen keeps no session
+  // alive, and a new one (even at the old one's address) reloads.
+  std::weak_ptr<void> lastSession_;
   std::optional<std::string> lastRole_;
   DialogRoute statusDialogRoute_;
   DialogRoute refreshDialogRoute_;
