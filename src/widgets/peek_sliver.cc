@@ -126,7 +126,7 @@ int PeekSliver::followingTop() const {
 void PeekSliver::scrolled() {
   // A scroll view moves its content without laying it out again: the content is placed anew
   // here, at once, as the offset changes.
-  if (following_ != nullptr && get_realized() && followingTop() != placedTop_) placeFollowing();
+  if (following_ != nullptr && placedTop_ >= 0 && followingTop() != placedTop_) placeFollowing();
   // The header is drawn only while some of its span is in view.
   if (lastDrawnHeader_ != (child_ && geometry().layoutExtent > 0)) queue_draw();
 }
@@ -157,7 +157,9 @@ void PeekSliver::get_preferred_height_for_width_vfunc(int width, int& minimum, i
 
 void PeekSliver::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
-  placeFollowing();
+  // The content is placed from its first true allocation on (not the 1 x 1 of a page not yet
+  // laid out, which is narrower than the content's own margins).
+  if (allocation.get_width() > 1) placeFollowing();
 }
 
 void PeekSliver::placeFollowing() {

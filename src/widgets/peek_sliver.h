@@ -86,7 +86,7 @@ class PeekSliver : public Gtk::Container {
   sigc::connection scrolled_;
   sigc::connection measured_;
   bool lastDrawnHeader_ = false;
-  // The followingTop the content was last placed at.
+  // The followingTop the content was last placed at; -1 before its first placing.
   int placedTop_ = -1;
 };
 
