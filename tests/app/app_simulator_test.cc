@@ -2,6 +2,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -393,9 +394,6 @@ TEST_F(AppSimulatorTest, MaintenanceNoticeWaitsForTheSignInAndStaysHiddenOnceHid
   png("app_e2e_notice_3_next_run");
 }
 
-}  // namespace
-}  // namespace mensalo
-
 namespace feedback_in_the_window {
 
 std::size_t shownNamed(Gtk::Window& window, const std::string& name) {
@@ -461,3 +459,6 @@ TEST_F(AppSimulatorTest, AMessageSentFromTheChatShowsWithItsAnswerAndTheListStay
   }));
   png("app_e2e_feedback_2_list");
 }
+
+}  // namespace
+}  // namespace mensalo

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -156,6 +157,9 @@ struct ServiceSimulator::Listener {
   }
 
   void serve(GSocket* client) {
+    // Small WAMP frames go out at once: without this, an EVENT written right after a RESULT
+    // waits for the client's delayed acknowledgement.
+    g_socket_set_option(client, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
     GSocketConnection* connection = g_socket_connection_factory_create_connection(client);
     GSocketAddress* local = g_socket_get_local_address(client, nullptr);
     GSocketAddress* remote = g_socket_get_remote_address(client, nullptr);

@@ -139,13 +139,9 @@ TEST_F(HomeRoadTest, TheDemoCustomerOrdersFromHomeAndSavesAMealPlan) {
   ASSERT_TRUE(waitFor([&] { return !home()->state().newsList.empty(); }));
   // Monday: the demo customer has the menu ordered, the other groups nothing yet.
   ASSERT_TRUE(waitFor([&] { return orderCardsWithDish() == 1; })) << orderCardsWithDish();
-  // The demo customer is offered the client groups of the next school year: not now.
-  ASSERT_TRUE(waitFor([&] { return dialogs->openCount() > 0; }));
-  while (dialogs->openCount() > 0) {
-    dialogs->popTop();
-    pumpFor(100);
-  }
+  // The first demo customer is not asked for the client group of the next school year.
   pumpFor(500);
+  EXPECT_EQ(dialogs->openCount(), 0u);
   WidgetTester::writePng(GTK_WIDGET(window), "home_road_before_order");
 
   WidgetTester::click(find("Current-FoodDay-Link"));
