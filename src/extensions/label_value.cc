@@ -11,7 +11,8 @@ std::string labelValue(const AppLocalizations* l10n, const std::string& label,
 
 std::string labelValueIn(const std::string& languageCode, const std::string& label,
                          const std::string& value) {
-  if (!AppLocalizations::delegate.isSupported(languageCode)) return labelValue(nullptr, label, value);
+  if (!AppLocalizations::delegate.isSupported(languageCode))
+    return labelValue(nullptr, label, value);
   return labelValue(lookupAppLocalizations(languageCode).get(), label, value);
 }
 

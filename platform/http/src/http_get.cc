@@ -141,9 +141,8 @@ Future<Response> get(const std::string& url, int timeoutMs) {
 
 std::optional<std::string> bodyText(const Response& response) {
   const std::string& bytes = response.body;
-  GIConv converter = response.charset
-                         ? g_iconv_open("UTF-8", response.charset->c_str())
-                         : reinterpret_cast<GIConv>(-1);
+  GIConv converter = response.charset ? g_iconv_open("UTF-8", response.charset->c_str())
+                                      : reinterpret_cast<GIConv>(-1);
   // A charset unknown here is read as none.
   if (converter != reinterpret_cast<GIConv>(-1)) {
     gsize written = 0;

@@ -150,8 +150,8 @@ void LocalRouter::openingTimedOut(std::uint64_t id) {
   if (it == connections_.end() || it->second.state == Connection::State::established) return;
   const bool saidHello = it->second.state == Connection::State::challenged;
   report("closed connection " + std::to_string(id) + ": " +
-      (saidHello ? "no AUTHENTICATE" : "no HELLO") + " within " +
-      std::to_string(*openingTimeLimitMs_) + " ms");
+         (saidHello ? "no AUTHENTICATE" : "no HELLO") + " within " +
+         std::to_string(*openingTimeLimitMs_) + " ms");
   if (saidHello) {
     abort(id, "wamp.error.timeout", "The sign-in was not completed in time.", 1008);
     return;

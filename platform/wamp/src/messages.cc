@@ -99,8 +99,8 @@ int argumentsIndex(int type) {
 }
 
 void logProtocolViolation(const std::string& fault) {
-  g_log(kLogDomain, G_LOG_LEVEL_WARNING, "The peer broke the WAMP protocol; the connection ends. %s",
-        fault.c_str());
+  g_log(kLogDomain, G_LOG_LEVEL_WARNING,
+        "The peer broke the WAMP protocol; the connection ends. %s", fault.c_str());
 }
 
 }  // namespace mensalo::wamp

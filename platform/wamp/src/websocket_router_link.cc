@@ -66,8 +66,7 @@ class Link final : public RouterPeer, public std::enable_shared_from_this<Link> 
     if (!detail::isTooBig(error)) return;
     auto link = *static_cast<std::shared_ptr<Link>*>(data);
     if (auto router = link->router_.lock()) {
-      router->report("closed connection " + std::to_string(link->id_) +
-                     ": a message larger than " +
+      router->report("closed connection " + std::to_string(link->id_) + ": a message larger than " +
                      std::to_string(kMaxIncomingMessageBytes / (1024 * 1024)) + " MiB");
     }
     if (soup_websocket_connection_get_state(connection) == SOUP_WEBSOCKET_STATE_OPEN) {

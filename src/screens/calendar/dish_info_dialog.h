@@ -48,8 +48,7 @@ class DishInfoDialog : public DefaultDialog {
   // The component lines as runs (names in bold, in base, and the separator the language sets
   // between a label and its value); none when no line results.
   static std::optional<std::vector<DishSpan>> buildComponentAllergenSpans(
-      const FoodDayDish& dish, const DishTextStyle& base = {},
-      const std::string& separator = ": ");
+      const FoodDayDish& dish, const DishTextStyle& base = {}, const std::string& separator = ": ");
   // Energy (when there are calories) and one line per nutrition value above 0, each ending with a
   // line break; numbers always with a "." and two decimals.
   static std::string buildNutritionText(const FoodDayDish& dish);

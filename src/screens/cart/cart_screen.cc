@@ -32,7 +32,8 @@ std::string text(const std::shared_ptr<const AppLocalizations>& l10n,
 constexpr const char* kNamePlace = "\x1f";
 
 // Quotation marks of the five languages and the no-break spaces French sets inside « ».
-const std::string kQuoteMarks[] = {"„", "“", "”", "«", "»", "‚", "‘", "’", "\"", "\u00a0", "\u202f"};
+const std::string kQuoteMarks[] = {"„", "“", "”",  "«",      "»",     "‚",
+                                   "‘", "’", "\"", "\u00a0", "\u202f"};
 
 std::size_t markEndingAt(const std::string& text, std::size_t end) {
   for (const auto& mark : kQuoteMarks) {
@@ -101,8 +102,9 @@ void CartScreen::onAttached(ServiceProvider& provider) {
       text(l10n, &AL::screen_cart_button_label_order_cart, "Bestellung abschließen"));
   const std::string sentence =
       l10n ? l10n->screen_cart_finish_order_hint(kNamePlace)
-           : std::string("Überprüfen Sie bitte Ihre Bestellung und schließen Sie den Vorgang "
-                         "durch „") +
+           : std::string(
+                 "Überprüfen Sie bitte Ihre Bestellung und schließen Sie den Vorgang "
+                 "durch „") +
                  kNamePlace + "“ ab.";
   hint_->set_markup(hintMarkup(sentence, button));
   column->pack_start(*hint_, false, false);

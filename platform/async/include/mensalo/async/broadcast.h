@@ -97,8 +97,7 @@ class Broadcast {
   Subscription listen(std::function<void(const T&)> onData,
                       std::function<void(std::exception_ptr)> onError = {},
                       std::function<void()> onDone = {}) {
-    return listenWith(
-        StreamListener<T>{std::move(onData), std::move(onError), std::move(onDone)});
+    return listenWith(StreamListener<T>{std::move(onData), std::move(onError), std::move(onDone)});
   }
 
   Subscription listenWith(StreamListener<T> listener) {

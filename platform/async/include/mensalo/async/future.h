@@ -43,7 +43,8 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
     auto waiting = std::move(continuations);
     continuations.clear();
     // Awaiters resume from the loop, never inside the code that completed the future.
-    for (auto& c : waiting) post(std::move(c));
+    for (auto& c : waiting)
+      post(std::move(c));
   }
 
   void onDone(std::function<void()> fn) {
@@ -85,17 +86,13 @@ class Future {
   Future() : state_(std::make_shared<State>()) {}
   explicit Future(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  static Future ready(detail::StoredValue<T> value = {})
-    requires(!std::is_void_v<T>)
-  {
+  static Future ready(detail::StoredValue<T> value = {}) requires(!std::is_void_v<T>) {
     auto state = std::make_shared<State>();
     state->value.emplace(std::move(value));
     state->done = true;
     return Future(state);
   }
-  static Future ready()
-    requires(std::is_void_v<T>)
-  {
+  static Future ready() requires(std::is_void_v<T>) {
     auto state = std::make_shared<State>();
     state->value.emplace();
     state->done = true;
@@ -203,16 +200,12 @@ class Promise {
   bool isCompleted() const { return state_->done; }
 
   template <typename V = detail::StoredValue<T>>
-  void setValue(V&& v = {})
-    requires(!std::is_void_v<T>)
-  {
+  void setValue(V&& v = {}) requires(!std::is_void_v<T>) {
     if (state_->done) throw FutureAlreadyCompleted();
     state_->value.emplace(std::forward<V>(v));
     state_->complete();
   }
-  void setValue()
-    requires(std::is_void_v<T>)
-  {
+  void setValue() requires(std::is_void_v<T>) {
     if (state_->done) throw FutureAlreadyCompleted();
     state_->value.emplace();
     state_->complete();

@@ -106,12 +106,11 @@ class LocalRouter : public std::enable_shared_from_this<LocalRouter> {
 
   // Sends an EVENT to every session subscribed to the topic, its arguments as a Reply's; a Json
   // binary as args is sent as the event's payload. Returns the number of sessions reached.
-  std::size_t publish(const std::string& topic, Json args = nullptr,
-                      Json kwargs = Json::object());
+  std::size_t publish(const std::string& topic, Json args = nullptr, Json kwargs = Json::object());
   // The same, only to the sessions signed in as authid (a backend pushes a customer's own
   // records to that customer alone).
-  std::size_t publishTo(const std::string& authid, const std::string& topic,
-                        Json args = nullptr, Json kwargs = Json::object());
+  std::size_t publishTo(const std::string& authid, const std::string& topic, Json args = nullptr,
+                        Json kwargs = Json::object());
   // Ends every subscription of the topic from the router's side.
   void revokeTopic(const std::string& topic, const std::string& reason);
   // Drops every connection, with the close code when one is given.
