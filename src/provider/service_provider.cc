@@ -21,16 +21,15 @@ struct Scope {
 
 constexpr const char* kRememberedKey = "mensalo-service-provider-seen";
 
-Scope* scopeOf(Gtk::Widget& widget) {
-  auto* held =
-      static_cast<std::shared_ptr<Scope>*>(g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
-  return held ? held->get() : nullptr;
+// The scope a host holds, or null.
+std::shared_ptr<Scope>* heldScopeOf(Gtk::Widget& widget) {
+  return static_cast<std::shared_ptr<Scope>*>(
+      g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
 }
 
-std::shared_ptr<Scope> heldScopeOf(Gtk::Widget& widget) {
-  auto* held =
-      static_cast<std::shared_ptr<Scope>*>(g_object_get_data(G_OBJECT(widget.gobj()), kScopeKey));
-  return held ? *held : nullptr;
+Scope* scopeOf(Gtk::Widget& widget) {
+  std::shared_ptr<Scope>* held = heldScopeOf(widget);
+  return held ? held->get() : nullptr;
 }
 
 std::weak_ptr<Scope>* rememberedOf(Gtk::Widget& widget) {
@@ -49,9 +48,9 @@ void remember(Gtk::Widget& context, const std::shared_ptr<Scope>& scope) {
 
 Scope* nearestScope(Gtk::Widget& context) {
   for (Gtk::Widget* w = &context; w != nullptr; w = w->get_parent()) {
-    if (std::shared_ptr<Scope> scope = heldScopeOf(*w)) {
-      if (w != &context) remember(context, scope);
-      return scope.get();
+    if (std::shared_ptr<Scope>* held = heldScopeOf(*w); held && *held) {
+      if (w != &context) remember(context, *held);
+      return held->get();
     }
   }
   // Out of the tree: the scope the widget, or the nearest ancestor still with it, saw last.
