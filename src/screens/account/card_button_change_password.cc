@@ -1,5 +1,7 @@
 #include "src/screens/account/card_button_change_password.h"
 
+#include <gtkmm/label.h>
+
 #include "src/screens/screen_services.h"
 
 #include "src/extensions/icon_glyphs.h"

@@ -1,5 +1,6 @@
 #include "src/screens/calendar/calendar_day_column.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/viewport.h>

@@ -1,5 +1,6 @@
 #include "src/screens/management_dashboard/dashboard_tab_bar.h"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>

@@ -1,6 +1,7 @@
 #include "src/screens/settings/push_for_all_dialog.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"

@@ -3,6 +3,7 @@
 #include "src/screens/screen_services.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include "mensalo/router/router.h"
 #include "src/generated/i18n/app_localizations.h"

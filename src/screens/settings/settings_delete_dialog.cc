@@ -1,6 +1,7 @@
 #include "src/screens/settings/settings_delete_dialog.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"

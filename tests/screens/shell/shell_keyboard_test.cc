@@ -1,4 +1,5 @@
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/button.h>
 
 #include "tests/screens/shell/shell_fixture.h"
 
