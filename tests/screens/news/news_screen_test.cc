@@ -316,6 +316,8 @@ TEST_F(NewsScreenTest, LinksOpenOnlyThroughTheUrlPolicy) {
   answerNews(items);
   auto* body = dynamic_cast<ui::HtmlView*>(Glib::wrap(named("news_card_body_0")));
   ASSERT_TRUE(body);
+  // The card's text is laid out on the frame clock's time, after the list arrives.
+  EXPECT_TRUE(settleUntil([&] { return body->get_allocated_height() > 1; }));
   const int w = body->get_allocated_width();
   const int h = body->get_allocated_height();
   for (int y = 2; y < h; y += 3)
