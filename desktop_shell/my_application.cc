@@ -38,13 +38,15 @@ static gboolean my_application_set_icon_after_first_frame(GtkWidget* window, cai
   return FALSE;
 }
 
-gboolean my_application_open_display(void) {
-  // GDK reads GDK_GL once, as the display opens; before any thread runs, setting it for that
-  // moment races with no other reader, and the program's children never inherit it.
+gboolean my_application_open_display(void (*while_opening)(void)) {
+  // GDK reads GDK_GL once, as the display opens. Set before any thread runs, the variable is
+  // afterwards only given another value, never removed: a thread reading the environment
+  // meanwhile finds it either way, and the program's children inherit an empty switch.
   const gboolean own_setting = g_getenv("GDK_GL") == nullptr;
   if (own_setting) g_setenv("GDK_GL", "disable", TRUE);
+  if (while_opening != nullptr) while_opening();
   const gboolean opened = gtk_init_check(nullptr, nullptr);
-  if (own_setting) g_unsetenv("GDK_GL");
+  if (own_setting) g_setenv("GDK_GL", "", TRUE);
   return opened;
 }
 
@@ -114,6 +116,11 @@ static gboolean my_application_local_command_line(GApplication* application, gch
 }
 
 static void my_application_startup(GApplication* application) {
+  // The application library loads on a worker while the toolkit reads its theme. It starts here,
+  // after the bus connection has started its threads: a thread started while the library loads
+  // waits for the load.
+  g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
+  mensalo_app_project_preload_library(project);
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
 }
 

@@ -180,18 +180,25 @@ TEST_F(MyApplicationTest, TheWindowGetsItsIconAfterItsFirstFrame) {
   EXPECT_EQ(status, 0);
 }
 
-// GDK reads GDK_GL as the display opens: the shell sets it for that moment only, and a value of
-// the user's own stays.
-TEST(OpenDisplayTest, LeavesGdkGlAsItFoundIt) {
+// GDK reads GDK_GL as the display opens: the shell's own switch holds for that moment only (what
+// the program's children inherit switches nothing), and a value of the user's own stays.
+TEST(OpenDisplayTest, LeavesNoGdkGlSwitchBehind) {
   WidgetTester::initGtk();
-  for (const char* before : {static_cast<const char*>(nullptr), "gles"}) {
-    if (before != nullptr) {
-      g_setenv("GDK_GL", before, TRUE);
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c : {Case{nullptr, ""}, Case{"gles", "gles"}}) {
+    if (c.before != nullptr) {
+      g_setenv("GDK_GL", c.before, TRUE);
     } else {
       g_unsetenv("GDK_GL");
     }
-    EXPECT_TRUE(my_application_open_display());
-    EXPECT_STREQ(g_getenv("GDK_GL"), before);
+    static std::string seenWhileOpening;
+    seenWhileOpening.clear();
+    EXPECT_TRUE(my_application_open_display([] { seenWhileOpening = g_getenv("GDK_GL"); }));
+    EXPECT_EQ(seenWhileOpening, c.before != nullptr ? c.before : "disable");
+    EXPECT_STREQ(g_getenv("GDK_GL"), c.after);
   }
   g_unsetenv("GDK_GL");
 }
