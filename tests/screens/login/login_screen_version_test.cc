@@ -45,6 +45,7 @@ TEST_F(LoginScreenVersion, ShowsTheLoaderWhileTheFirstCheckRuns) {
   EXPECT_FALSE(indicator->determinate());
   EXPECT_EQ(indicator->color(), WidgetTheme::current().colorScheme.primary);
   EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(indicator->gobj())), 36);
+  EXPECT_FALSE(WidgetTester::writePng(root(), "login_screen_version_loader").empty());
   EXPECT_FALSE(shown("login_add_user_card"));
   // The footer stands in every state of the check.
   EXPECT_TRUE(shown("login_footer_buttons"));
