@@ -17,7 +17,6 @@
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/calendar/calendar_screen_contexts.h"
-#include "src/screens/login/login_logo.h"
 #include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
@@ -440,13 +439,6 @@ App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services
       // Without the zone data the dates fall back as their owners decide; the start goes on.
     }
   });
-  // The login pictures are the slowest part of the first frame: they are decoded on a worker
-  // while the root and its first page are built.
-  const BrandingAssets& branding = TenantConfig::of(tenant).branding;
-  for (const auto& asset :
-       {branding.loginBackground, branding.loginBackgroundMobileOrDefault(), branding.loginLogo}) {
-    if (asset) LoginPicture::prefetch(*asset);
-  }
   auto* app = Gtk::make_managed<App>(tenant, std::move(services));
   app->show();
   // The first frame of the root ends the wait of the deferred work.
