@@ -291,8 +291,10 @@ TEST(DashboardCards, TrendArrowsAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.trend) + (c.highlighted ? " highlighted" : ""));
-    const MetricTrendLook look = metricTrendLook(c.trend, c.highlighted, scheme, "de");
+    const MetricTrend look = metricTrend(c.trend, "zum Vorjahr", c.highlighted, scheme, "de");
     EXPECT_EQ(look.positive, c.positive);
+    EXPECT_EQ(look.caption, "zum Vorjahr");
+    EXPECT_EQ(look.highlighted, c.highlighted);
     EXPECT_EQ(look.change, c.change);
     EXPECT_EQ(look.color, scheme.*c.color);
     EXPECT_EQ(look.captionColor, c.highlighted ? scheme.onPrimary : scheme.onSurface);

@@ -444,6 +444,47 @@ TEST_F(DashboardScreenTest, TheFilterRowStacksBelow520AndTheQuickPeriodsScrollBe
   }
 }
 
+// A window on the dashboard narrows at once as far as a phone's width: every part's minimum is
+// that of its narrowest layout, which then shows.
+TEST_F(DashboardScreenTest, TheWindowNarrowsInOneStepToItsNarrowLayout) {
+  auto& s = open(1280, 1000);
+  FiguresReply r;
+  r.estimatedCosts = true;
+  r.calculatedAt = 1772442000000;
+  r.previousRevenue = 30000;
+  answer(figures(r));
+  auto top = [&](const std::string& name) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(find(name), root(), 0, 0, &x, &y);
+    return y;
+  };
+  ASSERT_EQ(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  ASSERT_FALSE(s.filterCard()->stacked());
+
+  WidgetTester::resize(window.gobj(), 320, 1000);
+  settle();
+  EXPECT_EQ(gtk_widget_get_allocated_width(root()), 320);
+  EXPECT_LT(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  EXPECT_TRUE(s.filterCard()->stacked());
+  EXPECT_TRUE(s.filterCard()->quickPeriods().scrolls());
+  EXPECT_TRUE(s.trendSection()->tabs().scrolls());
+  EXPECT_EQ(s.dailySection()->layout(), DailyFiguresLayout::onePerLine);
+  // The highlighted card's badge stands below its texts.
+  EXPECT_GT(top("management_dashboard_metric_portions_trend"),
+            top("management_dashboard_metric_portions_value"));
+  snapshot("management_dashboard_320");
+
+  WidgetTester::resize(window.gobj(), 1280, 1000);
+  settle();
+  EXPECT_EQ(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  EXPECT_FALSE(s.filterCard()->stacked());
+  EXPECT_EQ(top("management_dashboard_metric_portions_trend"),
+            top("management_dashboard_metric_portions_title"));
+}
+
 // ---- pictures ----
 
 struct LookCase {
