@@ -64,6 +64,19 @@ class ColorMark : public Gtk::DrawingArea {
   bool round_;
 };
 
+// One entry of the legend: a short bar in the series' colour before its name.
+class ChartLegend : public Gtk::Box {
+ public:
+  ChartLegend(Color color, const std::string& text, const Theme& theme)
+      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6) {
+    pack_start(*Gtk::make_managed<ColorMark>(color, kLegendBarWidth, kLegendBarHeight, false),
+               false, false);
+    pack_start(
+        *makeStyledLabel(text, theme.textTheme.labelMedium, theme, theme.colorScheme.onSurface),
+        false, false);
+  }
+};
+
 // The floating box's surface: raised, rounded, outlined.
 class ValueBoxSurface : public Gtk::Box {
  public:
@@ -245,16 +258,8 @@ void TrendChart::rebuildLegend(const Theme& theme) {
     legend_->remove(*child);
     delete child;
   }
-  for (const ChartSeries& s : input_.series) {
-    auto* entry = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-    entry->pack_start(
-        *Gtk::make_managed<ColorMark>(s.color, kLegendBarWidth, kLegendBarHeight, false), false,
-        false);
-    entry->pack_start(
-        *makeStyledLabel(s.name, theme.textTheme.labelMedium, theme, theme.colorScheme.onSurface),
-        false, false);
-    legend_->append(*entry);
-  }
+  for (const ChartSeries& s : input_.series)
+    legend_->append(*Gtk::make_managed<ChartLegend>(s.color, s.name, theme));
   legend_->show_all();
   legend_->set_visible(!input_.series.empty());
 }
