@@ -36,6 +36,8 @@ class ManagementDashboardStatusBlock : public Gtk::Box {
   ui::IconGlyph& detailsIcon() { return *detailsIcon_; }
 
  private:
+  class ProgressArea;
+
   void setPulsing(bool pulsing);
 
   Gtk::Label* status_ = nullptr;
@@ -44,7 +46,7 @@ class ManagementDashboardStatusBlock : public Gtk::Box {
   Gtk::Button* refresh_ = nullptr;
   Gtk::Label* progressText_ = nullptr;
   Gtk::ProgressBar* progressBar_ = nullptr;
-  Gtk::ProgressBar* pulseBar_ = nullptr;
+  ProgressArea* progressArea_ = nullptr;
   guint tick_ = 0;
   gint64 lastPulse_ = 0;
 };

@@ -182,6 +182,53 @@ TEST_F(DashboardScreenTest, ACalculationIsFollowedToItsEnd) {
   EXPECT_EQ(text("management_dashboard_status"), "Berechnet am: 2.3.2026 09:00");
 }
 
+// The page beneath the status block stays where it is while the progress comes and goes, and the
+// block holds one progress bar, named whenever it shows.
+TEST_F(DashboardScreenTest, TheProgressLineKeepsItsRoomAndHasOneNamedBar) {
+  open();
+  auto top = [&](const std::string& name) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(find(name), root(), 0, 0, &x, &y);
+    return y;
+  };
+  auto bars = [&]() {
+    std::vector<std::string> found;
+    std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+      if (GTK_IS_PROGRESS_BAR(w)) {
+        const char* name = atk_object_get_name(gtk_widget_get_accessible(w));
+        found.push_back(WidgetTester::isShown(w) ? (name ? name : "") : "<hidden>");
+      }
+      if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = children; l != nullptr; l = l->next)
+          walk(GTK_WIDGET(l->data));
+        g_list_free(children);
+      }
+    };
+    walk(find("management_dashboard_status_block"));
+    return found;
+  };
+  auto blockHeight = [&] {
+    return gtk_widget_get_allocated_height(find("management_dashboard_status_block"));
+  };
+  EXPECT_EQ(bars(), std::vector<std::string>{"Kennzahlen aktualisieren"});  // the first load
+  const int loading = blockHeight();
+
+  answer(running(6));
+  EXPECT_EQ(bars(),
+            std::vector<std::string>{"2 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen"});
+  const int calculating = top("management_dashboard_figures");
+  EXPECT_EQ(blockHeight(), loading);
+  publishProgress(1, 0, 8, 0);
+  EXPECT_EQ(bars(), std::vector<std::string>{"Kennzahlen aktualisieren"});  // the reload
+  EXPECT_EQ(top("management_dashboard_figures"), calculating);
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  EXPECT_EQ(bars(), std::vector<std::string>{"<hidden>"});
+  EXPECT_EQ(top("management_dashboard_figures"), calculating);
+}
+
 TEST_F(DashboardScreenTest, AnInterruptedCalculationKeepsTheFiguresAndOffersARefresh) {
   auto& s = open();
   answer(running(6));
