@@ -243,7 +243,8 @@ struct Dashboard {
                   {"previous", range(q, previousFrom, previousTo, false, stale, pending)},
                   {"costCenters", centersJson},
                   {"revenueAvailable", true},
-                  {"revenueBasis", "food_accounting"},
+                  // Revenue at today's prices, before any invoice is booked.
+                  {"revenueBasis", "provisional_food_accounting"},
                   {"costBasis", "published_recipe_delivery_date_prices"}};
     if (progress) reply["progress"] = *progress;
     return reply;

@@ -318,6 +318,10 @@ void ManagementDashboardScreen::render(bool figures) {
   filter_->update(state_, *texts);
   status_->update(state_, *texts);
   if (figures) renderFigures();
+  if (statusDialogOpen()) {
+    static_cast<ManagementDashboardDetailsDialog*>(statusDialogRoute_.dialog)
+        ->update(state_, *texts, WidgetTheme::current());
+  }
 }
 
 void ManagementDashboardScreen::renderFigures() {

@@ -191,6 +191,12 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
       WidgetTester::findByText(GTK_WIDGET(window.gobj()),
                                "Abrechnungsart fehlt. Bitte die Abrechnungseinstellungen prüfen."),
       nullptr);
+  // The details and the cards tell of the same figures: revenue at today's prices, with its costs.
+  EXPECT_EQ(text("management_dashboard_details_basis"),
+            "Bestätigte Bestellungen (aktuelle Zuordnung) · Vorläufige Abrechnung zu aktuellen "
+            "Konditionen");
+  EXPECT_EQ(text("management_dashboard_metric_revenue_title"), "Voraussichtlicher Nettoumsatz");
+  EXPECT_EQ(text("management_dashboard_metric_gross_profit_value").rfind("ca.", 0), 0u);
   EXPECT_TRUE(test::isDrawnPicture(
       WidgetTester::writePng(GTK_WIDGET(window.gobj()), "management_dashboard_simulator_details"),
       1280, 1000));

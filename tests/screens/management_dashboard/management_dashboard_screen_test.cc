@@ -304,12 +304,34 @@ TEST_F(DashboardScreenTest, ALoadThatStartsWhileTheRefreshChoiceIsOpenClosesItAn
   EXPECT_EQ(requests.size(), 2u);
 }
 
-TEST_F(DashboardScreenTest, TheDetailsOpenOnceAndCloseWithTheNextLoad) {
-  auto& s = openLoaded();
+TEST_F(DashboardScreenTest, TheDetailsOpenOnceFollowTheFiguresAndCloseWithTheNextLoad) {
+  auto& s = open();
+  answer(running(6));
   s.showStatusDetails();
   s.showStatusDetails();
   settle();
   EXPECT_EQ(openDialogs(), 1u);
+  GtkWidget* dialog = find("management_dashboard_details_dialog");
+  ASSERT_NE(dialog, nullptr);
+  auto inDialog = [&](const std::string& name) -> std::string {
+    GtkWidget* w = WidgetTester::findByName(dialog, name);
+    return w != nullptr && GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : "<none>";
+  };
+  EXPECT_EQ(inDialog("management_dashboard_progress_label"),
+            "2 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
+  EXPECT_EQ(inDialog("management_dashboard_details_calculated_at"), "<none>");
+
+  // The calculation ends while the details are open: they tell of the figures now shown.
+  publishProgress(1, 0, 8, 0);
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  ASSERT_EQ(openDialogs(), 1u);
+  EXPECT_EQ(inDialog("management_dashboard_progress_label"),
+            "8 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
+  EXPECT_EQ(inDialog("management_dashboard_details_calculated_at"), "Berechnet am: 2.3.2026 09:00");
+  snapshot("management_dashboard_details_after_calculation");
+
   s.load();
   settle();
   EXPECT_EQ(openDialogs(), 0u);
