@@ -37,6 +37,12 @@ void setAccessible(Gtk::Widget& widget, AtkRole role, const std::string& name) {
   }
 }
 
+void setAccessibleDescription(Gtk::Widget& widget, const std::string& description) {
+  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
+    atk_object_set_description(accessible, description.c_str());
+  }
+}
+
 // A filled shape of fixed size in one colour: the legend's bar and the value box's dot.
 class ColorMark : public Gtk::DrawingArea {
  public:
@@ -288,6 +294,7 @@ void TrendChart::relayout() {
                   small, theme, scale_));
   }
   updateValueBox();
+  describe();
   plot_->queue_draw();
 }
 
@@ -303,7 +310,27 @@ void TrendChart::select(std::optional<int> index) {
   if (index == selected_) return;
   selected_ = index;
   updateValueBox();
+  describe();
   plot_->queue_draw();
+}
+
+std::string TrendChart::overview() const {
+  std::string names;
+  for (const ChartSeries& s : input_.series)
+    names += (names.empty() ? "" : ", ") + s.name;
+  if (input_.dates.empty()) return names;
+  const std::string lang = language();
+  std::string range = formatDaySkeleton(input_.dates.front(), "yMMMd", lang);
+  if (input_.dates.size() > 1) {
+    range += " – " + formatDaySkeleton(input_.dates.back(), "yMMMd", lang);
+  }
+  return names.empty() ? range : names + " · " + range;
+}
+
+void TrendChart::describe() {
+  // The chart tells its lines and days; a chosen day (by the arrow keys, as by the pointer)
+  // tells its values, so that a screen reader follows the selection.
+  setAccessibleDescription(*plot_, selected_ ? selectionText_ : overview());
 }
 
 void TrendChart::selectAt(double x, double y) {
@@ -380,6 +407,7 @@ void TrendChart::updateValueBox() {
   boxRows_->show_all();
   // The box's accessible name is its whole text, so a screen reader hears each new day.
   setAccessible(*box_, ATK_ROLE_TOOL_TIP, spoken);
+  selectionText_ = spoken;
   box_->show();
   placeValueBox();
 }

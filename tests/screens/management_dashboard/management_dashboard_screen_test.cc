@@ -440,14 +440,26 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
   openLoaded(1280, 900);
   WidgetTester::activate(window.gobj());
   gtk_widget_grab_focus(find("management_dashboard_cost_center"));
+  // The page scrolls each control the keyboard reaches into view.
+  GtkWidget* page = gtk_bin_get_child(GTK_BIN(find("content_screen_scroll_view")));
+  GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page));
+  page = gtk_bin_get_child(GTK_BIN(page));
   std::vector<std::string> order;
   std::vector<std::string> unnamed;
+  std::vector<std::string> outOfView;
   for (int i = 0; i < 40; ++i) {
     GtkWidget* focus = gtk_window_get_focus(window.gobj());
     if (focus == nullptr) break;
     std::string name = gtk_widget_get_name(focus);
     if (!order.empty() && name == order.front()) break;
     order.push_back(name);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(focus, page, 0, 0, &x, &y);
+    const double top = gtk_adjustment_get_value(scroll);
+    const double bottom = top + gtk_adjustment_get_page_size(scroll);
+    if (y < top - 1 || y + gtk_widget_get_allocated_height(focus) > bottom + 1) {
+      outOfView.push_back(name);
+    }
     AtkObject* accessible = gtk_widget_get_accessible(focus);
     const char* spoken = accessible ? atk_object_get_name(accessible) : nullptr;
     if (spoken == nullptr || *spoken == '\0') unnamed.push_back(name);
@@ -477,6 +489,7 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
     last = position;
   }
   EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+  EXPECT_TRUE(outOfView.empty()) << ::testing::PrintToString(outOfView);
 }
 
 struct FilterWidthCase {
