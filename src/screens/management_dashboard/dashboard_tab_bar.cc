@@ -64,6 +64,8 @@ DashboardTabBar::DashboardTabBar(std::string key, int thresholdWidth)
   scroller_->set_propagate_natural_height(true);
   scroller_->set_propagate_natural_width(true);
   scroller_->set_shadow_type(Gtk::SHADOW_NONE);
+  // The tabs take the keyboard and scroll themselves into view; the pane is no stop of its own.
+  scroller_->set_can_focus(false);
   row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row_->set_homogeneous(true);
   // A tab reached by Tab while scrolled out of sight is scrolled into view.

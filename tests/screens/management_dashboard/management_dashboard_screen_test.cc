@@ -289,6 +289,13 @@ TEST_F(DashboardScreenTest, ALoadThatStartsWhileTheRefreshChoiceIsOpenClosesItAn
   auto& s = openLoaded();
   click("management_dashboard_refresh");
   ASSERT_TRUE(s.refreshDialogOpen());
+  // Tab goes round the three answers: the text around them is no stop.
+  WidgetTester::activate(window.gobj());
+  EXPECT_TRUE(
+      WidgetTester::hasTabStops(window.gobj(), {{"push button", "Schließen"},
+                                                {"push button", "ABBRECHEN"},
+                                                {"push button", "VOLLSTÄNDIG NEU BERECHNEN"},
+                                                {"push button", "VORHANDENE DATEN LADEN"}}));
   GtkWidget* recalculate = find("management_dashboard_recalculate");
   g_object_ref(recalculate);
   s.selectQuickPeriod(QuickPeriod::today);
@@ -320,6 +327,14 @@ TEST_F(DashboardScreenTest, TheDetailsOpenOnceFollowTheFiguresAndCloseWithTheNex
   EXPECT_EQ(inDialog("management_dashboard_progress_label"),
             "2 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
   EXPECT_EQ(inDialog("management_dashboard_details_calculated_at"), "<none>");
+  // The list is read, not a stop: Tab stays on the close button.
+  WidgetTester::activate(window.gobj());
+  const test::TabStop close{"push button", "Schließen"};
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
+  WidgetTester::pressTab(window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
+  WidgetTester::pressTab(window.gobj(), true);
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
 
   // The calculation ends while the details are open: they tell of the figures now shown.
   publishProgress(1, 0, 8, 0);
@@ -392,6 +407,10 @@ TEST_F(DashboardScreenTest, ThePeriodPickerMovesTheQuickPeriodsToTheirFirstTab) 
   click("management_dashboard_date_range");
   auto* picker = dynamic_cast<DateRangePickerDialog*>(Glib::wrap(find("date_range_picker_dialog")));
   ASSERT_TRUE(picker);
+  // A dialog named by its title.
+  AtkObject* layer = gtk_widget_get_accessible(find("dialog_slot"));
+  EXPECT_EQ(atk_object_get_role(layer), ATK_ROLE_DIALOG);
+  EXPECT_STREQ(atk_object_get_name(layer), "Zeitraum auswählen");
   snapshot("management_dashboard_period_picker");
   picker->calendar().pick(ymd(2026, 2, 3));
   picker->calendar().pick(ymd(2026, 2, 20));
