@@ -47,6 +47,8 @@ class ManagementDashboardStatusBlock : public Gtk::Box {
   Gtk::Label* progressText_ = nullptr;
   Gtk::ProgressBar* progressBar_ = nullptr;
   ProgressArea* progressArea_ = nullptr;
+  // The refresh button had the keyboard when it was switched off.
+  bool refocusRefresh_ = false;
   guint tick_ = 0;
   gint64 lastPulse_ = 0;
 };

@@ -272,7 +272,10 @@ TEST_F(DashboardScreenTest, TheBackendsMessageLeadsTheDetailsOfAFailedLoad) {
 
 TEST_F(DashboardScreenTest, RecalculatingReloadsTheShownPeriodWithRefresh) {
   auto& s = openLoaded();
-  click("management_dashboard_refresh");
+  WidgetTester::activate(window.gobj());
+  gtk_widget_grab_focus(find("management_dashboard_refresh"));
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  settle();
   ASSERT_TRUE(s.refreshDialogOpen());
   snapshot("management_dashboard_refresh_dialog");
   // The reload answer holds the keyboard.
@@ -283,6 +286,17 @@ TEST_F(DashboardScreenTest, RecalculatingReloadsTheShownPeriodWithRefresh) {
   EXPECT_EQ(requests[1].value("refresh", false), true);
   EXPECT_EQ(requests[1].value("from", ""), "2026-02-01");
   EXPECT_EQ(requests[1].value("to", ""), "2026-03-02");
+  // The refresh is off while the figures load: the keyboard waits beside it, and comes back to it
+  // once the figures are in.
+  EXPECT_FALSE(gtk_widget_get_sensitive(find("management_dashboard_refresh")));
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_details")));
+  answer(running(2));
+  publishProgress(1, 0, 8, 0);
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_details")));
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_refresh")));
 }
 
 TEST_F(DashboardScreenTest, ALoadThatStartsWhileTheRefreshChoiceIsOpenClosesItAndIgnoresIt) {
