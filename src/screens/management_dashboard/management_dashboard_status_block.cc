@@ -105,11 +105,6 @@ ManagementDashboardStatusBlock::ManagementDashboardStatusBlock(std::function<voi
   details_->signal_clicked().connect([onDetails]() {
     if (onDetails) onDetails();
   });
-  // Moved on by the user, the keyboard stays where it was put.
-  details_->signal_focus_out_event().connect([this](GdkEventFocus*) {
-    refocusRefresh_ = false;
-    return false;
-  });
   row->pack_start(*details_, false, false);
   ui::IconGlyph* refreshIcon = nullptr;
   refresh_ = iconButton("management_dashboard_refresh", refreshIcon, icons::kRefresh);
@@ -178,15 +173,16 @@ void ManagementDashboardStatusBlock::update(const ManagementDashboardScreenState
   refresh_->set_tooltip_text(refreshText);
   setAccessibleName(*refresh_, refreshText);
   const bool enabled = refreshEnabled(state);
-  if (!enabled && refresh_->has_focus()) {
-    // The keyboard waits on the neighbour while the refresh it started runs, and goes back after.
+  if (!enabled && refresh_->is_focus()) {
+    // The keyboard waits on the neighbour while the refresh it started runs, and goes back after
+    // unless it has been moved on meanwhile.
     details_->grab_focus();
-    refocusRefresh_ = details_->has_focus();
+    refocusRefresh_ = details_->is_focus();
   }
   refresh_->set_sensitive(enabled);
   if (enabled && refocusRefresh_) {
     refocusRefresh_ = false;
-    if (details_->has_focus()) refresh_->grab_focus();
+    if (details_->is_focus()) refresh_->grab_focus();
   }
   if (auto* glyph = dynamic_cast<ui::IconGlyph*>(refresh_->get_child())) {
     glyph->setColor(toRgba(refresh_->get_sensitive() ? s.primary : s.onSurface.withAlpha(97)));

@@ -589,6 +589,12 @@ TEST_F(DashboardScreenTest, TheWindowNarrowsInOneStepToItsNarrowLayout) {
   // The highlighted card's badge stands below its texts.
   EXPECT_GT(top("management_dashboard_metric_portions_trend"),
             top("management_dashboard_metric_portions_value"));
+  // Every section keeps inside the page's column.
+  const int column = gtk_widget_get_allocated_width(find("management_dashboard_filter"));
+  for (const char* section : {"management_dashboard_summary", "management_dashboard_chart",
+                              "management_dashboard_daily", "management_dashboard_euro_chart"}) {
+    EXPECT_LE(gtk_widget_get_allocated_width(find(section)), column) << section;
+  }
   snapshot("management_dashboard_320");
 
   WidgetTester::resize(window.gobj(), 1280, 1000);
