@@ -10,6 +10,7 @@
 #include "mensalo/async/scheduler.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_title.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 #include "src/widgets/wrap_box.h"
@@ -98,6 +99,10 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller_->set_propagate_natural_height(true);
   scroller_->set_min_content_height(0);
+  // The body takes the keyboard (to page through it) only while it has more than it shows; it
+  // is then named by the dialog's title.
+  scroller_->set_can_focus(false);
+  if (params_.title) a11y::setName(*scroller_, *params_.title);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
   content->set_name("default_dialog_content");
   std::vector<Gtk::Widget*> items =
@@ -221,6 +226,7 @@ void DefaultDialog::refresh() {
   if (visible != scrollbarVisible_) {
     scrollbarVisible_ = visible;
     scrollbar_->set_visible(visible);
+    scroller_->set_can_focus(visible);
   }
   if (std::abs(p.maxScrollExtent - lastMaxScrollExtent_) > 0.5 ||
       std::abs(p.viewport - lastViewportDimension_) > 0.5) {

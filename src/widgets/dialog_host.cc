@@ -395,7 +395,8 @@ void DialogHost::restoreFocus(Route& closed) {
         gtk_widget_is_drawable(opener) && gtk_widget_is_sensitive(opener) &&
         gtk_widget_get_can_focus(opener)) {
       gtk_widget_grab_focus(opener);
-      restored = gtk_widget_has_focus(opener);
+      // The window's focus, also while another window is active (a dialog that closes by itself).
+      restored = gtk_widget_is_focus(opener);
     }
     g_object_unref(opener);
   }

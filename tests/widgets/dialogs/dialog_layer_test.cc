@@ -379,6 +379,19 @@ TEST(DialogLayer, TabGoesRoundTheTopDialogAloneAndClosingGivesTheFocusBackToItsO
   EXPECT_TRUE(p.opener.has_focus());
 }
 
+// A dialog that ends by itself while another window is active (the end of a background load)
+// gives the window's focus back to its opener all the same.
+TEST(DialogLayer, ADialogClosedWhileTheWindowIsInactiveGivesTheFocusBackToItsOpener) {
+  ControlsPage p;
+  ASSERT_FALSE(gtk_window_is_active(p.window.gobj()));
+  p.other.grab_focus();
+  auto result = p.openForm();
+  EXPECT_STREQ(gtk_widget_get_name(gtk_window_get_focus(p.window.gobj())), "form_field");
+  p.host.popTop();
+  WidgetTester::pump();
+  EXPECT_TRUE(p.other.is_focus());
+}
+
 TEST(DialogLayer, AssistiveTechnologySeesTheOpenDialogAloneAsAModalDialogNamedByItsTitle) {
   ControlsPage p;
   AtkObject* host = gtk_widget_get_accessible(GTK_WIDGET(p.host.gobj()));
