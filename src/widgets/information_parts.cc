@@ -1,5 +1,6 @@
 #include "src/widgets/information_parts.h"
 
+#include <gtkmm/bin.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/grid.h>
@@ -111,10 +112,13 @@ Gtk::Widget* placeholderTile(const Theme& theme, char32_t avatarIcon, int bodyLi
 
 namespace {
 
-class AtMostWide : public Gtk::Box {
+// A bin, not a box: it places its child itself, and a box left unallocated by its own layout
+// draws its (unplaced) style box with negative dimensions.
+class AtMostWide : public Gtk::Bin {
  public:
   AtMostWide(Gtk::Widget* child, int maxWidth) : child_(child), maxWidth_(maxWidth) {
-    pack_start(*child, true, true);
+    set_has_window(false);
+    add(*child);
     // Only as wide as its limit: an expanding child does not make it take more.
     set_hexpand(false);
   }
