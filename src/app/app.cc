@@ -338,8 +338,9 @@ void App::applyLanguage() {
   AppLocalizations::provide(*this, catalogue);
   title_ = catalogue->app_title(tenantName(tenant_));
   Router& router = services_.routerService->router();
-  // Pages read their texts when they are built: show the present one again in the new language.
-  if (changed && router.started()) router.replace(router.state().location(), router.state().extra);
+  // Pages and frames read their texts when they are built: the whole window, every page of the
+  // stack included, is built anew in the new language.
+  if (changed && router.started()) router.renew();
 }
 
 bool App::connectingOverlayShown() const {

@@ -74,7 +74,8 @@ Future<bool> CalendarService::orderCallerCart(std::shared_ptr<CalendarScreenCont
   }
   Texts l10n = context->localizations();
   if (failure) {
-    context->showWampErrorOrFallback(failure, orderCartFailedText(l10n));
+    context->showWampErrorOrFallback(
+        failure, withUnreachableReason(l10n, failure, orderCartFailedText(l10n)));
     co_return false;
   }
   if (!context->mounted()) co_return true;
@@ -102,7 +103,8 @@ Future<void> CalendarService::clearCallerCart(std::shared_ptr<CalendarScreenCont
   }
   if (!failure) co_return;
   Texts l10n = context->localizations();
-  context->showWampErrorOrFallback(failure, clearCartFailedText(l10n));
+  context->showWampErrorOrFallback(failure,
+                                   withUnreachableReason(l10n, failure, clearCartFailedText(l10n)));
 }
 
 Future<bool> CalendarService::removeCallerCartEntry(Gtk::Widget& context, std::string dishId) {
@@ -122,7 +124,8 @@ Future<bool> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScre
   }
   if (!failure) co_return true;
   Texts l10n = context->localizations();
-  context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+  context->showWampErrorOrFallback(failure,
+                                   withUnreachableReason(l10n, failure, removeFailedText(l10n)));
   co_return false;
 }
 
@@ -198,7 +201,8 @@ Future<void> CalendarService::runFoodPropertyLoad(std::shared_ptr<CalendarScreen
   }
   if (failure) {
     Texts l10n = context->localizations();
-    context->showWampErrorOrFallback(failure, foodPropertiesFailedText(l10n));
+    context->showWampErrorOrFallback(
+        failure, withUnreachableReason(l10n, failure, foodPropertiesFailedText(l10n)));
   }
   dish.loadingFoodProperties = false;
 }

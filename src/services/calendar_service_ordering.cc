@@ -236,7 +236,14 @@ Future<bool> CalendarService::toggleOrder(std::shared_ptr<CalendarScreenContext>
     }
     if (failure) {
       rollback.restore(dish);
-      context->showWampErrorOrFallback(failure, fallback);
+      // Named, not a conditional of temporaries: GCC 12 mishandles those in a coroutine.
+      std::string shown;
+      if (chosen == ToggleCase::order || chosen == ToggleCase::cancel) {
+        shown = unreachableOr(l10n, failure, fallback);
+      } else {
+        shown = withUnreachableReason(l10n, failure, fallback);
+      }
+      context->showWampErrorOrFallback(failure, shown);
     }
     succeeded = !failure;
   } catch (...) {
@@ -291,7 +298,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(
+              failure, withUnreachableReason(l10n, failure, removeFailedText(l10n)));
       } else {
         try {
           if (!orderWithoutCart) {
@@ -305,7 +314,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, cancelFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(failure,
+                                           unreachableOr(l10n, failure, cancelFailedText(l10n)));
       }
     } else {
       if (isSet(dish->inCartForCancellation)) {
@@ -315,7 +326,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
           failure = std::current_exception();
         }
         // The order below is still placed.
-        if (failure) context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(
+              failure, withUnreachableReason(l10n, failure, removeFailedText(l10n)));
         failure = nullptr;
       }
       if (mayChange(*dish)) {
@@ -328,7 +341,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, addOrderFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(failure,
+                                           unreachableOr(l10n, failure, addOrderFailedText(l10n)));
       }
     }
   } catch (...) {

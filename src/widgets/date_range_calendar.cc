@@ -241,6 +241,9 @@ bool DateRangeCalendar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const double x = left + (index % 7) * kCell;
     const double y = kHeaderHeight + (index / 7) * kCell;
     const double cx = x + kCell / 2.0, cy = y + kCell / 2.0;
+    // The day before left the current point at its number: an arc from there would draw a line
+    // into this day's ring.
+    cr->begin_new_path();
     const bool isStart = start_ && day == *start_;
     const bool isEnd = end_ && day == *end_;
     const bool inside = start_ && end_ && day > *start_ && day < *end_;

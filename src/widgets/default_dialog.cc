@@ -68,6 +68,24 @@ class BodyGutter : public Gtk::Bin {
   }
 };
 
+// The body's scroll view, as tall as its content at the width it is given. GTK's own asks its
+// content for the height at the content's natural width: a text that wraps once more at the
+// dialog's width was left out, cut off behind a scrollbar although the window had room.
+class BodyScroller : public Gtk::ScrolledWindow {
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const Gtk::Widget* child = get_child();
+    if (child == nullptr || !child->get_visible()) return;
+    int childMinimum = 0, childNatural = 0;
+    child->get_preferred_height_for_width(width, childMinimum, childNatural);
+    natural = std::max(minimum, childNatural);
+  }
+};
+
 }  // namespace
 
 int DefaultDialog::gutterForWidth(int availableWidth) {
@@ -95,7 +113,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   // The body: a scroll view as tall as its content, with the gutter kept free on the right.
   auto* bodyStack = Gtk::make_managed<Gtk::Overlay>();
   bodyStack->set_name("default_dialog_body");
-  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_ = Gtk::make_managed<BodyScroller>();
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller_->set_propagate_natural_height(true);
   scroller_->set_min_content_height(0);

@@ -17,6 +17,7 @@
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
 #include "src/widgets/focus_chain.h"
+#include "src/widgets/widget_snapshot.h"
 
 namespace mensalo {
 
@@ -522,7 +523,7 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
     }
     cr->save();
     cr->translate(x, y);
-    gtk_widget_draw(widget.gobj(), cr->cobj());
+    drawWidgetNow(widget, cr);
     cr->restore();
   };
   drawAt(*page);

@@ -359,7 +359,18 @@ void DishCard::describeOrderButton(const DishCardInput& input) {
   orderHint_ = l10n ? l10n->screen_calendar_semantics_hint_meal() : "Tap to change order";
   if (orderButton_ == nullptr) return;
   orderButton_->describe(orderLabel_, orderValue_ + ". " + orderHint_);
-  if (orderButton_->get_tooltip_text() != orderHint_) orderButton_->set_tooltip_text(orderHint_);
+  // The hint is the screen reader's. The pointer learns why a locked box takes no tap: the day's
+  // order can no longer be changed.
+  std::string tip;
+  if (input.dish != nullptr && !look_.buttonEnabled) {
+    const bool ordered = input.dish->ordered.value_or(false);
+    tip = ordered ? (l10n ? l10n->service_calendar_error_message_could_not_cancel_order()
+                          : "Eine Abbestellung ist leider nicht mehr möglich")
+                  : (l10n ? l10n->service_calendar_error_message_could_not_add_order()
+                          : "Eine Bestellung ist leider nicht mehr möglich");
+  }
+  // An empty text takes the tooltip away.
+  if (orderButton_->get_tooltip_text() != tip) orderButton_->set_tooltip_text(tip);
 }
 
 void DishCard::showOrderControl(const DishCardInput& input) {

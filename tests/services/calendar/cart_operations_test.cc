@@ -62,10 +62,12 @@ TEST_F(CartOperationsTest, OrderingTheCartAnswersWhetherItWasTaken) {
        [&] { failing["order.caller.cart"] = Json::object(); },
        false,
        {"error: Die Bestellung konnte nicht aufgegeben werden."}},
+      // While the connection is restored: what failed, and why.
       {"no session",
        [&] { customer->session.reset(); },
        false,
-       {"error: Die Bestellung konnte nicht aufgegeben werden."}},
+       {"error: Die Bestellung konnte nicht aufgegeben werden. Der Server ist derzeit nicht "
+        "erreichbar. Bitte versuchen Sie es später erneut."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +106,9 @@ TEST_F(CartOperationsTest, WithoutCatalogueTheGermanTextsAreShown) {
   context->catalogue = nullptr;
   customer->session.reset();
   await(calendar.clearCallerCart(context));
-  EXPECT_EQ(context->shown, Strings{"error: Der Warenkorb konnte nicht geleert werden."});
+  EXPECT_EQ(context->shown, Strings{"error: Der Warenkorb konnte nicht geleert werden. Der Server "
+                                    "ist derzeit nicht erreichbar. Bitte versuchen Sie es später "
+                                    "erneut."});
 }
 
 // ---- food properties ----
@@ -146,18 +150,25 @@ TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) 
   struct Case {
     const char* name;
     std::function<void()> setUp;
+    std::string shown = "error: Fehler beim Laden der Speisenmerkmale!";
   };
   const std::vector<Case> cases = {
       {"error reply", [&] { failing["get.client.food.properties.from.dish"] = Json::object(); }},
-      {"no session", [&] { customer->session.reset(); }},
+      {"no session", [&] { customer->session.reset(); },
+       "error: Fehler beim Laden der Speisenmerkmale! Der Server ist derzeit nicht erreichbar. "
+       "Bitte versuchen Sie es später erneut."},
       // The order fields are merged before the list fails to read: they are put back.
       {"unreadable reply",
        [&] {
          foodProperties = {{"ordered", false}, {"inCartForOrder", true}, {"allergens", "none"}};
        }},
   };
+  // Each case starts signed in: the one without session gives it back.
+  const auto session = customer->session;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    customer->session = session;
+    failing.clear();
     auto& dish = place("2026-03-02", "g1", "m2").dish();
     dish.ordered = true;
     dish.inCartForOrder = false;
@@ -168,7 +179,7 @@ TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) 
     EXPECT_EQ(dish.loadingFoodProperties, false);
     EXPECT_EQ(dish.ordered, true);
     EXPECT_EQ(dish.inCartForOrder, false);
-    EXPECT_EQ(context->shown, Strings{"error: Fehler beim Laden der Speisenmerkmale!"});
+    EXPECT_EQ(context->shown, Strings{c.shown});
     context->shown.clear();
   }
 }

@@ -66,6 +66,8 @@ class OrderingTest : public CalendarFixture {
 constexpr const char* kAddFailed = "error: Eine Bestellung ist leider nicht mehr möglich";
 constexpr const char* kCancelFailed = "error: Eine Abbestellung ist leider nicht mehr möglich";
 constexpr const char* kRemoveFailed = "error: Das Löschen des Warenkorbeintrags ist fehlgeschlagen";
+constexpr const char* kUnreachable =
+    "Der Server ist derzeit nicht erreichbar. Bitte versuchen Sie es später erneut.";
 
 TEST_F(OrderingTest, ToggleShowsTheExpectedStateAtOnceAndRollsBackOnFailure) {
   struct Case {
@@ -296,6 +298,8 @@ TEST_F(OrderingTest, PendingKeysFallBackToIdsAndNames) {
   EXPECT_EQ(CalendarService::buildDishPendingKey(day, group, meal), "d-1");
 }
 
+// While the connection is restored nothing can be sent: the dish is as before the tap, and the
+// message tells of the connection, not of a day that can no longer be changed.
 TEST_F(OrderingTest, WithoutSessionTheToggleFailsAndRollsBack) {
   customer->session.reset();
   auto p = dish();
@@ -304,8 +308,53 @@ TEST_F(OrderingTest, WithoutSessionTheToggleFailsAndRollsBack) {
   clock.drain();
   EXPECT_FALSE(result.value());
   EXPECT_EQ(state(p.dish()), before);
-  EXPECT_EQ(context->shown, Strings{kAddFailed});
+  EXPECT_EQ(context->shown, Strings{std::string("error: ") + kUnreachable});
 }
+
+// The connection goes while the call waits: the message says what it was and that the server
+// could not be reached, the order and cancellation texts (which speak of a closed day) giving way.
+struct LostCase {
+  const char* name;
+  void (*state)(FoodDayDish&);
+  std::string shown;
+};
+
+class OrderingLostTest : public OrderingTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(OrderingLostTest, ACallLostWithTheConnectionSaysTheServerWasNotReached) {
+  auto p = dish();
+  GetParam().state(p.dish());
+  const std::string before = state(p.dish());
+  holdReplies = true;
+  auto result = toggle(p);
+  clock.drain();
+  ASSERT_EQ(held.size(), 1u);
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  ASSERT_TRUE(result.isReady());
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(state(p.dish()), before);
+  EXPECT_EQ(context->shown, Strings{GetParam().shown});
+  held.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OrderingLostTest,
+    ::testing::Values(LostCase{"order", [](FoodDayDish&) {}, std::string("error: ") + kUnreachable},
+                      LostCase{"cancellation",
+                               [](FoodDayDish& d) {
+                                 d.ordered = true;
+                                 d.isCancelable = true;
+                                 d.amount = 1;
+                               },
+                               std::string("error: ") + kUnreachable},
+                      LostCase{"removal_from_the_cart",
+                               [](FoodDayDish& d) {
+                                 d.inCartForOrder = true;
+                                 d.cartAmount = 1;
+                               },
+                               std::string(kRemoveFailed) + " " + kUnreachable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderingTest, RemovingAnEntryWithoutIdIsNeverSent) {
   auto p = dish();
@@ -527,12 +576,12 @@ TEST_F(OrderingTest, SetOrderAmountWaitsForTheCartHint) {
   EXPECT_TRUE(done.isReady());
 }
 
-TEST_F(OrderingTest, SetOrderAmountWithoutSessionShowsTheStepsText) {
+TEST_F(OrderingTest, SetOrderAmountWithoutSessionSaysTheServerWasNotReached) {
   customer->session.reset();
   auto done = setAmount(dish(), 2);
   clock.drain();
   EXPECT_TRUE(done.isReady());
-  EXPECT_EQ(context->shown, Strings{kAddFailed});
+  EXPECT_EQ(context->shown, Strings{std::string("error: ") + kUnreachable});
 }
 
 TEST_F(OrderingTest, AnOperationSurvivesAReloadOfItsWeek) {

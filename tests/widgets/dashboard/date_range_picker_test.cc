@@ -3,6 +3,11 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cairomm/context.h>
+
+#include <cmath>
+
+#include "mensalo/async/virtual_clock.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/date_range_calendar.h"
@@ -10,6 +15,7 @@
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/toolkit_texts.h"
+#include "src/widgets/widget_theme.h"
 #include "src/widgets/wrap_box.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/widget_tester.h"
@@ -102,6 +108,48 @@ TEST_F(DateRangeCalendarTest, TheKeyboardMovesTheFocusedDayAndPicks) {
                      DateRangeCalendar::kHeaderHeight + DateRangeCalendar::kCell * 1.5);
   ASSERT_TRUE(day);
   EXPECT_EQ(*day, ymd(2026, 3, 2));  // the Monday of the second row
+  frame->remove(calendar);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// Today's ring is the only mark drawn in the primary colour on a month without a range and
+// without focus: no stroke leads into it from the day drawn before (a path left open).
+TEST_F(DateRangeCalendarTest, TodaysRingIsDrawnAloneWithoutAStrayLine) {
+  VirtualClock clock;  // Monday 2 March 2026: the first of the month is a Sunday, the day before
+  calendar.setRange(std::nullopt, std::nullopt);
+  calendar.showMonth(date::year{2026} / date::month{3});
+  auto* frame = Gtk::make_managed<Gtk::Box>();
+  frame->pack_start(calendar, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(*frame, 400, 400);
+  const int width = calendar.get_allocated_width(), height = calendar.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(1, 1, 1);
+  cr->paint();
+  gtk_widget_draw(GTK_WIDGET(calendar.gobj()), cr->cobj());
+  surface->flush();
+  test::writeCheckedPng(GTK_WIDGET(calendar.gobj()), "date_range_calendar_today");
+
+  const Color primary = WidgetTheme::current().colorScheme.primary;
+  constexpr int kCell = DateRangeCalendar::kCell;
+  // The second row's first cell: today.
+  const double cx = (width - 7.0 * kCell) / 2 + kCell / 2.0;
+  const double cy = DateRangeCalendar::kHeaderHeight + kCell * 1.5;
+  int stray = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
+    for (int x = 0; x < width; ++x) {
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= kCell / 2.0) continue;
+      const std::uint32_t px = row[x];
+      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      if (std::abs(r - int(primary.red())) < 40 && std::abs(g - int(primary.green())) < 40 &&
+          std::abs(b - int(primary.blue())) < 40) {
+        ++stray;
+      }
+    }
+  }
+  EXPECT_EQ(stray, 0) << "primary-coloured pixels outside today's ring";
   frame->remove(calendar);
   gtk_widget_destroy(GTK_WIDGET(window));
 }

@@ -75,6 +75,8 @@ void sendButton(GtkWidget* widget, double x, double y, GdkEventType type) {
 }  // namespace
 
 void useTheme(Brightness brightness) {
+  // A case may set its theme before it makes its first widget: the wrappers need GTK first.
+  WidgetTester::initGtk();
   Theme theme = TenantThemes::getTheme(buildTenant(), brightness);
   auto screen = Gdk::Screen::get_default();
   if (provider()) Gtk::StyleContext::remove_provider_for_screen(screen, provider());
