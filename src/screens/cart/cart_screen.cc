@@ -210,8 +210,8 @@ void CartScreen::rebuild() {
   }
   cards_.clear();
   std::vector<const CartEntry*> shown;
-  if (service_->cart && service_->cart->entries) {
-    for (const CartEntry& entry : *service_->cart->entries) {
+  if (service_->cart() && service_->cart()->entries) {
+    for (const CartEntry& entry : *service_->cart()->entries) {
       if (removals_.count(entry.dishId.value_or("")) == 0) shown.push_back(&entry);
     }
   }

@@ -81,9 +81,9 @@ TEST_P(CartHintTest, TheHintNamesTheOrderButtonInTheLanguage) {
   open(cartOf(Json::array({entry("order")})));
   GtkWidget* hint = named("cart_finish_order_hint");
   EXPECT_EQ(labelText(hint), c.text);
-  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(hint)))
-                .find(std::string("<b>") + c.bold + "</b>"),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(gtk_label_get_label(GTK_LABEL(hint))).find(std::string("<b>") + c.bold + "</b>"),
+      std::string::npos)
       << gtk_label_get_label(GTK_LABEL(hint));
   test::writeCheckedPng(root(), std::string("cart_screen_") + c.language);
 }
@@ -110,12 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Будь ласка, перевірте своє замовлення та підтвердіть його кнопкою «ОФОРМИТИ "
                  "ЗАМОВЛЕННЯ», щоб завершити оформлення.",
                  "«ОФОРМИТИ ЗАМОВЛЕННЯ»"}),
-    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.language); });
+    [](const ::testing::TestParamInfo<HintCase>& info) {
+      return std::string(info.param.language);
+    });
 
 TEST_F(CartScreenTest, AMissingCartShowsOnlyTheEmptyText) {
   answer("get.caller.cart", [](const Ctx&, Reply r) { r->error("mensalo.error.cart"); });
   open(Json());
-  ASSERT_FALSE(calendar.cart);
+  ASSERT_FALSE(calendar.cart());
   EXPECT_TRUE(screen->showsEmpty());
   EXPECT_TRUE(WidgetTester::isShown(named("cart_empty")));
 }
@@ -210,7 +212,7 @@ TEST_F(CartScreenTest, AfterItWasClosedCartEventsNoLongerReachIt) {
   WidgetTester::pump();
   screen = nullptr;
   publishCart(cartOf(Json::array({entry("b")})));
-  EXPECT_EQ(calendar.cart->entries->size(), 1u);
+  EXPECT_EQ(calendar.cart()->entries->size(), 1u);
 }
 
 TEST_F(CartScreenTest, TheBarOrdersAndClearsTheCart) {

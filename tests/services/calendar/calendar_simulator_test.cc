@@ -63,7 +63,7 @@ class CalendarSimulatorTest : public ::testing::Test {
   }
 
   bool followed() const {
-    return calendar.cart && calendar.cartSubscription && calendar.foodDayUpdateSubscription;
+    return calendar.cart() && calendar.cartSubscription() && calendar.foodDayUpdateSubscription();
   }
   template <typename T>
   T await(Future<T> f) {
@@ -78,7 +78,7 @@ class CalendarSimulatorTest : public ::testing::Test {
   // A dish of next week that may be ordered and is neither ordered nor in the cart.
   testing::PlanPlace freeDish() {
     auto nextMonday = CalendarService::getNextMonday(CalendarDates::today());
-    for (const auto& day : calendar.foodDays) {
+    for (const auto& day : calendar.foodDays()) {
       auto date = CalendarService::parseDeliveryDate(day->deliveryDate);
       if (!date || date->instant < nextMonday.instant) continue;
       for (auto& group : *day->mealsGroups) {
@@ -96,7 +96,7 @@ class CalendarSimulatorTest : public ::testing::Test {
     return {};
   }
   std::size_t cartSize() const {
-    return calendar.cart && calendar.cart->entries ? calendar.cart->entries->size() : 0;
+    return calendar.cart() && calendar.cart()->entries ? calendar.cart()->entries->size() : 0;
   }
 
   VirtualClock clock;
@@ -124,8 +124,8 @@ TEST_F(CalendarSimulatorTest, OrdersComeBackAsEventsAndSurviveARestartOfTheServi
   await(calendar.loadWeek(user, std::nullopt, true));
   await(calendar.loadNextWeek(user));
   // Two school weeks of three meal groups; the weekends have no meals and are left out.
-  ASSERT_EQ(calendar.foodDays.size(), 10u);
-  ASSERT_EQ(calendar.foodDays[0]->mealsGroups->size(), 3u);
+  ASSERT_EQ(calendar.foodDays().size(), 10u);
+  ASSERT_EQ(calendar.foodDays()[0]->mealsGroups->size(), 3u);
   ASSERT_TRUE(calendar.today() ||
               date::weekday(CalendarDates::berlinDate(CalendarDates::today())).iso_encoding() > 5);
 
@@ -169,9 +169,9 @@ TEST_F(CalendarSimulatorTest, OrdersComeBackAsEventsAndSurviveARestartOfTheServi
   ASSERT_TRUE(pumpUntil(clock, [&] { return user->session && user->session->isConnected(); }));
   ASSERT_TRUE(pumpUntil(clock, [&] {
     return followed() && cartSize() == seededCart &&
-           calendar.cartSubscription->subscription->isActive();
+           calendar.cartSubscription()->subscription->isActive();
   }));
-  EXPECT_EQ(calendar.foodDays.size(), 10u);
+  EXPECT_EQ(calendar.foodDays().size(), 10u);
 
   // The new session's topics reach the loaded dishes.
   context->record->orderWithoutCart = false;
@@ -188,11 +188,11 @@ TEST_F(CalendarSimulatorTest, FoodPropertiesAndTheMealPlanPdf) {
   ASSERT_TRUE(program.started()) << program.firstLine();
   signIn(program.port());
   await(calendar.loadWeek(user));
-  ASSERT_FALSE(calendar.foodDays.empty());
+  ASSERT_FALSE(calendar.foodDays().empty());
   // Portion weights come in kilograms, and a group's mark as a picture with its explanation.
   bool markSeen = false;
   bool spaghettiSeen = false;
-  for (const auto& day : calendar.foodDays) {
+  for (const auto& day : calendar.foodDays()) {
     for (const auto& mealGroup : day->mealsGroups.value_or(std::vector<MealGroup>{})) {
       for (const auto& meal : mealGroup.meals.value_or(std::vector<Meal>{})) {
         if (!meal.dish) continue;
@@ -218,7 +218,7 @@ TEST_F(CalendarSimulatorTest, FoodPropertiesAndTheMealPlanPdf) {
   }
   EXPECT_TRUE(markSeen);
   EXPECT_TRUE(spaghettiSeen);
-  auto& group = (*calendar.foodDays[0]->mealsGroups)[0];
+  auto& group = (*calendar.foodDays()[0]->mealsGroups)[0];
   auto& dish = *(*group.meals)[0].dish;
   const auto ordered = dish.ordered;
   await(calendar.loadClientFoodPropertiesIntoDish(context, dish));
