@@ -72,8 +72,9 @@ Future<void> CalendarService::initTopicsAndCart() {
                        &CalendarService::onFoodDayEvent, generation);
   // Back after a lost connection the backend may hold another state than the weeks kept (its
   // cart changed meanwhile, or it started afresh): they are fetched again and merged in place.
-  if (sameUser && generation == startGeneration_)
+  if (sameUser && generation == startGeneration_) {
     co_await refreshWeeks(loadedMondays(), generation);
+  }
 }
 
 Future<void> CalendarService::fetchCart(std::uint64_t generation) {

@@ -223,8 +223,8 @@ TEST_F(TopicsTest, AReconnectMergesTheBackendsStateIntoTheKeptWeeks) {
   const auto monday = calendar.foodDays()[0];
   record();
   std::vector<CalendarChange> changes;
-  subscriptions.push_back(
-      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); }));
+  Subscription recorded =
+      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); });
   weekFor = [](const TZDateTime& m) { return testing::weekMap(m); };
   cartFor = [](const std::string&) { return Json{{"entries", Json::array()}}; };
 
@@ -252,8 +252,8 @@ TEST_F(TopicsTest, AReconnectReplacesADayWhosePlanChanged) {
   loadThisWeek();
   const auto tuesday = calendar.foodDays()[1];
   std::vector<CalendarChange> changes;
-  subscriptions.push_back(
-      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); }));
+  Subscription recorded =
+      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); });
   weekFor = [](const TZDateTime& m) {
     Json week = testing::weekMap(m);
     week["foodDays"][1]["mealsGroups"][0]["meals"][0]["dish"]["id"] = "another dish";
