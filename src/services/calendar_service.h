@@ -267,12 +267,12 @@ class CalendarService {
   Future<wamp::CallResult> callOnCurrentSession(std::string procedure, Json kwargs);
   // The loaded day that holds the record, kept alive by the caller across its waits.
   std::shared_ptr<FoodDay> pinDay(const FoodDay* day) const;
-  std::shared_ptr<FoodDay> pinDayOfDish(const FoodDayDish* dish) const;
+  // With `dishKey`, also the dish's key.
+  std::shared_ptr<FoodDay> pinDayOfDish(const FoodDayDish* dish,
+                                        std::string* dishKey = nullptr) const;
   bool beginPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
   void endPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
   void emitPendingOrderUpdate();
-  // The key of a loaded dish; none when it is not in the loaded days.
-  std::optional<std::string> dishKeyOf(const FoodDayDish* dish) const;
   static void applyOptimisticToggleOrderState(FoodDayDish* dish, bool orderWithoutCart);
   // Shows the cart hint and stores the answer in the record; true (shown again) when dismissed.
   static Future<void> cartHint(std::shared_ptr<CalendarScreenContext> context,

@@ -133,30 +133,20 @@ Future<bool> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScre
 
 // ---- food properties ----
 
-std::shared_ptr<FoodDay> CalendarService::pinDayOfDish(const FoodDayDish* dish) const {
+std::shared_ptr<FoodDay> CalendarService::pinDayOfDish(const FoodDayDish* dish,
+                                                       std::string* dishKey) const {
   for (const auto& day : foodDays_) {
     if (!day->mealsGroups) continue;
     for (const MealGroup& group : *day->mealsGroups) {
       if (!group.meals) continue;
       for (const Meal& meal : *group.meals) {
-        if (meal.dish && &*meal.dish == dish) return day;
+        if (!meal.dish || &*meal.dish != dish) continue;
+        if (dishKey != nullptr) *dishKey = buildDishPendingKey(*day, group, meal);
+        return day;
       }
     }
   }
   return nullptr;
-}
-
-std::optional<std::string> CalendarService::dishKeyOf(const FoodDayDish* dish) const {
-  for (const auto& day : foodDays_) {
-    if (!day->mealsGroups) continue;
-    for (const MealGroup& group : *day->mealsGroups) {
-      if (!group.meals) continue;
-      for (const Meal& meal : *group.meals) {
-        if (meal.dish && &*meal.dish == dish) return buildDishPendingKey(*day, group, meal);
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 Future<void> CalendarService::loadClientFoodPropertiesIntoDish(Gtk::Widget& context,
@@ -173,7 +163,8 @@ Future<void> CalendarService::loadClientFoodPropertiesIntoDish(
     co_return;
   }
   // The day that holds the dish stays alive while the load waits.
-  std::shared_ptr<FoodDay> pinned = pinDayOfDish(key);
+  std::string dishKey;
+  std::shared_ptr<FoodDay> pinned = pinDayOfDish(key, &dishKey);
   Future<void> load = runFoodPropertyLoad(std::move(context), dish);
   foodPropertyLoads_[key] = load;
   std::exception_ptr failure;
@@ -187,8 +178,8 @@ Future<void> CalendarService::loadClientFoodPropertiesIntoDish(
     foodPropertyLoads_.erase(it);
   }
   // Its card shows what was loaded (a CO2 row, say).
-  if (auto dishKey = dishKeyOf(key)) {
-    onChange_.add(CalendarChange::ofDishes(CalendarChange::Kind::dishProperties, {*dishKey}));
+  if (pinned) {
+    onChange_.add(CalendarChange::ofDishes(CalendarChange::Kind::dishProperties, {dishKey}));
   }
   if (failure) std::rethrow_exception(failure);
 }
