@@ -83,6 +83,7 @@ CalendarScreen::CalendarScreen() : Screen("screen_calendar") {}
 
 CalendarScreen::~CalendarScreen() {
   themeChanged_.disconnect();
+  mapped_.disconnect();
   // Waits that are still queued end with the screen.
   columns_.reset();
   linked_.reset();
@@ -127,6 +128,10 @@ void CalendarScreen::onAttached(ServiceProvider& provider) {
   themeChanged_ = WidgetTheme::signalChanged().connect([this] {
     if (pager_ != nullptr) pager_->rebuildPages();
     refreshHeader();
+  });
+  // Back in the window: what changed while it was out shows now.
+  mapped_ = signal_map().connect([this, token] {
+    if (alive(token) && state_->hasStale()) render();
   });
   state_->startStartupSettleTimer();
   frames_->afterNextFrame([this, token] {

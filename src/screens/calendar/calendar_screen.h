@@ -126,6 +126,7 @@ class CalendarScreen : public Screen {
   Subscription userSubscription_;
   Future<void> lastPick_ = Future<void>::ready();
   sigc::connection themeChanged_;
+  sigc::connection mapped_;
 };
 
 }  // namespace mensalo

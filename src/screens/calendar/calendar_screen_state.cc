@@ -56,7 +56,8 @@ void CalendarScreenState::listen(std::function<void()> render) {
   std::weak_ptr<int> life = life_;
   changeSubscription =
       calendarService.onChange().listen([this, life](const CalendarChange& change) {
-        if (!alive(life)) return;
+        if (life.expired()) return;
+        // Also while the page is out of the window: what a change touched shows once it is back.
         apply(change);
         renderNow();
       });
@@ -80,6 +81,7 @@ void CalendarScreenState::apply(const CalendarChange& change) {
       break;
     case Kind::loading:
       stale.header = true;
+      loadingEvent = change.loading;
       onLoadingChanged(change.loading);
       break;
     case Kind::currentDay:

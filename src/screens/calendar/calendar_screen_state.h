@@ -83,6 +83,7 @@ class CalendarScreenState {
   // A start-up load of this screen runs.
   bool initialWeekLoadInFlight = false;
   Stale stale;
+  bool hasStale() const { return stale.days || stale.header || !stale.cards.empty(); }
   bool startupSettled = false;
   Timer startupSettleTimer;
   // When the last day-button navigation began (scheduler time, ms) and its direction.
@@ -91,7 +92,8 @@ class CalendarScreenState {
 
   // ---- the screen's hooks ----
   // Follows the service's changes from now on: each is applied, then `render` runs (while
-  // mounted). The pending event starts as the service's.
+  // mounted; a screen back in its window renders what is stale). The pending event starts as
+  // the service's.
   void listen(std::function<void()> render);
   void apply(const CalendarChange& change);
   // The start-up phase ends after 1200 ms (or with the first accepted page change).

@@ -235,7 +235,7 @@ DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
     if (auto* button = dynamic_cast<DishTextButton*>(textArea_)) button->forget();
     queue_resize();
   });
-  refresh(input, pending);
+  showDish(input, pending);
 }
 
 DishCard::~DishCard() {
@@ -460,6 +460,10 @@ const DishCard::Counts& DishCard::counts() {
 
 void DishCard::refresh(const DishCardInput& input, const PendingOrderEvent& pending) {
   ++shownAnew.refreshes;
+  showDish(input, pending);
+}
+
+void DishCard::showDish(const DishCardInput& input, const PendingOrderEvent& pending) {
   isLast_ = input.isLast;
   look_ = DishOrderLook::of(input, pending);
   showText(input);

@@ -144,8 +144,8 @@ class DishCard : public Gtk::Container {
   // where what it shows differs; true when it did.
   bool showOrderState(const DishCardInput& input, const PendingOrderEvent& pending);
 
-  // How often cards were shown anew since the start, whole or only their order control: what a
-  // change of the plan costs, for the tests and the benchmark.
+  // How often built cards were shown anew since the start, whole or only their order control:
+  // what a change of the plan costs, for the tests and the benchmark.
   struct Counts {
     std::uint64_t refreshes = 0;
     std::uint64_t orderControls = 0;
@@ -193,6 +193,8 @@ class DishCard : public Gtk::Container {
 
  private:
   struct Layout;
+  // What refresh() shows; a card built shows it too, without counting as shown anew.
+  void showDish(const DishCardInput& input, const PendingOrderEvent& pending);
   // Where the children stand within a width; the card's height in `height`.
   Layout layOut(int width) const;
   void buildTextArea();

@@ -144,5 +144,23 @@ TEST_F(CalendarRenderTest, PushedChangesAndHiddenGroupsTouchOnlyTheirCards) {
   test::writeCheckedPng(root(), "calendar_screen_second_group_hidden");
 }
 
+// A change that arrives while the page is out of the window (another page above it) shows when
+// the page is back.
+TEST_F(CalendarRenderTest, ChangesWhileThePageIsAwayShowWhenItIsBack) {
+  open();
+  const std::string id = "2026-03-03/g2/m2";
+  ASSERT_NE(card(id), nullptr);
+  screen->reference();
+  host.remove();
+  router->publish(kFoodDayTopic, foodDayUpdate(testing::dayText(thisMonday, 1), "g2", "m2",
+                                               testing::dishJson(id, {{"ordered", true}})));
+  settleFrames(2);
+  host.add(*screen);
+  screen->unreference();
+  settleFrames(2);
+  ASSERT_NE(card(id), nullptr);
+  EXPECT_EQ(card(id)->orderButton()->icon(), icons::kCheck);
+}
+
 }  // namespace
 }  // namespace mensalo
