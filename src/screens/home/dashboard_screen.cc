@@ -187,7 +187,7 @@ std::string DashboardScreen::currentNewsRoute() const {
 
 std::vector<MealGroup> DashboardScreen::availableMealPlanGroups() const {
   if (state_.calendarService == nullptr) return {};
-  return home::availableMealPlanGroups(state_.today.get(), state_.calendarService->foodDays);
+  return home::availableMealPlanGroups(state_.today.get(), state_.calendarService->foodDays());
 }
 
 Future<void> DashboardScreen::onMealPlanDownloadTap() {

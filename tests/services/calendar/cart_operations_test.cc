@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +83,51 @@ TEST_F(CartOperationsTest, OrderingTheCartAnswersWhetherItWasTaken) {
   EXPECT_EQ(orderCalls[0].second, (Json{{"device", "app"}}));
 }
 
+// An order of the cart leaves the loaded weeks it touched as the backend now holds them: the
+// days of its entries, and a day still marked from a cart that changed while the connection was
+// lost, which no event of the backend would put right. Weeks not loaded are not fetched.
+TEST_F(CartOperationsTest, AfterTheCartIsOrderedTheDaysItTouchedAreCurrent) {
+  const TZDateTime nextMonday = CalendarService::getNextMonday(thisMonday);
+  const TZDateTime nextWednesday = CalendarDates::addDays(nextMonday, 2);
+  bool ordered = false;
+  weekFor = [&](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    if (monday.instant == thisMonday.instant && !ordered) {
+      week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"]["inCartForOrder"] = true;
+    }
+    if (monday.instant == nextMonday.instant && ordered) {
+      week["foodDays"][2]["mealsGroups"][0]["meals"][0]["dish"]["ordered"] = true;
+    }
+    return week;
+  };
+  await(calendar.loadWeek(customer, thisMonday, true));
+  await(calendar.loadWeek(customer, nextMonday));
+  ASSERT_EQ(loadedWeeks(), (Strings{"2026-03-02", "2026-03-09"}));
+  const std::int64_t later = CalendarDates::addDays(nextMonday, 21).millisecondsSinceEpoch();
+  router->publish(
+      "mensalo.changed.caller.cart",
+      Json::array(
+          {{{"entries", Json::array({{{"dishId", "2026-03-11/g1/m1"},
+                                      {"deliveryDate", nextWednesday.millisecondsSinceEpoch()}},
+                                     {{"dishId", "later"}, {"deliveryDate", later}}})}}}));
+  clock.drain();
+  ASSERT_TRUE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  record();
+  foodPlanRequests.clear();
+  ordered = true;
+
+  EXPECT_TRUE(await(calendar.orderCallerCart(context)));
+  EXPECT_FALSE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  EXPECT_TRUE(place("2026-03-11", "g1", "m1").dish().ordered.value_or(false));
+  Strings requested;
+  for (const auto& r : foodPlanRequests)
+    requested.push_back(r.substr(0, 10));
+  std::sort(requested.begin(), requested.end());
+  EXPECT_EQ(requested, (Strings{"2026-03-02", "2026-03-09"}));
+  EXPECT_EQ(loadedWeeks(), (Strings{"2026-03-02", "2026-03-09"}));
+  EXPECT_EQ(foodDayEvents, std::vector<std::size_t>{12});
+}
+
 TEST_F(CartOperationsTest, ClearingAndRemovingShowOnlyFailures) {
   await(calendar.clearCallerCart(context));
   EXPECT_TRUE(await(calendar.removeCallerCartEntry(context, "dish-1")));
@@ -143,7 +189,7 @@ TEST_F(CartOperationsTest, OneFoodPropertyLoadPerDishAndTheOrderStateStays) {
   EXPECT_EQ(dish.hasLoadedFoodProperties, true);
   EXPECT_EQ(dish.hasLoadedComponentFoodProperties, true);
   EXPECT_EQ(dish.loadingFoodProperties, false);
-  EXPECT_TRUE(calendar.foodPropertyLoads.empty());
+  EXPECT_TRUE(calendar.foodPropertyLoads().empty());
 }
 
 TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) {

@@ -58,7 +58,7 @@ class OrderingTest : public CalendarFixture {
     return calendar.setOrderAmount(context, amount, *p.day, *p.group, *p.meal);
   }
   std::vector<std::string> pendingDishes() const {
-    const auto& s = calendar.pendingOrderEvent.pendingDishIds();
+    const auto& s = calendar.pendingOrderEvent().pendingDishIds();
     return {s.begin(), s.end()};
   }
 };
@@ -134,7 +134,7 @@ TEST_F(OrderingTest, ToggleShowsTheExpectedStateAtOnceAndRollsBackOnFailure) {
       EXPECT_EQ(result.value(), !fail);
       EXPECT_EQ(state(p.dish()), fail ? before : c.optimistic);
       EXPECT_EQ(context->shown, fail ? Strings{c.failureText} : Strings{});
-      EXPECT_TRUE(calendar.dishPendingTrackers.empty());
+      EXPECT_TRUE(calendar.dishPendingTrackers().empty());
     }
   }
 }
@@ -240,13 +240,13 @@ TEST_F(OrderingTest, LoaderOnlyForCallsOverTwoHundredMilliseconds) {
   toggle(p);
   clock.advance(200);
   ASSERT_EQ(pendingEvents.size(), 3u);
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowDishLoader(dishKey));
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowMealGroupLoader(groupKey));
-  EXPECT_FALSE(calendar.pendingOrderEvent.shouldShowDishLoader(std::nullopt));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowDishLoader(dishKey));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowMealGroupLoader(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().shouldShowDishLoader(std::nullopt));
   release();
   EXPECT_EQ(pendingEvents.size(), 4u);
-  EXPECT_TRUE(calendar.pendingOrderEvent.loaderDishIds().empty());
-  EXPECT_TRUE(calendar.mealGroupPendingTrackers.empty());
+  EXPECT_TRUE(calendar.pendingOrderEvent().loaderDishIds().empty());
+  EXPECT_TRUE(calendar.mealGroupPendingTrackers().empty());
 }
 
 TEST_F(OrderingTest, AMealGroupStaysPendingUntilItsLastDishEnds) {
@@ -257,12 +257,12 @@ TEST_F(OrderingTest, AMealGroupStaysPendingUntilItsLastDishEnds) {
   auto second = toggle(dish("m2"));
   clock.advance(100);
   // The group's loader runs from the first dish's start; the second dish waited only 100 ms.
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowMealGroupLoader(groupKey));
-  EXPECT_FALSE(calendar.pendingOrderEvent.shouldShowDishLoader("2026-03-02/g1/m2"));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowMealGroupLoader(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().shouldShowDishLoader("2026-03-02/g1/m2"));
   release();
-  EXPECT_TRUE(calendar.pendingOrderEvent.isMealGroupPending(groupKey));
+  EXPECT_TRUE(calendar.pendingOrderEvent().isMealGroupPending(groupKey));
   release();
-  EXPECT_FALSE(calendar.pendingOrderEvent.isMealGroupPending(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().isMealGroupPending(groupKey));
   EXPECT_TRUE(first.value() && second.value());
 }
 
@@ -523,7 +523,7 @@ TEST_F(OrderingTest, SetOrderAmountSequences) {
     ASSERT_TRUE(done.isReady());
     EXPECT_EQ(orderProcedures(), c.calls);
     EXPECT_EQ(context->shown, c.shown);
-    EXPECT_TRUE(calendar.dishPendingTrackers.empty());
+    EXPECT_TRUE(calendar.dishPendingTrackers().empty());
   }
 }
 
