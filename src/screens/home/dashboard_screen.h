@@ -65,7 +65,6 @@ class DashboardScreen : public Screen {
   static constexpr int kMaxScrollbarRetries = 10;
   static constexpr std::int64_t kNarrowNewsIntervalMs = 2000;
   static constexpr std::int64_t kWideNewsIntervalMs = 6000;
-  static constexpr const char* kClientGroupFailedText = "Konnte Benutzergruppe nicht ändern!";
 
   DashboardScreen();
   ~DashboardScreen() override;

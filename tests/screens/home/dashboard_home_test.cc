@@ -306,6 +306,16 @@ class HomeTest : public testing::CalendarFixture {
     return "other";
   }
   std::string labelText(GtkWidget* w) { return gtk_label_get_text(GTK_LABEL(w)); }
+  // The home opened with one client group offered, and that group chosen in its dialog.
+  void openAndChooseTheOfferedGroup() {
+    service.upgradeClientGroups = {ClientGroup::fromMap(Json{{"id", "group/7"}, {"name", "7a"}})};
+    open();
+    ASSERT_NE(find(ChangeClientGroupDialog::kName), nullptr);
+    ChangeClientGroupDialogResult answer;
+    answer.newClientGroup = service.upgradeClientGroups.front();
+    UtilService::closeDialog(*Glib::wrap(find(ChangeClientGroupDialog::kName)), answer);
+    settle();
+  }
 
   test::ComponentTestInit gtkReady;
   std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations("de");
@@ -393,19 +403,29 @@ TEST_F(HomeTest, ContractNoticeOpensOnceAndNotOnResizeOrSettings) {
 }
 
 TEST_F(HomeTest, ChosenClientGroupIsSentOnceAndNotAskedAgain) {
-  service.upgradeClientGroups = {ClientGroup::fromMap(Json{{"id", "group/7"}, {"name", "7a"}})};
-  open();
-  ASSERT_NE(find(ChangeClientGroupDialog::kName), nullptr);
-  ChangeClientGroupDialogResult answer;
-  answer.newClientGroup = service.upgradeClientGroups.front();
-  UtilService::closeDialog(*Glib::wrap(find(ChangeClientGroupDialog::kName)), answer);
-  settle();
+  openAndChooseTheOfferedGroup();
   EXPECT_EQ(callCount("set.caller.upgrade.client.group"), 1u);
   EXPECT_EQ(lastKwargs["set.caller.upgrade.client.group"]["upgradeToClientGroupId"], "group/7");
   home().reload();
   resize(500);
   settle();
   EXPECT_EQ(host.openCount(), 0);
+}
+
+// A refused change is told in the card's own words, not the backend's.
+TEST_F(HomeTest, RefusedClientGroupShowsTheFixedText) {
+  answer("set.caller.upgrade.client.group", [](const Ctx&, Reply r) {
+    r->error("wamp.error.runtime_error", Json::array(),
+             {{"userMessage", "Gruppe 7a ist bereits voll"}});
+  });
+  openAndChooseTheOfferedGroup();
+  EXPECT_EQ(callCount("set.caller.upgrade.client.group"), 1u);
+  ASSERT_EQ(host.openCount(), 1);
+  EXPECT_NE(
+      WidgetTester::findByText(GTK_WIDGET(window.gobj()), "Konnte Benutzergruppe nicht ändern!"),
+      nullptr);
+  EXPECT_EQ(WidgetTester::findByText(GTK_WIDGET(window.gobj()), "Gruppe 7a ist bereits voll"),
+            nullptr);
 }
 
 TEST_F(HomeTest, ClosedClientGroupDialogStaysClosedOnResize) {
