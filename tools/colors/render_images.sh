@@ -20,7 +20,6 @@ for t in orv plattora vik; do
   render "${t}_login_background" "$t/login_background.png" 1600
   render "${t}_legal_header" "$t/legal_header.png" 1200
   render "${t}_registration_header" "$t/registration_header.png" 1200
-  render "${t}_dashboard_food_info" "$t/dashboard_food_info.png" 800
 done
 render vik_login_background_mobile vik/login_background_mobile.png 720
 # plattora's white logo for the dark theme, as a drawing and as the raster login logo.

@@ -12,7 +12,6 @@ const TenantConfig& orvTenantConfig() {
     c.appName = "Mensalo";
     c.branding.loginBackground = "images/orv/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
-    c.branding.dashboardFoodInfoImage = "images/orv/dashboard_food_info.png";
     c.branding.legalHeaderImage = "images/orv/legal_header.png";
     c.branding.registrationHeaderImage = "images/orv/registration_header.png";
     c.branding.logo = "images/orv/logo.svg";

@@ -12,7 +12,6 @@ const TenantConfig& plattoraTenantConfig() {
     c.appName = "Plattora Schulessen";
     c.branding.loginBackground = "images/plattora/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
-    c.branding.dashboardFoodInfoImage = "images/plattora/dashboard_food_info.png";
     c.branding.legalHeaderImage = "images/plattora/legal_header.png";
     c.branding.registrationHeaderImage = "images/plattora/registration_header.png";
     c.branding.logo = "images/plattora/logo.svg";

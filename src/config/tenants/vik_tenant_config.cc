@@ -13,7 +13,7 @@ const TenantConfig& vikTenantConfig() {
     c.branding.loginBackground = "images/vik/login_background.png";
     c.branding.loginBackgroundMobile = "images/vik/login_background_mobile.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::centerRight;
-    c.branding.dashboardFoodInfoImage = "images/vik/dashboard_food_info.png";
+    c.branding.dashboardFoodInfoImage = "images/header/dashboard_no_food.jpg";
     c.branding.legalHeaderImage = "images/vik/legal_header.png";
     c.branding.registrationHeaderImage = "images/vik/registration_header.png";
     c.branding.logo = "images/vik/logo.svg";

@@ -134,6 +134,30 @@ TEST(DashboardHomeRules, WelcomeName) {
   EXPECT_EQ(home::welcomeName(&user), "Meyer");
 }
 
+TEST(DashboardHomeRules, FoodCardPictureOfEachTenant) {
+  struct Case {
+    Tenant tenant;
+    std::string asset;
+    bool dedicated;
+    double zoom;
+  };
+  const Case cases[] = {
+      {Tenant::vik, "assets/images/header/dashboard_no_food.jpg", true, 1},
+      // The others show their first branding picture, brought close about its top centre.
+      {Tenant::orv, "assets/" + *TenantConfig::of(Tenant::orv).branding.loginBackground, false,
+       1.7},
+      {Tenant::plattora, "assets/" + *TenantConfig::of(Tenant::plattora).branding.loginBackground,
+       false, 1.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TenantConfig::of(c.tenant).key);
+    const auto picture = home::foodInfoPicture(TenantConfig::of(c.tenant).branding);
+    EXPECT_EQ(picture.asset, c.asset);
+    EXPECT_EQ(picture.dedicated, c.dedicated);
+    EXPECT_DOUBLE_EQ(picture.zoom, c.zoom);
+  }
+}
+
 struct WeekCase {
   TZDateTime today;
   std::string firstTitle;
@@ -592,6 +616,22 @@ TEST_F(HomeTest, WideLayoutScrollbarAppearsOnlyWhenTheColumnsOverflow) {
   EXPECT_TRUE(screen.state().desktopScrollbarVisible);
   EXPECT_TRUE(shown("dashboard_desktop_scrollbar"));
   EXPECT_LE(screen.state().scrollbarRefreshRetries, DashboardScreen::kMaxScrollbarRetries);
+}
+
+TEST_F(HomeTest, FoodCardShowsTheTenantsOwnPictureOnlyForVik) {
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik}) {
+    SCOPED_TRACE(TenantConfig::of(tenant).key);
+    provider->tenant = tenant;
+    if (entry != nullptr) {
+      static_cast<Gtk::Container&>(host).remove(*entry);
+      delete entry;
+      entry = nullptr;
+    }
+    open(1280, 800);
+    ASSERT_TRUE(home().wide());
+    EXPECT_EQ(shown("dashboard_food_info_dedicated_image"), tenant == Tenant::vik);
+    EXPECT_EQ(shown("dashboard_food_info_branding_image"), tenant != Tenant::vik);
+  }
 }
 
 TEST_F(HomeTest, EveryControlIsReachedByTabAndNamed) {
