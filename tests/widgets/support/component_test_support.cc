@@ -98,16 +98,7 @@ void initComponentTests() {
 
 // Waits for the next frame of the frame clock (it spaces its frames), at most ms.
 void waitForFrame(int ms) {
-  bool fired = false;
-  guint wake = g_timeout_add(
-      ms,
-      [](gpointer data) {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &fired);
-  g_main_context_iteration(nullptr, TRUE);
-  if (!fired) g_source_remove(wake);
+  WidgetTester::waitForEvent(ms);
   WidgetTester::pump();
 }
 
