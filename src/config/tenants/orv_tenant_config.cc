@@ -34,10 +34,11 @@ const TenantConfig& orvTenantConfig() {
                                "service@mensalo.example",
                                "https://www.mensalo.example",
                                "Servicecenter Musterstadt"};
-    c.company.serviceCenters = {{"Servicecenter Nord", "Musterstadt und Umland", "+49 123 4567810",
-                                 "nord@mensalo.example", "Hafenstraße 3\n12345 Musterstadt"},
-                                {"Servicecenter Süd", "Beispielkreis", "+49 234 5678910",
-                                 "sued@mensalo.example", "Am Marktplatz 7\n23456 Beispielheim"}};
+    c.company.serviceCenters = {
+        {"Servicecenter Nord", "Musterstadt und Umland", "+49 123 4567810", "nord@mensalo.example",
+         "+49 123 4567819", "Hafenstraße 3\n12345 Musterstadt"},
+        {"Servicecenter Süd", "Beispielkreis", "+49 234 5678910", "sued@mensalo.example", "",
+         "Am Marktplatz 7\n23456 Beispielheim"}};
     c.company.alwaysUseTenantContact = false;
 
     c.imprint.companyName = "Mensalo Verpflegung GmbH";

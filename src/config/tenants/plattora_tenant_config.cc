@@ -38,7 +38,8 @@ const TenantConfig& plattoraTenantConfig() {
                                "https://www.plattora.example",
                                "Kundenbüro Beispielburg"};
     c.company.serviceCenters = {{"Kundenbüro Beispielburg", "Stadt Beispielburg", "+49 321 9876540",
-                                 "buero@plattora.example", "Tellerstraße 5\n54321 Beispielburg"}};
+                                 "buero@plattora.example", "",
+                                 "Tellerstraße 5\n54321 Beispielburg"}};
     c.company.alwaysUseTenantContact = false;
 
     c.imprint.companyName = "Plattora Schulcatering GmbH";

@@ -35,9 +35,9 @@ const TenantConfig& vikTenantConfig() {
                                "mittagessen@vik.example",
                                "https://www.vik.example",
                                "Geschäftsstelle Beispieldorf"};
-    c.company.serviceCenters = {{"Geschäftsstelle Beispieldorf",
-                                 "Kitas und Schulen im Beispielkreis", "+49 678 1122330",
-                                 "mittagessen@vik.example", "Lindenallee 40\n67890 Beispieldorf"}};
+    c.company.serviceCenters = {
+        {"Geschäftsstelle Beispieldorf", "Kitas und Schulen im Beispielkreis", "+49 678 1122330",
+         "mittagessen@vik.example", "+49 678 1122339", "Lindenallee 40\n67890 Beispieldorf"}};
     c.company.alwaysUseTenantContact = true;
 
     c.imprint.companyName = "Verein für Kinderverpflegung e. V.";
