@@ -13,7 +13,6 @@ const TenantConfig& orvTenantConfig() {
     c.branding.loginBackground = "images/orv/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
     c.branding.legalHeaderImage = "images/orv/legal_header.png";
-    c.branding.registrationHeaderImage = "images/orv/registration_header.png";
     c.branding.logo = "images/orv/logo.svg";
     c.branding.loginLogo = "images/orv/login_logo.png";
     c.branding.headerLogo = "images/orv/header_logo.svg";

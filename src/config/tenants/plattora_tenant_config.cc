@@ -13,7 +13,6 @@ const TenantConfig& plattoraTenantConfig() {
     c.branding.loginBackground = "images/plattora/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
     c.branding.legalHeaderImage = "images/plattora/legal_header.png";
-    c.branding.registrationHeaderImage = "images/plattora/registration_header.png";
     c.branding.logo = "images/plattora/logo.svg";
     c.branding.logoDark = "images/plattora/logo_white.svg";
     c.branding.loginLogo = "images/plattora/login_logo.png";

@@ -156,8 +156,8 @@ void releaseAt(GtkWidget* widget, double x, double y) {
 
 // Delivers a pointer event at widget-local coordinates to the innermost window there.
 static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type,
-                        GdkScrollDirection direction = GDK_SCROLL_UP, double dx = 0,
-                        double dy = 0) {
+                        GdkScrollDirection direction = GDK_SCROLL_UP, double dx = 0, double dy = 0,
+                        guint32 time = GDK_CURRENT_TIME) {
   double wx = x, wy = y;
   GdkWindow* window = innermostAt(widget, wx, wy);
   GdkEvent* event = gdk_event_new(type);
@@ -169,7 +169,7 @@ static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type
     event->motion.y = wy;
     event->motion.state = GDK_BUTTON1_MASK;
   } else {
-    event->scroll.time = GDK_CURRENT_TIME;
+    event->scroll.time = time;
     event->scroll.x = wx;
     event->scroll.y = wy;
     event->scroll.direction = direction;
@@ -193,10 +193,10 @@ void scrollOn(GtkWidget* widget, GdkScrollDirection direction) {
   sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, direction);
 }
 
-void smoothScrollOn(GtkWidget* widget, double dx, double dy) {
+void smoothScrollOn(GtkWidget* widget, double dx, double dy, guint32 time) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
-  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy);
+  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy, time);
 }
 
 void touchDragOn(GtkWidget* widget, double dx, double dy, int ms) {
