@@ -12,6 +12,7 @@
 #include "src/screens/account/change_client_group_dialog.h"
 #include "src/screens/account/change_contract_dialog.h"
 #include "src/screens/home/dashboard_entry_point_screen.h"
+#include "src/screens/home/dashboard_home_parts.h"
 #include "src/screens/home/dashboard_home_rules.h"
 #include "src/screens/home/dashboard_screen.h"
 #include "src/screens/home/meal_plan_download_dialog.h"
@@ -132,6 +133,36 @@ TEST(DashboardHomeRules, WelcomeName) {
       Json{{"id", "c"},
            {"vCard", {{"names", Json::array({{{"givenName", " "}, {"surname", "Meyer"}}})}}}});
   EXPECT_EQ(home::welcomeName(&user), "Meyer");
+}
+
+TEST(DashboardHomeRules, RouteCardsOfTheGrid) {
+  const auto de = lookupAppLocalizations("de");
+  const std::vector<DashboardCardData> two = home::dashboardCards(de, false);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].route, "/profiles");
+  EXPECT_EQ(two[0].title, "Profil");
+  EXPECT_EQ(two[0].subtitle, "wechseln");
+  EXPECT_EQ(two[1].route, "/invoicing");
+  EXPECT_EQ(two[1].icon, U'\uEF63');
+
+  const std::vector<DashboardCardData> all = home::dashboardCards(de, true);
+  std::vector<std::string> routes;
+  std::vector<char32_t> icons;
+  for (const auto& card : all) {
+    routes.push_back(card.route);
+    icons.push_back(card.icon);
+  }
+  EXPECT_EQ(routes, (std::vector<std::string>{"/profiles", "/invoicing", "/customer_data", "/news",
+                                              "/settings", "/help", "/feedback", ""}));
+  EXPECT_EQ(icons, (std::vector<char32_t>{U'\uEA21', U'\uEF63', U'\uF0D3', U'\uEB81', U'\uE8B8',
+                                          U'\uE8FD', U'\uE87F', U'\uE9BA'}));
+  EXPECT_TRUE(all.back().isSignOut());
+  EXPECT_EQ(all.back().title, "Abmelden");
+  // The help and sign-out icons point the other way in right-to-left text.
+  EXPECT_TRUE(all[5].mirrored && all[7].mirrored);
+  EXPECT_FALSE(all[4].mirrored);
+  // Without a catalogue the texts are empty, never missing.
+  EXPECT_EQ(home::dashboardCards(nullptr, false)[0].subtitle, "");
 }
 
 TEST(DashboardHomeRules, FoodCardPictureOfEachTenant) {
@@ -467,11 +498,12 @@ TEST_F(HomeTest, ClosedClientGroupDialogStaysClosedOnResize) {
 TEST_F(HomeTest, NewsIndexFollowsAShrinkingList) {
   newsReply = newsJson(5);
   DashboardScreen& screen = open();
+  const DashboardScreenState& state = screen.state();
   screen.onNewsCarouselPageChanged(3);
   newsReply = newsJson(2);
   screen.reload();
   settle();
-  EXPECT_EQ(screen.state().newsIndex, 1);
+  EXPECT_EQ(state.newsIndex, 1);
   newsReply = Json::array();
   screen.reload();
   settle();
