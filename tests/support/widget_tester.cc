@@ -428,17 +428,21 @@ void WidgetTester::resize(GtkWindow* window, int width, int height) {
     if (a.width == width && a.height == height) return;
     // The display server answers a resize on its own time: wait for its next event, at most a
     // moment.
-    bool fired = false;
-    guint wake = g_timeout_add(
-        20,
-        [](gpointer data) {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) g_source_remove(wake);
+    waitForEvent(20);
   }
+}
+
+void WidgetTester::waitForEvent(int ms) {
+  bool fired = false;
+  guint wake = g_timeout_add(
+      ms,
+      [](gpointer data) {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &fired);
+  g_main_context_iteration(nullptr, TRUE);
+  if (!fired) g_source_remove(wake);
 }
 
 std::string WidgetTester::writePng(GtkWidget* widget, const std::string& name) {

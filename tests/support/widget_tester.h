@@ -40,6 +40,9 @@ class WidgetTester {
   static void pump();
   // Moves the virtual clock forward by ms in frames of stepMs, pumping the loop after each frame.
   static void pump(VirtualClock& clock, std::int64_t ms, std::int64_t stepMs = 16);
+  // Runs one pass of the main loop, waiting at most ms for something to come (the display
+  // server's answer, a frame).
+  static void waitForEvent(int ms);
 
   // A new toplevel window of the given size holding child, shown and pumped.
   static GtkWindow* showInWindow(GtkWidget* child, int width, int height);

@@ -35,6 +35,7 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/page_swipe.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -130,9 +131,8 @@ void RegistrationScreen::onAttached(ServiceProvider& provider) {
   body_->set_vexpand(true);
   ContentScreenParams params;
   params.title = text(&AL::navigation_drawer_label_registration);
-  params.headerImage = config.branding.registrationHeaderImage
-                           ? config.branding.registrationHeaderImage
-                           : config.branding.legalHeaderImage;
+  params.headerImage =
+      config.branding.registrationHeaderImage.value_or(RegistrationScreen::kDefaultHeaderImage);
   params.scrollable = false;
   params.children = {body_};
   auto* frame = Gtk::make_managed<ContentScreen>(std::move(params));
@@ -378,6 +378,13 @@ Gtk::Widget* RegistrationScreen::buildWizard() {
   pages_->set_hhomogeneous(false);
   pages_->set_vhomogeneous(false);
   column->pack_start(*pages_, true, true);
+  // Swiping shows the page beside the current one; it becomes the current step.
+  swipe_ = std::make_unique<PageSwipe>(*pages_, [this](int by) {
+    const int index = state_.currentStep + by;
+    if (index < 0 || static_cast<std::size_t>(index) >= pagesBuilt_) return;
+    pages_->set_visible_child("page_" + std::to_string(index));
+    setStep(index);
+  });
   pagesBuilt_ = 0;
   addReachablePages();
   column->show_all();
@@ -392,6 +399,7 @@ void RegistrationScreen::addReachablePages() {
   while (pagesBuilt_ < state_.steps.size() && state_.steps[pagesBuilt_].reachable) {
     Gtk::Widget* page = buildPage(pagesBuilt_);
     pages_->add(*page, "page_" + std::to_string(pagesBuilt_));
+    if (swipe_) swipe_->follow(*page);
     page->show_all();
     ++pagesBuilt_;
   }

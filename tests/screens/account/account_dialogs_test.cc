@@ -262,8 +262,11 @@ TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
       << sent.dump();
   EXPECT_EQ(host.openCount(), 0u);
 
-  answer("set.caller.upgrade.client.group",
-         [](const Ctx&, Reply r) { r->error("wamp.error.runtime_error"); });
+  // The backend's own message does not replace the card's text.
+  answer("set.caller.upgrade.client.group", [](const Ctx&, Reply r) {
+    r->error("wamp.error.runtime_error", Json::array(),
+             {{"userMessage", "Gruppe 7a ist bereits voll"}});
+  });
   tap(cardName);
   auto* groups =
       dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "src/config/tenant_config.h"
 #include "src/services/public_data_service.h"
+#include "src/widgets/content_screen.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
 
 namespace mensalo::testing {
@@ -78,6 +80,23 @@ TEST_F(RegistrationWizardTest, SchoolSearchLeadsToTheStepsOfTheSchoolWithBankDat
   EXPECT_EQ(state().currentStep, 0);
 }
 
+// Only vik has a registration picture of its own; the others show the generic one.
+TEST_F(RegistrationWizardTest, TheHeaderIsTheGenericPictureWithoutOneOfTheTenants) {
+  start(700, 760);
+  auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->headerImagePath(), "assets/images/header/legal_notice.jpg");
+}
+
+TEST_F(RegistrationWizardTest, VikShowsItsOwnRegistrationPicture) {
+  tenant = Tenant::vik;
+  start(700, 760);
+  auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->headerImagePath(),
+            TenantConfig::of(Tenant::vik).branding.registrationHeaderImage);
+}
+
 TEST_F(RegistrationWizardTest, WithoutBankDataTheWizardHasFourSteps) {
   start();
   chooseSchool("sonnen", "Kita Sonnenblume");
@@ -125,6 +144,48 @@ TEST_F(RegistrationWizardTest, ForwardMarksTheNextStepAndAFailingCheckMarksItRed
   test::WidgetTester::click(GTK_WIDGET(wizard->stepHeader()->chip(2)->gobj()));
   run();
   EXPECT_EQ(state().currentStep, 2);
+}
+
+// A finger drawn sideways, or a sideways touchpad swipe, shows the page beside the current one,
+// and that page's step becomes the current one; a step not yet reachable is not swiped to.
+TEST_F(RegistrationWizardTest, SwipingToAnotherPageMakesItsStepCurrent) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  ASSERT_EQ(state().currentStep, 2);
+  GtkWidget* pages = find("registration_pages");
+  ASSERT_NE(pages, nullptr);
+  auto visiblePage = [&] {
+    const char* name = gtk_stack_get_visible_child_name(GTK_STACK(pages));
+    return std::string(name ? name : "");
+  };
+
+  test::touchDragOn(pages, 220, 0);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
+  EXPECT_EQ(visiblePage(), "page_1");
+  // A vertical move stays the page's.
+  test::touchDragOn(pages, 0, -220);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
+
+  // One page per touchpad swipe, however far it goes; a pause starts the next swipe.
+  GtkWidget* page = find("registration_page_1");
+  test::smoothScrollOn(page, 0.6, 0.1, 1000);
+  test::smoothScrollOn(page, 0.6, 0.1, 1010);
+  test::smoothScrollOn(page, 3, 0, 1020);
+  run();
+  EXPECT_EQ(state().currentStep, 2);
+  EXPECT_EQ(visiblePage(), "page_2");
+  EXPECT_DOUBLE_EQ(wizard->stepHeader()->connectorFill(1), 1.0);
+  // The contract step is not reachable yet: nothing beyond the billing page.
+  test::smoothScrollOn(find("registration_page_2"), 3, 0, 2000);
+  run();
+  EXPECT_EQ(state().currentStep, 2);
+  test::smoothScrollOn(find("registration_page_2"), -3, 0, 3000);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
 }
 
 TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessages) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/screens/shell/profile_switcher_dialog.h"
+#include "src/widgets/legacy_order_toast.h"
 #include "src/widgets/loading_overlay.h"
 #include "tests/screens/shell/shell_fixture.h"
 
@@ -91,6 +92,27 @@ TEST_F(ShellFixture, FramesOpenedInAWideWindowAreWideFromTheirFirstBuild) {
   ASSERT_NE(signedOut, nullptr);
   EXPECT_TRUE(signedOut->wide());
   run();
+}
+
+// Both frames place the order toast, which shows nothing and takes no space.
+TEST_F(ShellFixture, BothFramesPlaceTheOrderToastUnseenAndWithoutSpace) {
+  current(kCustomer);
+  for (const char* location : {"/login/calendar", "/logout/imprint"}) {
+    SCOPED_TRACE(location);
+    go(location);
+    Gtk::Widget* frame = signedInFrame();
+    if (frame == nullptr) frame = signedOutFrame();
+    ASSERT_NE(frame, nullptr);
+    GtkWidget* toast =
+        test::WidgetTester::findByName(GTK_WIDGET(frame->gobj()), "legacy_order_toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_NE(dynamic_cast<LegacyOrderToast*>(Glib::wrap(toast)), nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(toast));
+    EXPECT_FALSE(test::WidgetTester::isShown(toast));
+    // The frame's scaffold has the whole frame.
+    Gtk::Widget* scaffold = dynamic_cast<Gtk::Box*>(frame)->get_children().front();
+    EXPECT_EQ(scaffold->get_allocated_height(), frame->get_allocated_height());
+  }
 }
 
 TEST_F(ShellFixture, TheNarrowTitleIsCentredOnTheBar) {
