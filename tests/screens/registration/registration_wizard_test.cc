@@ -413,6 +413,55 @@ TEST_F(RegistrationWizardTest, DateBounds) {
   EXPECT_EQ(start->text(), "1. Januar 2028");
 }
 
+// Both date fields: typing goes on in the named picker, in the short form, and Enter takes it.
+TEST_F(RegistrationWizardTest, ADateTypedIntoTheFieldIsTakenThroughTheNamedPicker) {
+  start();
+  throughInstitution();
+  struct Case {
+    const char* field;
+    const char* typed;
+    date::year_month_day day;
+    const char* shown;
+    const char* pickerName;
+  };
+  const date::year_month_day today = DateFormField::today();
+  const date::year_month_day nextMonth =
+      date::year_month_day(date::sys_days(today) + date::days{31});
+  const std::string nextText = std::to_string(unsigned(nextMonth.day())) + "." +
+                               std::to_string(unsigned(nextMonth.month())) + "." +
+                               std::to_string(int(nextMonth.year()));
+  const Case cases[] = {
+      {"registration_date_of_birth", "01.02.2015", date::year{2015} / 2 / 1, "1. Februar 2015",
+       "Geburtsdatum"},
+      {"registration_start_food_distribution", nextText.c_str(), nextMonth, nullptr,
+       "gewünschter Versorgungsbeginn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    GtkWidget* field = find(c.field);
+    ASSERT_NE(field, nullptr);
+    gtk_widget_grab_focus(field);
+    for (const char* k = c.typed; *k != '\0'; ++k)
+      test::WidgetTester::pressKey(window.gobj(), gdk_unicode_to_keyval(static_cast<guchar>(*k)));
+    run();
+    ASSERT_NE(picker(), nullptr);
+    GtkWidget* slot = find("dialog_slot");
+    ASSERT_NE(slot, nullptr);
+    AtkObject* layer = gtk_widget_get_accessible(slot);
+    EXPECT_EQ(atk_object_get_role(layer), ATK_ROLE_DIALOG);
+    EXPECT_STREQ(atk_object_get_name(layer), c.pickerName);
+    EXPECT_EQ(entryText("date_picker_input"), c.typed);
+    test::WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    EXPECT_EQ(picker(), nullptr);
+    if (c.shown != nullptr) {
+      EXPECT_EQ(dateField(c.field)->text(), c.shown);
+    }
+  }
+  EXPECT_EQ(state().dateOfBirth, cases[0].day);
+  EXPECT_EQ(state().startFoodDistribution, cases[1].day);
+}
+
 TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
   start();
   throughInstitution();
