@@ -64,7 +64,6 @@ class RegistrationCards {
   static std::string chipIdLabel(const RegistrationInformation& options,
                                  const AppLocalizations* l10n);
   bool groupRequired() const;
-  bool remarkRequired() const;
 
  private:
   std::string text(std::string (AppLocalizations::*message)() const) const;

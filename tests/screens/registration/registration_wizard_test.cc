@@ -321,12 +321,24 @@ TEST_F(RegistrationWizardTest, RemarkFindsTheGroupOrTheStepAsksForOne) {
   chooseSchool("linden", "Grundschule am Lindenpark");
   GtkWidget* remark = find("registration_client_group_info");
   ASSERT_NE(remark, nullptr);
-  EXPECT_NE(labelText("registration_client_group_info_label").find("*"), std::string::npos);
+  // The group is required; the remark, which may stand in for it, is optional and says so.
+  auto groupTitle = [this] {
+    GtkWidget* tile = find("registration_group_tile_card");
+    GtkWidget* title =
+        tile ? test::WidgetTester::findByText(tile, "Kundengruppe / Klasse *") : nullptr;
+    return title != nullptr ? std::string("Kundengruppe / Klasse *")
+           : tile != nullptr && test::WidgetTester::findByText(tile, "Kundengruppe / Klasse")
+               ? std::string("Kundengruppe / Klasse")
+               : std::string("<none>");
+  };
+  EXPECT_EQ(groupTitle(), "Kundengruppe / Klasse *");
+  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)")
+      << "an optional remark carries no required mark";
   // A remark that finds no group: no silent choice of the school's first group.
   test::WidgetTester::typeText(remark, "Klasse 9z");
   run();
-  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)")
-      << "a remark takes the required marks away";
+  EXPECT_EQ(groupTitle(), "Kundengruppe / Klasse") << "a remark takes the group's mark away";
+  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)");
   forward();
   EXPECT_EQ(alertText(), "Bitte wählen Sie Ihre Kundengruppe");
   closeAlert();
@@ -372,6 +384,7 @@ TEST_F(RegistrationWizardTest, ShopLimitShowsOnlyTheLimitThatIsSent) {
   combo->set_active(2);
   run();
   EXPECT_EQ(state().registration.cashControlLimit, 6.5);
+  EXPECT_FALSE(shown("registration_shop_limit_error")) << "a chosen limit takes the message away";
   forward();
   EXPECT_EQ(state().currentStep, 3);
 }
@@ -460,6 +473,17 @@ TEST_F(RegistrationWizardTest, ADateTypedIntoTheFieldIsTakenThroughTheNamedPicke
   }
   EXPECT_EQ(state().dateOfBirth, cases[0].day);
   EXPECT_EQ(state().startFoodDistribution, cases[1].day);
+}
+
+TEST_F(RegistrationWizardTest, AnEmojiTypedIntoAFieldIsDrawnNotABox) {
+  start();
+  throughInstitution();
+  type("registration_client_name", "Mia \xF0\x9F\x8D\x9D");
+  GtkWidget* entry = find("registration_client_name");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(pango_layout_get_unknown_glyphs_count(gtk_entry_get_layout(GTK_ENTRY(entry))), 0)
+      << "no font of the set has the glyph";
+  test::writeSettledPng(root(), "registration_client_emoji");
 }
 
 TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
