@@ -216,6 +216,7 @@ void RegistrationCards::refreshSchoolInfo() {
 void RegistrationCards::buildSchoolTiles() {
   if (schoolTiles_ == nullptr) return;
   discardChildren(*schoolTiles_);
+  groupTile_ = nullptr;
   const std::string listTitleClass = "list-tile-title";
   auto title = [&](const std::string& text, bool required) {
     auto* label = Gtk::make_managed<Gtk::Label>();
@@ -257,6 +258,7 @@ void RegistrationCards::buildSchoolTiles() {
   groupTile->set_name("registration_group_tile_card");
   setAccessibleName(*groupTile, groupLabel() + " " + subtitle);
   schoolTiles_->pack_start(*groupTile, false, false);
+  groupTile_ = groupTile;
   schoolTiles_->show_all();
 }
 
@@ -486,11 +488,18 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
         state_.registration.cashControlLimit = amounts[row];
         // A limit is chosen: the message that asked for one goes.
         error->hide();
+        combo->get_style_context()->remove_class("error");
       }
     });
     form.add([combo, error]() {
       bool chosenNow = combo->get_active_row_number() >= 0;
       error->set_visible(!chosenNow);
+      // Marked as the text fields are, so that a failed step can take the focus to it.
+      if (chosenNow) {
+        combo->get_style_context()->remove_class("error");
+      } else {
+        combo->get_style_context()->add_class("error");
+      }
       return chosenNow;
     });
     content->pack_start(*box, false, false);
@@ -515,6 +524,7 @@ Gtk::Widget* RegistrationCards::bankCard() {
     updateBankFields();
   });
   content->pack_start(*mandate, false, false);
+  mandate_ = mandate;
 
   bankFields_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
   bankFields_->set_name("registration_bank_fields");

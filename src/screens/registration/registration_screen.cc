@@ -30,6 +30,7 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -393,6 +394,8 @@ Gtk::Widget* RegistrationScreen::buildPage(std::size_t index) {
   auto* column = Gtk::make_managed<ReadableColumn>();
   column->property_margin_bottom() = kGap;
   column->property_margin_end() = 4;
+  // A field that takes the focus (by Tab, or after a failed check) scrolls into view.
+  column->set_focus_vadjustment(scroller->get_vadjustment());
   const WizardStep kind = state_.stepKinds[index];
   if (kind != WizardStep::contract) column->pack_start(*cards_->requiredFieldInfo(), false, false);
   switch (kind) {
@@ -471,12 +474,27 @@ void RegistrationScreen::back() {
   goToStep(state_.currentStep - 1);
 }
 
-Future<void> RegistrationScreen::showGroupMissing() {
+Future<void> RegistrationScreen::showGroupMissing(bool thenFocusTheGroup) {
   std::string message = l10n_
                             ? l10n_->screen_registration_wizard_form_button_sub_title_client_group()
                             : std::string("Please select your group.");
+  std::weak_ptr<bool> alive = aliveToken();
   Future<void> closed = UtilService::showError(*this, message);
   co_await closed;
+  if (!thenFocusTheGroup || alive.expired() || !mounted() || !cards_) co_return;
+  if (Gtk::Widget* tile = cards_->groupTile()) tile->grab_focus();
+}
+
+void RegistrationScreen::focusFirstError(int step) {
+  if (pages_ == nullptr || static_cast<std::size_t>(step) >= state_.stepKinds.size()) return;
+  Gtk::Widget* page = pages_->get_child_by_name("page_" + std::to_string(step));
+  if (page == nullptr) return;
+  // Without the mandate the bank step shows no field message: the mandate is what is missing.
+  if (state_.stepKinds[step] == WizardStep::bank && state_.registration.acceptMandate != true) {
+    if (cards_ && cards_->mandate()) cards_->mandate()->grab_focus();
+    return;
+  }
+  focus::focusFirstInError(*page);
 }
 
 Future<void> RegistrationScreen::tryAutoSelectClientGroupOnContinue() {
@@ -506,7 +524,7 @@ Future<bool> RegistrationScreen::runCheck(WizardStep step) {
       co_await tryAutoSelectClientGroupOnContinue();
       if (alive.expired()) co_return false;
       if (state_.selectedClientGroup) co_return true;
-      if (mounted()) unawaited(showGroupMissing());
+      if (mounted()) unawaited(showGroupMissing(true));
       co_return false;
     }
     case WizardStep::client:
@@ -533,6 +551,7 @@ Future<void> RegistrationScreen::forward() {
   if (!passed) {
     state_.steps[step].hasError = true;
     updateHeader();
+    focusFirstError(step);
     co_return;
   }
   state_.steps[step].hasError = false;

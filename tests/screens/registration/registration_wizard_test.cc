@@ -156,6 +156,103 @@ TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessage
       << "the contract page has Send instead";
 }
 
+// Forward with errors: the focus goes to the first field that says what is wrong (after the
+// group's message, to the group tile), in reading order.
+TEST_F(RegistrationWizardTest, AFailedForwardPutsTheFocusOnTheFirstFieldInError) {
+  start();
+  // As from the keyboard: Forward has the focus when it is pressed.
+  auto forwardFromItsButton = [this] {
+    gtk_widget_grab_focus(currentPageButton("registration_button_forward"));
+    forward();
+  };
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  forwardFromItsButton();
+  closeAlert();
+  run();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_group_tile_card")));
+  chooseGroup("Klasse 1a");
+  forward();
+  ASSERT_EQ(state().currentStep, 1);
+
+  struct Step {
+    const char* name;
+    std::function<void()> fill;
+    const char* focused;
+  };
+  const Step steps[] = {
+      {"client, nothing typed", [] {}, "registration_password"},
+      {"client, password only", [this] { type("registration_password", "Mittag-2026!"); },
+       "registration_client_name"},
+      {"client, names only",
+       [this] {
+         type("registration_client_name", "Mia");
+         type("registration_client_surname", "Beispiel");
+       },
+       "registration_date_of_birth"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.fill();
+    forwardFromItsButton();
+    run();
+    EXPECT_TRUE(gtk_widget_is_focus(find(step.focused)))
+        << test::WidgetTester::focusedStop(window.gobj()).name;
+    // And in view on its page.
+    GtkWidget* page = find("registration_page_1");
+    GdkRectangle b = test::boundsIn(find(step.focused), page);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.y + b.height, gtk_widget_get_allocated_height(page));
+  }
+  fillClient();
+  forward();
+  ASSERT_EQ(state().currentStep, 2);
+  fillInvoice("Beispiel", "ohne-at-zeichen");
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_invoice_mail")));
+  type("registration_invoice_mail", "eltern@beispiel.example");
+  forward();
+  ASSERT_EQ(state().currentStep, 3);
+  // Without the mandate nothing says why but the mandate itself.
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_accept_mandate")));
+  activate("registration_accept_mandate");
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_bank_owner_name")));
+}
+
+// The checks are the form's own: a landline, a mobile, a postcode and a BIC of any form and names
+// of one character pass; only empty required fields and an e-mail without "@" do not.
+TEST_F(RegistrationWizardTest, TheFormChecksWhatItAsksForAndNothingMore) {
+  start();
+  throughInstitution();
+  type("registration_password", "Mittag-2026!");
+  type("registration_client_name", " ");
+  type("registration_client_surname", "X");
+  pickDay("registration_date_of_birth", date::year{1900} / 1 / 1);
+  pickDay("registration_start_food_distribution", DateFormField::today());
+  forward();
+  ASSERT_EQ(state().currentStep, 2) << "one character (a blank too) is a name";
+  type("registration_invoice_name", "J");
+  type("registration_invoice_surname", "B");
+  type("registration_invoice_mobile", "keine");
+  type("registration_invoice_phone", "0-0");
+  type("registration_invoice_mail", "@");
+  type("registration_invoice_street", "S");
+  type("registration_invoice_number", "1");
+  type("registration_invoice_zip", "X");
+  type("registration_invoice_place", "B");
+  forward();
+  ASSERT_EQ(state().currentStep, 3) << "no form of a phone number or a postcode is asked for";
+  activate("registration_accept_mandate");
+  type("registration_bank_owner_name", "J");
+  type("registration_bank_owner_surname", "B");
+  type("registration_bank_name", "B");
+  type("registration_bank_bic", "??");
+  type("registration_bank_iban", "DE89370400440532013000");
+  forward();
+  EXPECT_EQ(state().currentStep, 4) << "the BIC is not checked";
+}
+
 // The summary writes each line as the user's language does, with neutral forms.
 TEST_F(RegistrationWizardTest, TheSummaryInFrench) {
   ScopedAppLocalizations french{lookupAppLocalizations("fr")};
