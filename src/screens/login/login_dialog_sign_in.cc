@@ -13,6 +13,7 @@
 #include "src/services/error_text.h"
 #include "src/services/util_service.h"
 #include "src/widgets/alert_panel.h"
+#include "src/widgets/dialog_host.h"
 #include "src/widgets/focus_mark.h"
 
 // The sign-ins the login dialog starts: the dialog's own, which comes back after a failure, and
@@ -61,11 +62,28 @@ Gtk::Widget* windowOf(Gtk::Widget& widget) {
   return top != nullptr && top->get_is_toplevel() ? top : nullptr;
 }
 
+// The window's page below its dialog layer, when that is not the context itself: a failure is
+// shown there when the page it was started from has left meanwhile (a profile's page leaves as
+// soon as its sign-in begins), rather than nowhere.
+std::shared_ptr<ContextHandle> windowPageOf(Gtk::Widget& context) {
+  DialogHost* host = DialogHost::of(context);
+  Gtk::Widget* page = host != nullptr ? host->get_child() : nullptr;
+  if (page == nullptr || page == &context) return nullptr;
+  return std::make_shared<ContextHandle>(*page);
+}
+
+// Where a failure is shown: the context while it is there, else the window's page.
+Gtk::Widget* shownAt(ContextHandle& context, const std::shared_ptr<ContextHandle>& windowPage) {
+  if (Gtk::Widget* shown = context.attached()) return shown;
+  return windowPage ? windowPage->attached() : nullptr;
+}
+
 // Connects the profile when needed and signs it in; the first status that ends the sign-in with
 // an error goes to onFailure. Completes when the sign-in has been started.
 Future<void> startSignIn(Gtk::Widget& context, std::shared_ptr<User> user,
                          FailureHandler onFailure) {
   auto handle = std::make_shared<ContextHandle>(context);
+  std::shared_ptr<ContextHandle> windowPage = windowPageOf(context);
   const ServiceProvider& provider = ServiceProvider::of(context);
   AuthenticationService* auth = provider.authenticationService;
   std::shared_ptr<Settings> settings = provider.settings;
@@ -82,10 +100,10 @@ Future<void> startSignIn(Gtk::Widget& context, std::shared_ptr<User> user,
   std::weak_ptr<User> weakUser = user;
   std::weak_ptr<User> weakWatched = watched;
   *subscription = watched->onAuthenticationStatusChange().listen(
-      [subscription, weakUser, weakWatched, handle,
+      [subscription, weakUser, weakWatched, handle, windowPage,
        onFailure = std::move(onFailure)](const AuthenticationStatus& status) {
         if (status.loginState != LoginState::progress) subscription->cancel();
-        Gtk::Widget* shown = handle->attached();
+        Gtk::Widget* shown = shownAt(*handle, windowPage);
         if (shown == nullptr || status.loginState != LoginState::loggedOut || !status.error) {
           return;
         }
@@ -153,12 +171,14 @@ Future<std::shared_ptr<User>> askAndSignIn(std::shared_ptr<ContextHandle> handle
   if (!profile->password) co_return profile;
   Gtk::Widget* shown = handle->attached();
   if (shown == nullptr) co_return profile;
-  FailureHandler comeBack = [handle, user, profile, typed, starter](Gtk::Widget& at, bool wrong) {
+  FailureHandler comeBack = [user, profile, typed, starter](Gtk::Widget& at, bool wrong) {
     LoginDialogDraft next = typed;
     // Refused credentials are typed anew; after any other failure the same ones may be tried.
     if (wrong) next.password.clear();
     next.error = failureText(AppLocalizations::of(at).get(), wrong);
-    unawaited(askAndSignIn(handle, false, user, profile, std::move(next), starter));
+    // Back where the failure is shown: the page the sign-in began on, or the window's page.
+    unawaited(askAndSignIn(std::make_shared<ContextHandle>(at), false, user, profile,
+                           std::move(next), starter));
   };
   Future<void> started = startSignIn(*shown, profile, std::move(comeBack));
   co_await started;

@@ -434,6 +434,55 @@ TEST_F(LoginDialogSignIn, PageGoneBeforeTheFailureShowsNothing) {
   EXPECT_TRUE(user->password.has_value());
 }
 
+// A page that leaves as soon as its sign-in begins (a profile's page): its failure is still
+// shown, over the window's page, the dialog back with the error, and an alert for a sign-in
+// without a dialog.
+TEST_F(LoginDialogSignIn, AFailureAfterThePageLeftIsShownOverTheWindow) {
+  for (bool withDialog : {true, false}) {
+    SCOPED_TRACE(withDialog ? "dialog" : "remembered profile");
+    std::vector<Reply> held;
+    answer("get.caller.client", [&held](const Ctx&, Reply r) { held.push_back(r); });
+    // The page of the window holds the page that starts the sign-in.
+    host.remove();
+    Gtk::Box window_page;
+    auto* profilePage = Gtk::make_managed<Gtk::Label>("Profilseite");
+    window_page.pack_start(*profilePage);
+    host.add(window_page);
+    window_page.show_all();
+    run();
+    auto user = profile(kCustomer, withDialog ? std::optional<std::string>() : kCustomerPassword);
+    if (withDialog) {
+      auto result = LoginDialog::authenticateUserDialog(*profilePage, false, user);
+      run();
+      type("login_dialog_password", kCustomerPassword);
+      click("default_dialog_submit");
+    } else {
+      unawaited(LoginDialog::authenticateUser(*profilePage, user));
+    }
+    run(300);
+    ASSERT_EQ(held.size(), 1u);
+    // The profile's page leaves.
+    window_page.remove(*profilePage);
+    run();
+    held[0]->error("wamp.error.runtime_error");
+    run(300);
+    ASSERT_EQ(host.openCount(), 1u) << "the failure is shown nowhere";
+    if (withDialog) {
+      ASSERT_NE(dialog(), nullptr);
+      EXPECT_EQ(labelText("login_dialog_password_error"),
+                "Der Service ist aktuell nicht erreichbar. Bitte versuchen Sie es später noch "
+                "einmal.");
+    } else {
+      EXPECT_NE(find("login_dialog_server_alert"), nullptr);
+    }
+    host.popTop();
+    run();
+    host.remove();
+    host.add(page);
+    run();
+  }
+}
+
 TEST_F(LoginDialogSignIn, WithoutACatalogueTheChecksPassAndTextsAreEmpty) {
   ScopedAppLocalizations none{nullptr};
   auto result = open();
