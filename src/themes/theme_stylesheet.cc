@@ -33,8 +33,7 @@ std::string textStyleCss(const TextStyle& s) {
   std::string css;
   if (s.fontFamily) {
     ui::FontFace face = ui::resolveFontFace(*s.fontFamily, s.fontWeight.value_or(400));
-    css += "font-family:\"" + face.family + "\",\"" + ui::kFallbackFontFamily + "\",\"" +
-           ui::kEmojiFontFamily + "\";";
+    css += "font-family:\"" + face.family + "\",\"" + ui::kFallbackFontFamily + "\";";
     css += "font-weight:" + std::to_string(face.weight) + ";";
   } else if (s.fontWeight) {
     css += "font-weight:" + std::to_string(*s.fontWeight) + ";";
@@ -49,8 +48,7 @@ std::string textStyleCss(const TextStyle& s) {
 std::string buildThemeStylesheet(const Theme& theme) {
   const ColorScheme& s = theme.colorScheme;
   const std::string fonts = "font-family:\"" + ui::resolveFontFace(theme.fontFamily, 400).family +
-                            "\",\"" + ui::kFallbackFontFamily + "\",\"" + ui::kEmojiFontFamily +
-                            "\";";
+                            "\",\"" + ui::kFallbackFontFamily + "\";";
   std::string css;
   css += rule("*", fonts);
   css += rule("window, .background",

@@ -20,7 +20,7 @@ Pango::FontDescription fontFor(const TextStyle& style, const Theme& theme, doubl
   const std::string family = style.fontFamily ? *style.fontFamily : theme.fontFamily;
   ui::FontFace face = ui::resolveFontFace(family, style.fontWeight.value_or(400));
   Pango::FontDescription font;
-  font.set_family(face.family + "," + ui::kFallbackFontFamily + "," + ui::kEmojiFontFamily);
+  font.set_family(face.family + "," + ui::kFallbackFontFamily);
   font.set_weight(static_cast<Pango::Weight>(face.weight));
   font.set_absolute_size(style.fontSize.value_or(14) * scale * PANGO_SCALE);
   if (style.italic && *style.italic) font.set_style(Pango::STYLE_ITALIC);

@@ -155,7 +155,7 @@ litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName,
   auto* font = new Font;
   font->description = pango_font_description_new();
   // Set directly, so that "Condensed" in the name is not read as a stretch.
-  std::string families = face.family + "," + kFallbackFontFamily + "," + kEmojiFontFamily;
+  std::string families = face.family + "," + kFallbackFontFamily;
   pango_font_description_set_family(font->description, families.c_str());
   pango_font_description_set_weight(font->description, static_cast<PangoWeight>(face.weight));
   pango_font_description_set_style(font->description, italic == litehtml::fontStyleItalic

@@ -8,9 +8,6 @@ namespace mensalo::ui {
 inline constexpr const char* kTextFontFamily = "Fira Sans Condensed";
 inline constexpr const char* kSemiBoldFontFamily = "Fira Sans Condensed SemiBold";
 inline constexpr const char* kFallbackFontFamily = "Noto Sans";
-// Pictographs (emoji) that neither text font has: the colour font of the system (the Debian
-// package fonts-noto-color-emoji), last in every font set.
-inline constexpr const char* kEmojiFontFamily = "Noto Color Emoji";
 inline constexpr const char* kIconFontFamily = "Material Symbols Outlined 48pt";
 
 // Adds the shipped font folder to fontconfig; call once at start before any text is laid out.
