@@ -214,6 +214,8 @@ void LoginScreen::rebuildLayout() {
   if (!wide_ || scaffold_->isEndDrawerOpen()) {
     auto* endDrawer = Gtk::make_managed<AppDrawer>(
         15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
+    // Laid out for the drawer's width at once, not again once it is first allocated.
+    endDrawer->setAvailableWidth(AppDrawer::kDrawerWidth);
     setWidgetCss(*endDrawer,
                  "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
     scaffold_->setEndDrawer(endDrawer);

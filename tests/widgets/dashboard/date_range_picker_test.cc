@@ -293,6 +293,7 @@ TEST_F(DateRangePickerDialogTest, TheDayPickerTakesATypedDay) {
   WidgetTester::pump();
   EXPECT_EQ(label("date_picker_heading"), "1. Februar 2015");
   EXPECT_EQ(label("date_picker_month"), "Februar 2015");
+  EXPECT_TRUE(gtk_widget_is_sensitive(find("date_picker_ok")));
   WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
   WidgetTester::pump();
   ASSERT_TRUE(picked.isReady());
