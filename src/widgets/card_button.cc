@@ -111,6 +111,9 @@ bool CardButton::on_key_press_event(GdkEventKey* event) {
 
 bool CardButton::on_button_press_event(GdkEventButton* event) {
   if (event->button != 1 || !onTap_) return false;
+  // As a button does: the card it started takes the focus, so that a dialog it opens gives it back
+  // here when it closes.
+  if (get_can_focus() && !has_focus()) grab_focus();
   pressed_ = true;
   queue_draw();
   return true;

@@ -75,7 +75,10 @@ class RegistrationScreen : public Screen {
   void updateSendButton();
   Future<bool> runCheck(WizardStep step);
   Future<void> tryAutoSelectClientGroupOnContinue();
-  Future<void> showGroupMissing();
+  // thenFocusTheGroup: once the message is closed the group tile takes the focus.
+  Future<void> showGroupMissing(bool thenFocusTheGroup = false);
+  // After a failed check: the focus goes to the first field that says what is wrong.
+  void focusFirstError(int step);
   void buildSteps();
   void fillRegistration(const ClientGroup& group);
   std::string text(std::string (AppLocalizations::*message)() const) const;

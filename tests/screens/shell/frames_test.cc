@@ -185,6 +185,25 @@ TEST_P(SignedOutLayout, DrawerButtonOrSidePanelAndAlwaysTheLogo) {
   }
 }
 
+TEST_F(ShellFixture, TheSignedOutSidePanelsEntriesFitIt) {
+  resize(1280);
+  go("/logout/help");
+  GtkWidget* panel = find("shell_side_panel");
+  ASSERT_NE(panel, nullptr);
+  const int width = gtk_widget_get_allocated_width(panel);
+  EXPECT_EQ(width, 200);
+  auto entries = test::WidgetTester::findAllByName(panel, "app_drawer_destination");
+  ASSERT_FALSE(entries.empty());
+  for (GtkWidget* entry : entries) {
+    GdkRectangle b = test::boundsIn(entry, panel);
+    EXPECT_EQ(b.x, 12);
+    EXPECT_EQ(b.x + b.width, width - 12);
+    gtk_widget_grab_focus(entry);
+    run();
+    EXPECT_EQ(test::boundsIn(entry, panel).x, 12);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, SignedOutLayout,
                          ::testing::Values(SignedOutLayoutCase{799, true, false},
                                            SignedOutLayoutCase{800, false, true}),
