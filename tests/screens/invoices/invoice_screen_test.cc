@@ -13,6 +13,7 @@
 #include "src/screens/invoices/invoice_screen.h"
 #include "src/screens/invoices/invoice_viewer_screen.h"
 #include "src/screens/invoices/invoice_year_dialog.h"
+#include "tests/platform/wamp/pump_until.h"
 #include "tests/screens/support/information_fixture.h"
 #include "tests/services/auth/auth_fixture.h"
 #include "tests/support/process_locale.h"
@@ -236,6 +237,9 @@ TEST_F(InvoiceScreenTest, TheViewerLoadsFailsRetriesShowsThePagesAndSaves) {
   std::filesystem::remove(target);
   channels.onSuccess(embedding::channels::kFileSelector, "getSavePath", target.string());
   click("invoice_save_button");
+  // The path's answer comes back through the main loop, which a loaded machine turns slowly.
+  EXPECT_TRUE(pumpUntil(clock, [&] { return !viewer.isSaving(); }));
+  settle();
   std::ifstream in(target, std::ios::binary);
   const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
