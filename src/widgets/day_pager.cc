@@ -282,9 +282,10 @@ bool DayPager::isVisiblePage(int index) const {
   return index >= first && index <= last;
 }
 
-std::optional<std::pair<int, int>> DayPager::pageSize() const {
+std::optional<std::pair<int, int>> DayPager::pageSize(int index) const {
   if (width_ > 1 && height_ > 1) {
-    return std::pair{static_cast<int>(std::ceil(pageExtent())), height_};
+    const auto [left, right] = pageSpan(index);
+    return std::pair{std::max(right - left, 1), height_};
   }
   auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
   if (window == nullptr || !window->get_is_toplevel()) return std::nullopt;
@@ -501,12 +502,16 @@ void DayPager::on_size_allocate(Gtk::Allocation& allocation) {
   }
 }
 
-void DayPager::allocatePage(int index, Gtk::Widget& page) {
-  if (!page.get_visible() || !page.get_child_visible()) return;
+std::pair<int, int> DayPager::pageSpan(int index) const {
   const double extent = pageExtent();
   const double offset = position_ * extent;
-  const int left = static_cast<int>(std::lround(index * extent - offset));
-  const int right = static_cast<int>(std::lround((index + 1) * extent - offset));
+  return {static_cast<int>(std::lround(index * extent - offset)),
+          static_cast<int>(std::lround((index + 1) * extent - offset))};
+}
+
+void DayPager::allocatePage(int index, Gtk::Widget& page) {
+  if (!page.get_visible() || !page.get_child_visible()) return;
+  const auto [left, right] = pageSpan(index);
   int m = 0, n = 0;
   page.get_preferred_width(m, n);
   // A share narrower than the day's minimum (a window being laid out) overlaps the next day

@@ -68,9 +68,10 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   // Pages whose days are on screen now, leftmost first.
   std::vector<int> visiblePages() const;
   bool isVisiblePage(int index) const;
-  // The size of one page on screen: its share of the row, or before the row's first layout the
+  // The size of a page on screen: its share of the row (the whole pixels it is given where it
+  // stands now, which differ by one between pages), or before the row's first layout the
   // window's share; none outside a window.
-  std::optional<std::pair<int, int>> pageSize() const;
+  std::optional<std::pair<int, int>> pageSize(int index) const;
   // Room kept free at the end of the row, for a scrollbar that stands over it.
   void setEndPadding(int pixels);
   // The name a screen reader gives the row.
@@ -131,6 +132,8 @@ class DayPager : public Gtk::Container, public DayPagerPort {
   void moveTo(double position);
   void updateBuiltPages();
   void buildPage(int index);
+  // Where a page's left and right edges fall in the row now, in whole pixels.
+  std::pair<int, int> pageSpan(int index) const;
   // Gives a laid-out page its share of the row at the present position.
   void allocatePage(int index, Gtk::Widget& page);
   void dropPage(int index);

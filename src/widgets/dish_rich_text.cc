@@ -117,6 +117,14 @@ void DishTextLayout::forgetIfRestyled() const {
   }
 }
 
+void DishTextLayout::forgetIfScreenChanged() const {
+  if (gtk_widget_get_screen(owner_.gobj()) != screen_) {
+    forget();
+    return;
+  }
+  forgetIfRestyled();
+}
+
 void DishTextLayout::setSpans(std::vector<DishSpan> spans) {
   spans_ = std::move(spans);
   text_ = toPangoText(spans_);
@@ -131,9 +139,21 @@ void DishTextLayout::setCentered(bool centered) {
   forget();
 }
 
+namespace {
+
+std::uint64_t shapedCount = 0;
+
+}  // namespace
+
+std::uint64_t DishTextLayout::shapedLayouts() {
+  return shapedCount;
+}
+
 PangoLayout* DishTextLayout::layoutAt(int width) const {
+  ++shapedCount;
   PangoContext* context = gtk_widget_get_pango_context(owner_.gobj());
   contextSerial_ = pango_context_get_serial(context);
+  screen_ = gtk_widget_get_screen(owner_.gobj());
   pango_cairo_context_set_shape_renderer(
       context, drawShape, const_cast<decltype(imagesByIndex_)*>(&imagesByIndex_), nullptr);
   PangoLayout* layout = pango_layout_new(context);
@@ -272,7 +292,7 @@ void DishRichText::on_style_updated() {
 }
 
 void DishRichText::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
-  layout_.forget();
+  layout_.forgetIfScreenChanged();
   Gtk::DrawingArea::on_screen_changed(previous);
 }
 

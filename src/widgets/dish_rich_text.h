@@ -2,6 +2,7 @@
 
 #include <gtkmm/drawingarea.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,10 @@ class DishTextLayout {
   // (a widget put in its place, the window's focus) change nothing of it, and shaping the text is
   // the dearest part of a card.
   void forgetIfRestyled() const;
+  // forget() when the widget came onto another screen than the one the text was laid out for
+  // (or its text settings changed meanwhile). A widget put into a window for the first time
+  // hears of a new screen too: a text measured before, on the same screen, stays.
+  void forgetIfScreenChanged() const;
 
   // The text as laid out, pictures as U+FFFC.
   const std::string& text() const { return text_.text; }
@@ -52,6 +57,9 @@ class DishTextLayout {
   void draw(cairo_t* cr, int width) const;
   // The tooltip of the run under a point of the text wrapped at `width`, or none.
   std::optional<std::string> tooltipAt(double x, double y, int width) const;
+  // How many layouts of dish texts were shaped since the start: what texts cost a page, for the
+  // tests and the benchmark.
+  static std::uint64_t shapedLayouts();
   // Where the first run holding `part` starts in the text wrapped at `width`.
   std::optional<std::pair<double, double>> positionOf(const std::string& part, int width) const;
 
@@ -72,8 +80,9 @@ class DishTextLayout {
   mutable std::map<int, int> heights_;
   mutable PangoLayout* kept_ = nullptr;
   mutable int keptWidth_ = 0;
-  // The owner's text settings the measures were taken with.
+  // The owner's text settings and screen the measures were taken with.
   mutable unsigned contextSerial_ = 0;
+  mutable const void* screen_ = nullptr;
 };
 
 // What a screen reader reads of spans: the runs' texts and the pictures' labels.

@@ -369,10 +369,13 @@ void DayColumn::build() {
   list_->set_valign(Gtk::ALIGN_START);
   list_->followScroll(get_vadjustment());
   list_->set_focus_vadjustment(get_vadjustment());
+  // In its place before the cards are made: each card is measured where it stands, with the
+  // style and the screen it is drawn with (measured apart, it was laid out again, text and all,
+  // once it came into the column).
+  add(*list_);
   // A column made for the frame being drawn builds the cards that fill its view, and the others
   // right after it was first drawn: those below the view are a good part of a page's first frame.
   rest_ = buildCards(Rest{}, columns_.firstFrameSize(index_));
-  add(*list_);
   show_all();
   // The cards showed the plan when they were made; the groups' visibility is shown now.
   showGroupStates(0);
@@ -469,14 +472,17 @@ std::optional<DayColumn::Rest> DayColumn::buildCards(Rest from,
     std::size_t i = g == from.group ? from.card : 0;
     for (; i < inputs.size() && (!view || room > 0); ++i) {
       DishCard* card = makeCard(g, i, inputs[i]);
+      sections_[g]->cards.push_back(card);
       if (view && shown) {
+        // Measured in the list, as it is drawn.
+        list_->addCards(g, {card});
         card->show_all();
         int minimum = 0, natural = 0;
         card->get_preferred_height_for_width(inner, minimum, natural);
         room -= natural;
+      } else {
+        cards.push_back(card);
       }
-      sections_[g]->cards.push_back(card);
-      cards.push_back(card);
     }
     list_->addCards(g, cards);
     if (i < inputs.size()) return Rest{g, i};

@@ -55,7 +55,7 @@ std::optional<std::pair<int, int>> CalendarDayColumns::firstFrameSize(int index)
   if (pager_ == nullptr || !pager_->isVisiblePage(index)) return std::nullopt;
   // Scrolled down, the column opens at the shared position, which needs its whole length.
   if (linked_ != nullptr && linked_->linkedScrollFraction() > 0) return std::nullopt;
-  return pager_->pageSize();
+  return pager_->pageSize(index);
 }
 
 bool CalendarDayColumns::isPending(const std::string& dishKey,

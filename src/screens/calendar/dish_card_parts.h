@@ -77,7 +77,7 @@ class DishTextButton : public CardPartButton {
     layout_.forgetIfRestyled();
   }
   void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override {
-    layout_.forget();
+    layout_.forgetIfScreenChanged();
     Gtk::Button::on_screen_changed(previous);
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -127,17 +127,10 @@ class Co2RowButton : public CardPartButton {
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     minimum = natural = face_.pixelHeight();
   }
-  void on_realize() override {
-    Gtk::Button::on_realize();
-    // A click cursor over the row.
-    if (GdkWindow* input = gtk_button_get_event_window(gobj())) {
-      GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(input), "pointer");
-      gdk_window_set_cursor(input, cursor);
-      if (cursor != nullptr) g_object_unref(cursor);
-    }
-  }
+  // A click cursor over the row.
+  const char* cursorName() const override { return "pointer"; }
   void on_size_allocate(Gtk::Allocation& allocation) override {
-    Gtk::Button::on_size_allocate(allocation);
+    CardPartButton::on_size_allocate(allocation);
     // The info mark leads, on the right when the text runs from right to left.
     face_.setOrigin(mirrored() ? 0 : kCo2PictureStart, 0);
     // The marker's shadow falls a little outside the row.
@@ -154,32 +147,20 @@ class Co2RowButton : public CardPartButton {
     face_.draw(cr);
     return Gtk::Button::on_draw(cr);
   }
-  bool on_enter_notify_event(GdkEventCrossing* event) override {
-    pointerAt(event->x, event->y);
-    return Gtk::Button::on_enter_notify_event(event);
-  }
-  bool on_motion_notify_event(GdkEventMotion* event) override {
-    pointerAt(event->x, event->y);
-    return Gtk::Button::on_motion_notify_event(event);
-  }
-  bool on_leave_notify_event(GdkEventCrossing* event) override {
-    overPicture_ = false;
-    return Gtk::Button::on_leave_notify_event(event);
-  }
-  bool on_button_press_event(GdkEventButton* event) override {
-    // A tap dismisses an open tip; the tap itself still presses the row.
-    if (face_.tooltipShown()) face_.hideTooltip();
-    return Gtk::Button::on_button_press_event(event);
-  }
-
- private:
-  bool mirrored() const { return get_direction() == Gtk::TEXT_DIR_RTL; }
   // The tip opens when the pointer comes onto the picture, as over an indicator of its own.
-  void pointerAt(double x, double y) {
+  void onPointerOver(double x, double y) override {
     const bool over = face_.contains(x, y);
     if (over && !overPicture_) face_.showTooltip();
     overPicture_ = over;
   }
+  void onPointerLeft() override { overPicture_ = false; }
+  // A tap dismisses an open tip; the tap itself still presses the row.
+  void onPointerDown() override {
+    if (face_.tooltipShown()) face_.hideTooltip();
+  }
+
+ private:
+  bool mirrored() const { return get_direction() == Gtk::TEXT_DIR_RTL; }
 
   Co2IndicatorFace face_;
   std::string name_;

@@ -172,8 +172,30 @@ void MealGroupList::get_preferred_height_for_width_vfunc(int width, int& minimum
   minimum = natural = heightFor(width);
 }
 
+void MealGroupList::on_realize() {
+  Gtk::Container::on_realize();
+  pointer_.realize();
+}
+
+void MealGroupList::on_unrealize() {
+  pointer_.unrealize();
+  Gtk::Container::on_unrealize();
+}
+
+void MealGroupList::on_map() {
+  // Before the children: showing a window raises it, and theirs stay above.
+  pointer_.map();
+  Gtk::Container::on_map();
+}
+
+void MealGroupList::on_unmap() {
+  pointer_.unmap();
+  Gtk::Container::on_unmap();
+}
+
 void MealGroupList::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  pointer_.place(allocation);
   allocatedWidth_ = allocation.get_width();
   const int inner = std::max(allocation.get_width() - 2 * kMargin, 1);
   int y = 0;

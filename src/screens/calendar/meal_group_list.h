@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "src/widgets/button_pointer_area.h"
+
 namespace Gtk {
 class Adjustment;
 }
@@ -14,7 +16,8 @@ namespace mensalo {
 // The meal groups of a day column, one section each: a header above the group's cards. While a
 // group scrolls past the top of the column its header stays pinned there, until the group's end
 // pushes it up. Sections stand 15 px in from the sides with 15 px below each, on a rounded,
-// shadowed background.
+// shadowed background. One input window over the list takes the pointer for the cards' buttons; a
+// header and the controls with windows of their own stand above it.
 class MealGroupList : public Gtk::Container {
  public:
   static constexpr int kMargin = 15;
@@ -53,6 +56,10 @@ class MealGroupList : public Gtk::Container {
     get_preferred_width_vfunc(minimum, natural);
   }
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
+  void on_unrealize() override;
+  void on_map() override;
+  void on_unmap() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   // The scroll view brings a card that takes the focus into view; it must not stop where the
   // card's pinned header covers it.
@@ -72,6 +79,8 @@ class MealGroupList : public Gtk::Container {
   void placeHeaders();
 
   std::vector<Section> sections_;
+  // Takes the pointer for the cards' controls, which have no windows of their own.
+  ButtonPointerArea pointer_{*this};
   int allocatedWidth_ = 0;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection scrolled_;

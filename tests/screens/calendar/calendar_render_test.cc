@@ -11,6 +11,7 @@
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/widgets/day_pager.h"
+#include "src/widgets/dish_rich_text.h"
 #include "tests/screens/calendar/calendar_page.h"
 
 namespace mensalo {
@@ -105,6 +106,16 @@ TEST_F(CalendarRenderTest, AnOrderTapShowsOnlyItsOwnCardAnew) {
   EXPECT_EQ(tapped->orderButton()->icon(), icons::kCheck);
   EXPECT_EQ(shownSince(before), (Shown{0, 1}));
   test::writeCheckedPng(root(), "calendar_screen_after_one_order");
+}
+
+// A column built for the frame being drawn measures its cards where they stand, with the style
+// and screen they are drawn with: each dish text is shaped once for the page it opens on.
+TEST_F(CalendarRenderTest, EachDishTextIsShapedOnceForThePageItOpensOn) {
+  const std::uint64_t before = DishTextLayout::shapedLayouts();
+  open();
+  const int cards = builtCards();
+  ASSERT_GT(cards, 12);
+  EXPECT_EQ(DishTextLayout::shapedLayouts() - before, static_cast<std::uint64_t>(cards));
 }
 
 // A food-day event shows the dishes it changed, on whichever built page they stand, and no other;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/extensions/icon_glyphs.h"
@@ -15,6 +16,7 @@
 #include "src/screens/calendar/dish_info_dialog.h"
 #include "src/screens/calendar/meal_group_list.h"
 #include "src/services/calendar_dates.h"
+#include "src/widgets/co2_indicator.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/day_pager.h"
 #include "src/widgets/dish_rich_text.h"
@@ -26,6 +28,7 @@
 namespace mensalo {
 namespace {
 
+using test::TabStop;
 using test::WidgetTester;
 using Strings = std::vector<std::string>;
 
@@ -87,6 +90,17 @@ class DayColumnTest : public test::CalendarPageTest {
   // The week again, its first day's groups long enough for its column to scroll.
   void loadWeekWithLongGroups() {
     weekFor = weekWithLongGroups;
+    reloadWeekOf(thisMonday);
+  }
+  // The week again, its first dish with a CO2 row.
+  void loadWeekWithACo2Row() {
+    weekFor = [](const TZDateTime& monday) {
+      Json week = testing::weekMap(monday);
+      Json& dish = week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"];
+      dish["co2Per100g"] = 0.2;
+      dish["dishWeight"] = 0.4;
+      return week;
+    };
     reloadWeekOf(thisMonday);
   }
   // The week again, its first day's second dish ordered in several portions (a stepper card).
@@ -218,6 +232,200 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
   test::releaseAt(GTK_WIDGET(list.gobj()), eyeX, y);
   WidgetTester::pump();
   EXPECT_EQ(calendar.mealGroupVisibility().at("g1"), false);
+}
+
+// The GdkWindows below a widget's own (a column's: its view, its content and what stands in it).
+int windowsBelow(GdkWindow* window) {
+  int n = 0;
+  for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next)
+    n += 1 + windowsBelow(GDK_WINDOW(child->data));
+  return n;
+}
+
+// The centre of a widget in the coordinates of one of its containers.
+std::pair<int, int> centreIn(Gtk::Widget& widget, Gtk::Widget& container) {
+  int x = 0;
+  int y = 0;
+  widget.translate_coordinates(container, widget.get_allocated_width() / 2,
+                               widget.get_allocated_height() / 2, x, y);
+  return {x, y};
+}
+
+// A card's controls have no windows of their own: one input window of the column's meal groups
+// takes the pointer for them, so that a column's windows do not grow with its cards. A press and
+// release over a control click it; a press that ends on another control clicks neither.
+TEST_F(DayColumnTest, ACardsControlsTakeThePointerThroughOneWindowOfTheColumn) {
+  settings->cartHint = false;
+  const int fewCards = windowsBelow(open(0).get_window()->gobj());
+  loadWeekWithLongGroups();
+  DayColumn& day = open(0);
+  ASSERT_GT(day.cards().size(), 20u);
+  EXPECT_EQ(windowsBelow(day.get_window()->gobj()), fewCards);
+  DishCard* card = day.cards()[0];
+  ASSERT_NE(card->orderButton(), nullptr);
+  EXPECT_EQ(gtk_button_get_event_window(card->orderButton()->gobj()), nullptr);
+  EXPECT_EQ(gtk_button_get_event_window(GTK_BUTTON(card->textArea().gobj())), nullptr);
+
+  MealGroupList& list = *day.groups();
+  GtkWidget* area = GTK_WIDGET(list.gobj());
+  const auto [orderX, orderY] = centreIn(*card->orderButton(), list);
+  const auto [textX, textY] = centreIn(card->textArea(), list);
+  test::pressAt(area, orderX, orderY);
+  test::releaseAt(area, textX, textY);
+  clock.drain();
+  EXPECT_TRUE(orderProcedures().empty());
+  test::pressAt(area, orderX, orderY);
+  test::releaseAt(area, orderX, orderY);
+  clock.drain();
+  EXPECT_EQ(orderProcedures(), Strings{"add.caller.order.to.cart"});
+  WidgetTester::pump();
+  EXPECT_EQ(card->orderButton()->icon(), icons::kCheck);
+}
+
+// A finger on a card's control: lifted where it came down it taps the control, drawn up it
+// scrolls the day and the control it came down on is not pressed.
+TEST_F(DayColumnTest, AFingerTapsACardsControlOrScrollsTheDay) {
+  settings->cartHint = false;
+  loadWeekWithLongGroups();
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[1];
+  ASSERT_NE(card->orderButton(), nullptr);
+  GtkWidget* order = GTK_WIDGET(card->orderButton()->gobj());
+  test::touchDragOn(order, 0, -150, 1500);
+  clock.drain();
+  EXPECT_NEAR(day.get_vadjustment()->get_value(), 150, 0.5);
+  EXPECT_TRUE(orderProcedures().empty());
+  day.get_vadjustment()->set_value(0);
+  WidgetTester::pump();
+  test::touchDragOn(order, 0, 0);
+  clock.drain();
+  EXPECT_EQ(orderProcedures(), Strings{"add.caller.order.to.cart"});
+}
+
+// In a column the CO2 row's tip opens while the pointer is over its picture and a press on the
+// row dismisses it, as over a row with a window of its own; the row shows a click cursor.
+TEST_F(DayColumnTest, TheCo2RowOfACardInAColumnTipsItsAmountUnderThePointer) {
+  loadWeekWithACo2Row();
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[0];
+  ASSERT_NE(card->co2Button(), nullptr);
+  Co2IndicatorFace* face = card->co2Indicator();
+  ASSERT_NE(face, nullptr);
+  MealGroupList& list = *day.groups();
+  GtkWidget* area = GTK_WIDGET(list.gobj());
+  int rowX = 0;
+  int rowY = 0;
+  card->co2Button()->translate_coordinates(list, 0, card->co2Button()->get_allocated_height() / 2,
+                                           rowX, rowY);
+  GdkWindow* input = nullptr;
+  for (GList* l = gdk_window_peek_children(list.get_window()->gobj()); l != nullptr; l = l->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(l->data), &owner);
+    if (owner == list.gobj()) input = GDK_WINDOW(l->data);
+  }
+  ASSERT_NE(input, nullptr);
+  const auto [textX, textY] = centreIn(card->textArea(), list);
+  test::motionAt(area, textX, textY);
+  EXPECT_EQ(gdk_window_get_cursor(input), nullptr);
+  test::motionAt(area, rowX + 5, rowY);
+  EXPECT_FALSE(face->tooltipShown());
+  EXPECT_NE(gdk_window_get_cursor(input), nullptr);
+  test::motionAt(area, rowX + 19 + 50, rowY);
+  EXPECT_TRUE(face->tooltipShown());
+  test::pressAt(area, rowX + 19 + 50, rowY);
+  EXPECT_FALSE(face->tooltipShown());
+  test::releaseAt(area, rowX + 19 + 50, rowY);
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_NE(dynamic_cast<Co2FootprintDialog*>(host.topDialog()), nullptr);
+  host.popTop();
+  settleFrames(2);
+}
+
+// Keys reach a card's control without a window of its own: Space or Enter on a focused order
+// button orders.
+TEST_F(DayColumnTest, SpaceOrEnterOnAFocusedOrderButtonOrders) {
+  settings->cartHint = false;
+  DayColumn& day = open(0);
+  // One card of each meal group: a group waits for its request.
+  const std::vector<std::pair<std::size_t, guint>> keys{{0, GDK_KEY_space}, {2, GDK_KEY_Return}};
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const auto [index, key] = keys[k];
+    SCOPED_TRACE(gdk_keyval_name(key));
+    DishCard* card = day.cards()[index];
+    ASSERT_NE(card->orderButton(), nullptr);
+    card->orderButton()->grab_focus();
+    ASSERT_TRUE(card->orderButton()->is_focus());
+    WidgetTester::pressKey(window->gobj(), key);
+    ASSERT_TRUE(settleUntil([&] { return orderProcedures().size() == k + 1; }));
+    EXPECT_EQ(orderProcedures().back(), "add.caller.order.to.cart");
+  }
+}
+
+// Without windows of their own a card's controls are what they were: reached by Tab and named
+// as buttons for a screen reader; the pointer over one gives it the hover look, a press held
+// over it the pressed look, which it loses while the pointer is off it, and a press released off
+// it clicks nothing; an insensitive one takes neither look nor click.
+TEST_F(DayColumnTest, ACardsWindowlessControlsKeepTheLooksKeysAndNamesOfButtons) {
+  loadWeekWithACo2Row();
+  DayColumn& day = open(0);
+  DishCard* card = day.cards()[0];
+  ASSERT_NE(card->orderButton(), nullptr);
+  ASSERT_NE(card->co2Button(), nullptr);
+  MealGroupList& list = *day.groups();
+  GtkWidget* area = GTK_WIDGET(list.gobj());
+  const std::vector<TabStop> stops = WidgetTester::walkTab(window->gobj(), false, 60);
+  const auto flags = [](Gtk::Widget& w) { return w.get_state_flags(); };
+  const std::vector<std::pair<const char*, Gtk::Button*>> controls{
+      {"order", card->orderButton()},
+      {"text", dynamic_cast<Gtk::Button*>(&card->textArea())},
+      {"co2", card->co2Button()}};
+  for (const auto& [what, control] : controls) {
+    SCOPED_TRACE(what);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(gtk_button_get_event_window(control->gobj()), nullptr);
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(control->gobj()));
+    EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_PUSH_BUTTON);
+    const std::string name = a11yName(*control);
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](const TabStop& stop) {
+      return stop.role == "push button" && stop.name == name;
+    }));
+
+    int clicks = 0;
+    sigc::connection counted = control->signal_clicked().connect([&] { ++clicks; }, false);
+    const auto [x, y] = centreIn(*control, list);
+    // Off every control: the card's own margin, left of its text.
+    int offX = 0;
+    int offY = 0;
+    card->translate_coordinates(list, 2, 2, offX, offY);
+    test::motionAt(area, x, y);
+    EXPECT_TRUE(flags(*control) & Gtk::STATE_FLAG_PRELIGHT);
+    test::pressAt(area, x, y);
+    EXPECT_TRUE(flags(*control) & Gtk::STATE_FLAG_ACTIVE);
+    test::motionAt(area, offX, offY);
+    EXPECT_FALSE(flags(*control) & Gtk::STATE_FLAG_ACTIVE);
+    EXPECT_FALSE(flags(*control) & Gtk::STATE_FLAG_PRELIGHT);
+    test::motionAt(area, x, y);
+    EXPECT_TRUE(flags(*control) & Gtk::STATE_FLAG_ACTIVE);
+    test::motionAt(area, offX, offY);
+    test::releaseAt(area, offX, offY);
+    EXPECT_FALSE(flags(*control) & (Gtk::STATE_FLAG_ACTIVE | Gtk::STATE_FLAG_PRELIGHT));
+    EXPECT_EQ(clicks, 0);
+
+    control->set_sensitive(false);
+    test::motionAt(area, x, y);
+    EXPECT_FALSE(flags(*control) & Gtk::STATE_FLAG_PRELIGHT);
+    test::pressAt(area, x, y);
+    EXPECT_FALSE(flags(*control) & Gtk::STATE_FLAG_ACTIVE);
+    test::releaseAt(area, x, y);
+    EXPECT_EQ(clicks, 0);
+    test::motionAt(area, offX, offY);
+    control->set_sensitive(true);
+    counted.disconnect();
+  }
+  clock.drain();
+  EXPECT_TRUE(orderProcedures().empty());
+  EXPECT_EQ(host.openCount(), 0);
 }
 
 TEST_F(DayColumnTest, AFocusedCardComesIntoViewBelowItsPinnedHeader) {
