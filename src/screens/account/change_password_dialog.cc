@@ -1,7 +1,5 @@
 #include "src/screens/account/change_password_dialog.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/entry.h>
 #include <gtkmm/togglebutton.h>
 
@@ -142,7 +140,7 @@ bool ChangePasswordDialog::newPasswordValid() const {
 }
 
 Future<std::optional<ChangePasswordDialogResult>> ChangePasswordDialog::show(Gtk::Widget& context) {
-  AuthenticationService* auth = &authenticationServiceOf(context);
+  AuthenticationService* auth = &ServiceProvider::serviceOf<AuthenticationService>(context);
   auto dialog = std::make_unique<ChangePasswordDialog>(displayNameOf(auth->currentUser.get()),
                                                        AppLocalizations::of(context));
   return UtilService::showDialogDefault<ChangePasswordDialogResult>(context, std::move(dialog));

@@ -17,12 +17,12 @@
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/login/login_context_handle.h"
 #include "src/screens/login/login_dialog_parts.h"
 #include "src/services/authentication_service.h"
 #include "src/services/error_text.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
-#include "src/screens/login/login_context_handle.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
@@ -485,10 +485,11 @@ Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& c
                                                                   std::shared_ptr<User> user) {
   auto handle = std::make_shared<ContextHandle>(context);
   const ServiceProvider& provider = ServiceProvider::of(context);
-  auto dialog = std::make_unique<LoginDialog>(
-      user, openCustomerDataRecovery,
-      LoginDialogServices{provider.authenticationService, provider.settings, provider.tenant},
-      AppLocalizations::of(context));
+  auto dialog =
+      std::make_unique<LoginDialog>(user, openCustomerDataRecovery,
+                                    LoginDialogServices{&provider.service<AuthenticationService>(),
+                                                        provider.settings, provider.tenant},
+                                    AppLocalizations::of(context));
   std::optional<std::shared_ptr<User>> answer =
       co_await UtilService::showDialogDefault<std::shared_ptr<User>>(context, std::move(dialog));
   if (!answer || !*answer) co_return nullptr;
@@ -538,10 +539,9 @@ Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& c
 Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr<User> user) {
   auto handle = std::make_shared<ContextHandle>(context);
   const ServiceProvider& provider = ServiceProvider::of(context);
-  AuthenticationService* auth = provider.authenticationService;
+  AuthenticationService* auth = &provider.service<AuthenticationService>();
   std::shared_ptr<Settings> settings = provider.settings;
   const Tenant tenant = provider.tenant;
-  if (auth == nullptr) throw AuthenticationStateError("no authentication service");
   if (!AuthenticationService::hasConnectedSession(*user)) {
     co_await auth->setupClientConnection(user, tenant, settings);
   }

@@ -39,6 +39,7 @@ class LoginDialogFixture : public AuthFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     ServiceProvider::install(frame, provider);
     page.set_name("page");
     host.add(page);

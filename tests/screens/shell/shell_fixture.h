@@ -40,12 +40,20 @@ class LoginPageStandIn : public Gtk::Box {
 // clock) and the German catalogue.
 class ShellFixture : public AuthFixture {
  public:
+  // A router service of the test's own (the program's is process-wide).
+  class ShellRouterService : public RouterService {
+   public:
+    ShellRouterService() = default;
+  };
+
   ShellFixture() {
     test::useTheme(Brightness::light);
     provider = std::make_shared<ServiceProvider>();
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
+    provider->routerService = &routerService;
     ServiceProvider::install(frame, provider);
     router = std::make_unique<Router>(config());
     host.add(router->view());
@@ -174,6 +182,7 @@ class ShellFixture : public AuthFixture {
 
   test::ComponentTestInit gtk;
   ScopedAppLocalizations german{lookupAppLocalizations("de")};
+  ShellRouterService routerService;
   std::shared_ptr<ServiceProvider> provider;
   Gtk::Window window;
   Gtk::Box frame;

@@ -68,6 +68,7 @@ class InformationScreenFixture : public Base {
     provider->settings = this->settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &this->service;
+    provider->settingsService = &this->settingsService;
     provider->feedbackService = &feedback;
     provider->invoiceService = &invoices;
     AppLocalizations::setCurrent(texts);
