@@ -35,6 +35,7 @@
 #include "src/widgets/connecting_overlay.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/theme_fade.h"
+#include "src/widgets/widget_frame_waiter.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -65,6 +66,10 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   if (!s.newsService) s.newsService = &NewsService::instance();
   if (!s.pushService) s.pushService = &PushService::instance();
   if (!s.invoiceService) s.invoiceService = &InvoiceService::instance();
+  frames_ = std::make_unique<WidgetFrameWaiter>(*this);
+  s.invoiceService->afterNextFrame = [frames = frames_.get()](std::function<void()> work) {
+    frames->endOfFrame().then([work = std::move(work)](const Future<void>&) { work(); });
+  };
   if (!s.registrationService) s.registrationService = &RegistrationService::instance();
   if (!s.platformService) s.platformService = &PlatformService::instance();
   if (!s.serviceModalService) s.serviceModalService = &ServiceModalService::instance();
@@ -420,6 +425,8 @@ void App::dispose() {
   if (disposed_) return;
   if (duties_) duties_->dispose();
   disposed_ = true;
+  // The process-wide service outlives the root: its frames are no longer this window's.
+  if (services_.invoiceService) services_.invoiceService->afterNextFrame = nullptr;
   settingsSubscription_.cancel();
   authenticatedUserSubscription_.cancel();
   for (auto& c : windowConnections_)

@@ -191,7 +191,8 @@ class CalendarService {
   Future<bool> removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
                                      std::string dishId);
   // Loads allergens, additives, nutrition and CO2 values into the dish; one load per dish at a
-  // time. The reply never changes the dish's order state.
+  // time. The reply never changes the dish's order state. A failed load is shown at the context
+  // and fails the future too, so that the caller opens no dialog without the properties.
   Future<void> loadClientFoodPropertiesIntoDish(Gtk::Widget& context, FoodDayDish& dish);
   Future<void> loadClientFoodPropertiesIntoDish(std::shared_ptr<CalendarScreenContext> context,
                                                 FoodDayDish& dish);

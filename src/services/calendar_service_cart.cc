@@ -212,12 +212,14 @@ Future<void> CalendarService::runFoodPropertyLoad(std::shared_ptr<CalendarScreen
   } catch (...) {
     failure = std::current_exception();
   }
+  dish.loadingFoodProperties = false;
   if (failure) {
     Texts l10n = context->localizations();
     context->showWampErrorOrFallback(
         failure, withUnreachableReason(l10n, failure, foodPropertiesFailedText(l10n)));
+    // Shown here; the caller still learns of it, so that no dialog opens without the properties.
+    std::rethrow_exception(failure);
   }
-  dish.loadingFoodProperties = false;
 }
 
 // ---- the meal plan ----

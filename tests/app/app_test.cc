@@ -407,5 +407,38 @@ TEST_F(AppFixture, DisposedRootIgnoresLaterSaves) {
   EXPECT_TRUE(autoLogins.empty());
 }
 
+// The root's invoice service, of this test's own: the root is closed before it goes.
+class AppInvoiceTest : public AppFixture {
+ protected:
+  AppInvoiceTest() { invoiceService = &invoices; }
+  ~AppInvoiceTest() override { closeWindow(); }
+  InvoiceService invoices{auth};
+};
+
+// A list the invoice service holds arrives as a loaded one would: after the window has drawn its
+// next frame, and the refresh ends once it is handed on.
+TEST_F(AppInvoiceTest, AStoredInvoiceListArrivesAfterTheWindowsNextFrame) {
+  start();
+  invoices.invoiceCache[invoices.cacheKey()] = {Invoice::fromMap(Json{{"id", "inv/1"}})};
+  std::vector<std::size_t> lists;
+  Subscription listening = invoices.invoices().listen(
+      [&](const std::vector<Invoice>& list) { lists.push_back(list.size()); });
+  Future<void> refreshed = invoices.refresh(true);
+  clock.drain();
+  EXPECT_TRUE(lists.empty());
+  EXPECT_FALSE(refreshed.isReady());
+  // The window's frames come in real time: the loop runs until one has been drawn (bounded).
+  for (int i = 0; i < 100 && lists.empty(); ++i) {
+    WidgetTester::waitForEvent(20);
+    clock.drain();
+    WidgetTester::pump();
+  }
+  EXPECT_EQ(lists, std::vector<std::size_t>{1});
+  EXPECT_TRUE(refreshed.isReady());
+  // The service outlives the root; the root's frames do not.
+  closeWindow();
+  EXPECT_FALSE(invoices.afterNextFrame);
+}
+
 }  // namespace
 }  // namespace mensalo::testing

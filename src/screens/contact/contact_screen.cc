@@ -153,7 +153,7 @@ std::vector<ContactServiceCenter> ContactScreen::resolveServiceCenters(
   std::vector<ContactServiceCenter> centers;
   if (useTenantServiceCenters) {
     for (const ServiceCenterInfo& info : config.company.serviceCenters) {
-      centers.push_back({info.name, info.region, info.phone, info.email, "", info.address});
+      centers.push_back({info.name, info.region, info.phone, info.email, info.fax, info.address});
     }
     return centers;
   }

@@ -465,6 +465,32 @@ TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFoo
   EXPECT_EQ(recipe->text().text(), "Beilagen\n");
 }
 
+// A failed load of the food properties is reported, and the information does not open without
+// them; the next tap loads again.
+TEST_F(DayColumnTest, AFailedFoodPropertyLoadOpensNoInformation) {
+  failing["get.client.food.properties.from.dish"] = {{"userMessage", "Merkmale fehlen"}};
+  DayColumn& day = open(0);
+  auto* text = dynamic_cast<Gtk::Button*>(&day.cards()[0]->textArea());
+  ASSERT_NE(text, nullptr);
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() >= 1; }));
+  settleFrames(4);
+  // The error alone: no information dialog over or under it.
+  ASSERT_EQ(host.openCount(), 1u);
+  EXPECT_EQ(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
+  EXPECT_NE(WidgetTester::findByText(GTK_WIDGET(host.topDialog()->gobj()), "Merkmale fehlen"),
+            nullptr);
+  host.popTop();
+  settleFrames(4);
+  EXPECT_EQ(host.openCount(), 0u);
+
+  failing.clear();
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 2u);
+  EXPECT_NE(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
+}
+
 // A page built anew (or dropped) while its stepper still waits to report sends the amount all
 // the same, from an action that outlives the card.
 TEST_F(DayColumnTest, AStepperReportOutlivesItsCard) {

@@ -343,13 +343,24 @@ TEST(Co2FootprintDialog, ADishNameThatWrapsShowsWholeWithoutScrolling) {
     dish.dishDescription = DishDescription::fromMap({{"textSections", sections[i]}});
     Co2FootprintDialog::show(*page.page, dish);
     WidgetTester::pump();
+    // The scale is built again for the width the card got: the dialog stands after that.
+    WidgetTester::settleLayout(page.named(Co2FootprintDialog::kName));
     GtkWidget* content = page.named("default_dialog_content");
     ASSERT_NE(content, nullptr);
     GtkWidget* view = gtk_widget_get_ancestor(content, GTK_TYPE_SCROLLED_WINDOW);
     ASSERT_NE(view, nullptr);
     int needed = 0, natural = 0;
-    gtk_widget_get_preferred_height_for_width(content, gtk_widget_get_allocated_width(content),
-                                              &needed, &natural);
+    auto measure = [&] {
+      gtk_widget_get_preferred_height_for_width(content, gtk_widget_get_allocated_width(content),
+                                                &needed, &natural);
+    };
+    measure();
+    // A loaded display may deliver the last frame late: wait for it a moment, no longer.
+    for (int wait = 0; wait < 50 && gtk_widget_get_allocated_height(view) < natural; ++wait) {
+      WidgetTester::waitForEvent(20);
+      WidgetTester::settleLayout(page.named(Co2FootprintDialog::kName));
+      measure();
+    }
     EXPECT_GE(gtk_widget_get_allocated_height(view), natural) << "the body is cut off and scrolls";
     EXPECT_LT(gtk_widget_get_allocated_height(page.named(Co2FootprintDialog::kName)), 720);
     test::writeCheckedPng(page.root(), "co2_footprint_dialog_wrapped_name_" + std::to_string(i));

@@ -86,6 +86,26 @@ TEST(ContactFields, TheCompanyCardAndItsEmptyTextsStayTheCompanys) {
   EXPECT_EQ(own->resolveServiceCenters(vik).size(), vik.company.serviceCenters.size());
 }
 
+// A configured service centre's own fax comes before the page's; one without a fax shows the
+// page's. It is copied, never dialled.
+TEST(ContactFields, AServiceCentresOwnFaxComesFirst) {
+  test::initComponentTests();
+  TenantConfig config = TenantConfig::of(Tenant::orv);
+  config.company.publicContact.fax = "030 99";
+  config.company.serviceCenters = {{"Nord", "", "030 10", "nord@mensalo.example", " 030 77 ", ""},
+                                   {"Süd", "", "030 20", "sued@mensalo.example", "", ""}};
+  auto screen = ContactScreen::fromCompanyData(std::nullopt, config);
+  ASSERT_TRUE(screen->useTenantServiceCenters);
+  const ResolvedContact resolved = screen->resolve(config);
+  const auto centers = screen->resolveServiceCenters(config);
+  ASSERT_EQ(centers.size(), 2u);
+  EXPECT_EQ(ContactScreen::shownCenter(centers[0], resolved).fax, "030 77");
+  EXPECT_EQ(ContactScreen::shownCenter(centers[1], resolved).fax, "030 99");
+  const auto entries = ContactScreen::copyEntries(ContactScreen::shownCenter(centers[0], resolved),
+                                                  {"Telefon", "E-Mail", "Fax", "Adresse"}, nullptr);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), CopyEntry("Fax", "030 77")), entries.end());
+}
+
 TEST(ContactLayout, TwoColumnsFromExactly900) {
   using L = ContactScreen::Layout;
   EXPECT_EQ(ContactScreen::layoutFor(900, true), L::row);

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoginPictures,
     ::testing::Values(PictureCase{"OpaquePrefetched", "images/orv/legal_header.png", true},
                       PictureCase{"TransparentPrefetched", "images/plattora/login_logo.png", true},
-                      PictureCase{"Opaque", "images/orv/dashboard_food_info.png", false},
+                      PictureCase{"Opaque", "images/vik/legal_header.png", false},
                       PictureCase{"Transparent", "images/plattora/login_logo_dark.png", false},
                       PictureCase{"JpegPrefetched", "images/header/contact.jpg", true},
                       PictureCase{"Jpeg", "images/header/help.jpg", false}),

@@ -15,6 +15,7 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/login_shell_screen.h"
 #include "src/screens/shell/logout_shell_screen.h"
+#include "src/services/calendar_service.h"
 #include "src/services/router_service.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/services/auth/auth_fixture.h"
@@ -54,6 +55,7 @@ class ShellFixture : public AuthFixture {
     provider->authenticationService = &service;
     provider->settingsService = &settingsService;
     provider->routerService = &routerService;
+    provider->calendarService = &calendar;
     ServiceProvider::install(frame, provider);
     router = std::make_unique<Router>(config());
     host.add(router->view());
@@ -183,6 +185,7 @@ class ShellFixture : public AuthFixture {
   test::ComponentTestInit gtk;
   ScopedAppLocalizations german{lookupAppLocalizations("de")};
   ShellRouterService routerService;
+  CalendarService calendar{service};
   std::shared_ptr<ServiceProvider> provider;
   Gtk::Window window;
   Gtk::Box frame;

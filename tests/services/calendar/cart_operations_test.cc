@@ -219,7 +219,11 @@ TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) 
     dish.ordered = true;
     dish.inCartForOrder = false;
     c.setUp();
-    await(calendar.loadClientFoodPropertiesIntoDish(context, dish));
+    // Shown here and failed to the caller, who then opens no information dialog.
+    auto loaded = calendar.loadClientFoodPropertiesIntoDish(context, dish);
+    clock.drain();
+    ASSERT_TRUE(loaded.isReady());
+    EXPECT_TRUE(loaded.hasError());
     EXPECT_FALSE(dish.hasLoadedFoodProperties.value_or(false));
     EXPECT_FALSE(dish.hasLoadedComponentFoodProperties.value_or(false));
     EXPECT_EQ(dish.loadingFoodProperties, false);
