@@ -304,6 +304,7 @@ void App::installProvider() {
   provider->registrationService = s.registrationService;
   provider->platformService = s.platformService;
   provider->routerService = s.routerService;
+  provider->serviceModalService = s.serviceModalService;
   provider->themeController = themeController_.get();
   ServiceProvider::install(*this, std::move(provider));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "src/config/app_mode.h"
 #include "src/config/environment.h"
@@ -27,6 +28,7 @@ class PlatformService;
 class PushService;
 class RegistrationService;
 class RouterService;
+class ServiceModalService;
 class SettingsService;
 class ThemeController;
 struct TenantConfig;
@@ -35,6 +37,13 @@ struct TenantConfig;
 class ServiceProviderNotFound : public std::logic_error {
  public:
   ServiceProviderNotFound() : std::logic_error("No ServiceProvider found above this widget") {}
+};
+
+// A screen asked for a service that the provider above it does not carry: the root fills every
+// slot, so this is a wiring fault (or a test that did not hand its fake in).
+class ServiceNotProvided : public std::logic_error {
+ public:
+  ServiceNotProvided() : std::logic_error("The ServiceProvider carries no such service") {}
 };
 
 // What the root hands every screen: the settings record, the tenant and the long-lived services.
@@ -53,8 +62,25 @@ class ServiceProvider {
   RegistrationService* registrationService = nullptr;
   PlatformService* platformService = nullptr;
   RouterService* routerService = nullptr;
+  ServiceModalService* serviceModalService = nullptr;
   // Where the theme in force comes from when no part of the tree sets its own brightness.
   const ThemeController* themeController = nullptr;
+
+  // The one way a screen takes a service: the one this provider carries, filled by the root (a
+  // test hands in its fakes). Throws ServiceNotProvided for an empty slot. The caller includes
+  // the service's header; this layer names the services only.
+  template <class S>
+  S& service() const {
+    S* carried = this->carried<S>();
+    if (carried == nullptr) throw ServiceNotProvided();
+    return *carried;
+  }
+  // The same through the provider above the context (or the one it last found); throws
+  // ServiceProviderNotFound outside any provider.
+  template <class S>
+  static S& serviceOf(Gtk::Widget& context) {
+    return of(context).service<S>();
+  }
 
   // Dependants are told of a new provider only when the settings' JSON text differs.
   bool updateShouldNotify(const ServiceProvider& old) const;
@@ -85,6 +111,35 @@ class ServiceProvider {
 
   // Makes the part of the tree below the widget use a theme of this brightness.
   static void setBrightnessAt(Gtk::Widget& widget, Brightness brightness);
+
+ private:
+  template <class S>
+  S* carried() const {
+    if constexpr (std::is_same_v<S, SettingsService>)
+      return settingsService;
+    else if constexpr (std::is_same_v<S, AuthenticationService>)
+      return authenticationService;
+    else if constexpr (std::is_same_v<S, CalendarService>)
+      return calendarService;
+    else if constexpr (std::is_same_v<S, FeedbackService>)
+      return feedbackService;
+    else if constexpr (std::is_same_v<S, NewsService>)
+      return newsService;
+    else if constexpr (std::is_same_v<S, PushService>)
+      return pushService;
+    else if constexpr (std::is_same_v<S, InvoiceService>)
+      return invoiceService;
+    else if constexpr (std::is_same_v<S, RegistrationService>)
+      return registrationService;
+    else if constexpr (std::is_same_v<S, PlatformService>)
+      return platformService;
+    else if constexpr (std::is_same_v<S, RouterService>)
+      return routerService;
+    else if constexpr (std::is_same_v<S, ServiceModalService>)
+      return serviceModalService;
+    else
+      static_assert(sizeof(S*) == 0, "ServiceProvider carries no such service");
+  }
 };
 
 }  // namespace mensalo

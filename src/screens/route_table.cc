@@ -304,8 +304,7 @@ RouterConfig appRouterConfig(RouterService& service) {
             [](const LocationState& state) {
               return std::make_unique<ProvidedPage>(
                   "screen_invoice_viewer", [state](ServiceProvider& provider, Gtk::Widget&) {
-                    InvoiceService& invoices = provider.invoiceService ? *provider.invoiceService
-                                                                       : InvoiceService::instance();
+                    InvoiceService& invoices = provider.service<InvoiceService>();
                     return std::make_unique<InvoiceViewerScreen>(invoiceFor(state, invoices));
                   });
             },

@@ -12,10 +12,10 @@
 
 #include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
-#include "mensalo/wamp/json.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/models/cart.h"
 #include "src/models/food_day.h"
+#include "src/models/json.h"
 #include "src/services/calendar_change.h"
 #include "src/services/loading_event.h"
 #include "src/services/pending_order_event.h"

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mensalo/async/future.h"
-#include "mensalo/wamp/json.h"
+#include "src/models/json.h"
 #include "src/services/file_download_exception.h"
 
 namespace mensalo {
@@ -22,10 +24,11 @@ class FileDownloadService {
   // Calls the fully prefixed procedure on the user's session with keyword arguments only; fails
   // with noDataReceived when the first result carries no bytes, and with a plain error when the
   // user has no session. A failed call reaches the caller unchanged.
-  Future<wamp::Bytes> fetchBinaryPayload(const User& user, const std::string& procedure,
-                                         const Json& kwargs = Json::object());
+  Future<std::vector<std::uint8_t>> fetchBinaryPayload(const User& user,
+                                                       const std::string& procedure,
+                                                       const Json& kwargs = Json::object());
   // The saved file's path; none when the user cancelled. Fails only with FileDownloadException.
-  Future<std::optional<std::string>> saveBytes(const wamp::Bytes& bytes,
+  Future<std::optional<std::string>> saveBytes(const std::vector<std::uint8_t>& bytes,
                                                const std::string& suggestedFileName,
                                                const std::string& confirmLabel);
 
@@ -47,7 +50,7 @@ class FileDownloadService {
 // Asks for a save location (one type group "PDF", proposing the suggested name made safe) and
 // writes the bytes there, replacing a file of that name only once the new content is complete.
 // None when the user cancelled; every failure becomes a FileDownloadException.
-Future<std::optional<std::string>> saveInvoiceFileImpl(const wamp::Bytes& bytes,
+Future<std::optional<std::string>> saveInvoiceFileImpl(const std::vector<std::uint8_t>& bytes,
                                                        const std::string& suggestedFileName,
                                                        const std::string& confirmLabel);
 
@@ -67,6 +70,6 @@ std::string safePdfFileName(const std::string& name);
 
 // Writes the whole content to path through a temporary file beside it; fails with
 // FileSystemException.
-void writeFileReplacing(const std::string& path, const wamp::Bytes& bytes);
+void writeFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace mensalo

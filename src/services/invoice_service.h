@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,9 +10,9 @@
 
 #include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
-#include "mensalo/wamp/json.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/models/invoice.h"
+#include "src/models/json.h"
 
 namespace Gtk {
 class Widget;
@@ -63,7 +64,7 @@ class InvoiceService {
   static std::string normalizeInvoiceId(const std::optional<std::string>& id);
 
   // The document's PDF, from the cache when it holds it. Fails as the download does.
-  Future<wamp::Bytes> fetchInvoiceBytes(std::shared_ptr<User> user, Invoice invoice);
+  Future<std::vector<std::uint8_t>> fetchInvoiceBytes(std::shared_ptr<User> user, Invoice invoice);
 
   // "Rechnung", "Gutschrift" or "Zahlungserinnerung" in the context's language.
   static std::string invoiceTypeName(Gtk::Widget* context, const Invoice& invoice);
@@ -71,7 +72,8 @@ class InvoiceService {
   static std::string invoiceFileName(Gtk::Widget* context, const Invoice& invoice);
   // Asks where to save the document and writes it there; confirms the saved name at the
   // context. The path, or none when the user cancelled; fails with FileDownloadException.
-  Future<std::optional<std::string>> saveInvoiceBytes(Gtk::Widget* context, wamp::Bytes bytes,
+  Future<std::optional<std::string>> saveInvoiceBytes(Gtk::Widget* context,
+                                                      std::vector<std::uint8_t> bytes,
                                                       Invoice invoice);
   static std::string downloadFailedMessage(Gtk::Widget* context, std::exception_ptr error);
 
@@ -80,7 +82,7 @@ class InvoiceService {
   static std::string fileCacheKey(const std::shared_ptr<User>& user, const Invoice& invoice);
 
   std::map<std::string, std::vector<Invoice>> invoiceCache;
-  std::map<std::string, wamp::Bytes> fileCache;
+  std::map<std::string, std::vector<std::uint8_t>> fileCache;
   std::shared_ptr<User> lastUser;
 
  private:

@@ -299,6 +299,16 @@ class WatchRequest : public std::enable_shared_from_this<WatchRequest> {
 
 }  // namespace
 
+bool ManagementDashboardService::Connection::operator==(const Connection& other) const {
+  return !session_.owner_before(other.session_) && !other.session_.owner_before(session_);
+}
+
+ManagementDashboardService::Connection ManagementDashboardService::connectionOf(const User* user) {
+  Connection connection;
+  if (user != nullptr) connection.session_ = user->session;
+  return connection;
+}
+
 ManagementDashboardService::ManagementDashboardService(AuthenticationService& authenticationService)
     : authenticationService_(authenticationService) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace mensalo {
 
 class AuthenticationService;
+class User;
 
 // One item of a reporting request: the figures of a reply, the newest progress, or both (the
 // final reload).
@@ -33,7 +35,21 @@ class ManagementDashboardService {
   static constexpr std::int64_t kInactivityTimeoutMs = 180000;
   static constexpr std::int64_t kUnsubscribeTimeoutMs = 5000;
 
+  // The connection a user's figures come over, by identity only: it keeps no connection alive,
+  // and a new one (a reconnect, even at the old one's address) is another.
+  class Connection {
+   public:
+    bool operator==(const Connection& other) const;
+
+   private:
+    friend class ManagementDashboardService;
+    std::weak_ptr<const void> session_;
+  };
+
   explicit ManagementDashboardService(AuthenticationService& authenticationService);
+
+  // The user's current connection; none without a user or a session.
+  static Connection connectionOf(const User* user);
 
   // One call of the reporting procedure on the current user's session. Fails with StateError
   // without a connected session or when the user or session changed meanwhile, TimeoutError

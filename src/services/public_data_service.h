@@ -7,9 +7,9 @@
 
 #include "mensalo/async/future.h"
 #include "mensalo/http/http_get.h"
-#include "mensalo/wamp/json.h"
 #include "src/config/environment.h"
 #include "src/config/technical_identifiers.h"
+#include "src/models/json.h"
 
 namespace Gtk {
 class Widget;

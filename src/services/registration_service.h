@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "mensalo/async/future.h"
-#include "mensalo/wamp/json.h"
 #include "src/models/client_group.h"
+#include "src/models/json.h"
 #include "src/models/qr_code_scan_result.h"
 #include "src/models/registration.h"
 #include "src/models/registration_information.h"

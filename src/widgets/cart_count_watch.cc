@@ -26,7 +26,7 @@ void CartCountWatch::attach() {
   if (service_ != nullptr) return;
   ServiceProvider* provider = ServiceProvider::maybeOf(owner_);
   if (provider == nullptr) return;
-  service_ = provider->calendarService ? provider->calendarService : &CalendarService::instance();
+  service_ = &provider->service<CalendarService>();
   count_ = countOf(*service_);
   // Both streams: a cart change shows at once, not only with the next food days.
   foodDays_ = service_->onFoodDaysChange().listen(

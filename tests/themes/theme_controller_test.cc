@@ -126,16 +126,23 @@ TEST_F(ThemeControllerTest, TooltipsAreReadableInTheInverseColours) {
     GtkWindow* window = WidgetTester::showInWindow(button, 300, 120);
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(button.gobj()));
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    int x = 0, y = 0;
-    gdk_window_get_origin(gdkWindow, &x, &y);
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(),
-                    x + button.get_allocation().get_x() + 20,
-                    y + button.get_allocation().get_y() + 10);
-    WidgetTester::pump();
-    gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
+    // The display is shared with other tests, whose windows may open over this one: it is raised
+    // and the pointer put back over the button until the tooltip shows.
+    auto pointAtButton = [&] {
+      gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
+      int x = 0, y = 0;
+      gdk_window_get_origin(gdkWindow, &x, &y);
+      gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(),
+                      x + button.get_allocation().get_x() + 20,
+                      y + button.get_allocation().get_y() + 10);
+      WidgetTester::pump();
+      gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
+    };
     GtkWidget* label = nullptr;
-    for (int i = 0; i < 200 && (label = shownTooltipLabel()) == nullptr; ++i)
+    for (int i = 0; i < 400 && (label = shownTooltipLabel()) == nullptr; ++i) {
+      if (i % 40 == 0) pointAtButton();
       g_main_context_iteration(nullptr, TRUE);
+    }
     ASSERT_NE(label, nullptr);
     WidgetTester::pump();
     const Color inverse = controller.current().colorScheme.inverseSurface;

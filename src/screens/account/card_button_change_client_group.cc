@@ -1,7 +1,5 @@
 #include "src/screens/account/card_button_change_client_group.h"
 
-#include "src/screens/screen_services.h"
-
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/provider/service_provider.h"
@@ -34,8 +32,8 @@ Future<void> CardButtonChangeClientGroup::run() {
   }
   if (!answer || alive.expired() || !shown()) co_return;
   ServiceProvider* provider = ServiceProvider::maybeOf(*this);
-  AuthenticationService* auth = &authenticationServiceOf(provider);
-  SettingsService* settingsService = &settingsServiceOf(provider);
+  AuthenticationService* auth = &ServiceProvider::serviceOf<AuthenticationService>(*this);
+  SettingsService* settingsService = &ServiceProvider::serviceOf<SettingsService>(*this);
   std::shared_ptr<Settings> settings = provider ? provider->settings : nullptr;
   setRunning(true);
   std::exception_ptr failure;

@@ -1,7 +1,5 @@
 #include "src/screens/account/change_contract_dialog.h"
 
-#include "src/screens/screen_services.h"
-
 #include "mensalo/ui/html_view.h"
 #include "src/config/tenant_config.h"
 #include "src/extensions/icon_glyphs.h"
@@ -36,7 +34,7 @@ std::optional<std::string> ChangeContractDialog::linkTarget(const std::string& h
 }
 
 Future<void> ChangeContractDialog::show(Gtk::Widget& context) {
-  AuthenticationService* service = &authenticationServiceOf(context);
+  AuthenticationService* service = &ServiceProvider::serviceOf<AuthenticationService>(context);
   const ChangeContract notice =
       service->changeContract.value_or(ChangeContract(TenantConfig::changeContractLink()));
   auto l10n = AppLocalizations::of(context);

@@ -1,7 +1,5 @@
 #include "src/screens/account/change_password_dialog.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/entry.h>
 #include <gtkmm/togglebutton.h>
 
@@ -159,7 +157,7 @@ bool ChangePasswordDialog::newPasswordValid() const {
 
 Future<std::optional<ChangePasswordDialogResult>> ChangePasswordDialog::show(
     Gtk::Widget& context, ChangePasswordDialogResult typed, std::string error) {
-  AuthenticationService* auth = &authenticationServiceOf(context);
+  AuthenticationService* auth = &ServiceProvider::serviceOf<AuthenticationService>(context);
   auto dialog = std::make_unique<ChangePasswordDialog>(displayNameOf(auth->currentUser.get()),
                                                        AppLocalizations::of(context),
                                                        std::move(typed), error);

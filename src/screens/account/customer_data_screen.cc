@@ -1,7 +1,5 @@
 #include "src/screens/account/customer_data_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -138,12 +136,12 @@ std::vector<std::string> CustomerDataScreen::clientLines(const User& user, Tenan
   const Client& client = *user.client;
   if (client.clientGroup && client.clientGroup->name && !client.clientGroup->name->empty()) {
     const std::string& group = *client.clientGroup->name;
-    lines.push_back(tenant == Tenant::orv
-                        ? labelValue(l10n.get(),
-                                     text(l10n, &AL::screen_customer_data_sub_title_client_group,
-                                          "Klasse"),
-                                     group)
-                        : group);
+    lines.push_back(
+        tenant == Tenant::orv
+            ? labelValue(l10n.get(),
+                         text(l10n, &AL::screen_customer_data_sub_title_client_group, "Klasse"),
+                         group)
+            : group);
   }
   if (client.vCard) {
     if (!client.vCard->names.empty()) {
@@ -211,7 +209,7 @@ std::string CustomerDataScreen::title() const {
 }
 
 void CustomerDataScreen::start(ServiceProvider& provider) {
-  authenticationService_ = &authenticationServiceOf(&provider);
+  authenticationService_ = &provider.service<AuthenticationService>();
   std::weak_ptr<bool> alive = aliveToken();
   // Fresh client data after a sign-in or a change of the order mails.
   authenticatedSubscription_ =

@@ -102,9 +102,8 @@ TZDateTime CalendarScreen::currentDayAfterPick(const date::year_month_day& picke
 }
 
 void CalendarScreen::onAttached(ServiceProvider& provider) {
-  service_ = provider.calendarService ? provider.calendarService : &CalendarService::instance();
-  auth_ = provider.authenticationService ? provider.authenticationService
-                                         : &service_->authenticationService;
+  service_ = &provider.service<CalendarService>();
+  auth_ = &provider.service<AuthenticationService>();
   frames_ = std::make_unique<WidgetFrameWaiter>(*this);
   std::weak_ptr<bool> token = aliveToken();
   auto isMounted = [this, token] { return !token.expired() && mounted(); };

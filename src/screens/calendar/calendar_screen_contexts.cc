@@ -19,13 +19,10 @@ class WindowCalendarScreenContext final : public CalendarScreenContext {
  public:
   explicit WindowCalendarScreenContext(Gtk::Widget& screen) : watch_(WidgetWatch::make(screen)) {
     // What the provider lends is taken now: after a wait the screen may be gone.
-    if (auto* provider = ServiceProvider::maybeOf(screen)) {
-      settings_ = provider->settings;
-      settingsService_ = provider->settingsService;
-    }
-    if (!settings_) settings_ = AuthenticationService::instance().settings;
+    if (auto* provider = ServiceProvider::maybeOf(screen)) settings_ = provider->settings;
+    settingsService_ = &ServiceProvider::serviceOf<SettingsService>(screen);
+    if (!settings_) settings_ = ServiceProvider::serviceOf<AuthenticationService>(screen).settings;
     if (!settings_) settings_ = std::make_shared<Settings>();
-    if (settingsService_ == nullptr) settingsService_ = &SettingsService::instance();
   }
 
   bool mounted() const override { return watch_->onScreen(); }

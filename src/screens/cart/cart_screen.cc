@@ -77,7 +77,7 @@ CartScreen::~CartScreen() {
 }
 
 void CartScreen::onAttached(ServiceProvider& provider) {
-  service_ = provider.calendarService ? provider.calendarService : &CalendarService::instance();
+  service_ = &provider.service<CalendarService>();
   auto l10n = AppLocalizations::of(*this);
 
   empty_ =

@@ -51,9 +51,7 @@ struct FeedbackAddDialog::Body {
 };
 
 Future<void> FeedbackAddDialog::show(Gtk::Widget& context) {
-  ServiceProvider* provider = ServiceProvider::maybeOf(context);
-  FeedbackService& service = provider && provider->feedbackService ? *provider->feedbackService
-                                                                   : FeedbackService::instance();
+  FeedbackService& service = ServiceProvider::serviceOf<FeedbackService>(context);
   co_await UtilService::showDialogDefault<bool>(
       context, std::make_unique<FeedbackAddDialog>(context, service));
 }

@@ -1,7 +1,5 @@
 #include "src/screens/feedback/feedback_chat_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -102,9 +100,8 @@ std::string FeedbackChatScreen::inputText() const {
 }
 
 void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
-  feedbackService_ =
-      provider.feedbackService ? provider.feedbackService : &FeedbackService::instance();
-  authenticationService_ = &authenticationServiceOf(&provider);
+  feedbackService_ = &provider.service<FeedbackService>();
+  authenticationService_ = &provider.service<AuthenticationService>();
   feedbackService_->chatOpen = true;
   feedbackService_->chatOpenKey = feedback_->key;
 

@@ -137,8 +137,7 @@ std::string FeedbackScreen::routeOf(const Feedback& thread) {
 }
 
 void FeedbackScreen::onAttached(ServiceProvider& provider) {
-  feedbackService_ =
-      provider.feedbackService ? provider.feedbackService : &FeedbackService::instance();
+  feedbackService_ = &provider.service<FeedbackService>();
   auto l10n = AppLocalizations::of(*this);
   list_ = information::column(kGap);
   list_->set_name("feedback_list");

@@ -11,7 +11,6 @@
 #include "src/screens/account/change_client_group_dialog.h"
 #include "src/screens/account/change_contract_dialog.h"
 #include "src/screens/home/meal_plan_download_dialog.h"
-#include "src/screens/screen_services.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_dates.h"
 #include "src/services/calendar_service.h"
@@ -46,12 +45,10 @@ DashboardScreen::~DashboardScreen() {
 void DashboardScreen::onAttached(ServiceProvider& provider) {
   state_.desktopScrollController = Gtk::Adjustment::create(0, 0, 0);
   frames_ = std::make_unique<WidgetFrameWaiter>(*this);
-  state_.authenticationService = &authenticationServiceOf(&provider);
-  state_.newsService = provider.newsService ? provider.newsService : &NewsService::instance();
-  state_.calendarService =
-      provider.calendarService ? provider.calendarService : &CalendarService::instance();
-  state_.feedbackService =
-      provider.feedbackService ? provider.feedbackService : &FeedbackService::instance();
+  state_.authenticationService = &provider.service<AuthenticationService>();
+  state_.newsService = &provider.service<NewsService>();
+  state_.calendarService = &provider.service<CalendarService>();
+  state_.feedbackService = &provider.service<FeedbackService>();
 
   std::weak_ptr<bool> alive = aliveToken();
   state_.newsSubscription = state_.newsService->news().listen([this, alive](const auto& list) {
@@ -145,7 +142,7 @@ Future<void> DashboardScreen::askForClientGroup() {
   if (!answer || alive.expired() || !mounted()) co_return;
   ServiceProvider* provider = ServiceProvider::maybeOf(*this);
   std::shared_ptr<Settings> settings = provider ? provider->settings : nullptr;
-  SettingsService* settingsService = &settingsServiceOf(provider);
+  SettingsService* settingsService = &ServiceProvider::serviceOf<SettingsService>(*this);
   std::exception_ptr failure;
   try {
     std::optional<std::string> groupId;

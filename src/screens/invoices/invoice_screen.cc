@@ -1,7 +1,5 @@
 #include "src/screens/invoices/invoice_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <date/tz.h>
 #include <gtkmm/label.h>
 
@@ -87,8 +85,8 @@ std::optional<TZDateTime> InvoiceScreen::accountingDateOf(const Invoice& invoice
 }
 
 void InvoiceScreen::onAttached(ServiceProvider& provider) {
-  invoiceService_ = provider.invoiceService ? provider.invoiceService : &InvoiceService::instance();
-  authenticationService_ = &authenticationServiceOf(&provider);
+  invoiceService_ = &provider.service<InvoiceService>();
+  authenticationService_ = &provider.service<AuthenticationService>();
   auto l10n = catalogueOf(*this);
   list_ = information::column(kGap);
   list_->set_name("invoice_list");

@@ -1,7 +1,5 @@
 #include "src/screens/invoices/invoice_viewer_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gdkmm/pixbufloader.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -97,8 +95,8 @@ std::string InvoiceViewerScreen::titleFor(Gtk::Widget* context, const Invoice& i
 }
 
 void InvoiceViewerScreen::onAttached(ServiceProvider& provider) {
-  invoiceService_ = provider.invoiceService ? provider.invoiceService : &InvoiceService::instance();
-  authenticationService_ = &authenticationServiceOf(&provider);
+  invoiceService_ = &provider.service<InvoiceService>();
+  authenticationService_ = &provider.service<AuthenticationService>();
   body_ = Gtk::make_managed<Gtk::Overlay>();
   body_->set_name("invoice_viewer_body");
   body_->set_vexpand(true);

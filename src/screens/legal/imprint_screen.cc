@@ -258,11 +258,11 @@ std::string ImprintScreen::hostOf(const std::string& url) {
 }
 
 AuthenticationService& ImprintScreen::authentication() {
-  return authenticationService_ ? *authenticationService_ : AuthenticationService::instance();
+  return *authenticationService_;
 }
 
 void ImprintScreen::onAttached(ServiceProvider& provider) {
-  authenticationService_ = provider.authenticationService;
+  authenticationService_ = &provider.service<AuthenticationService>();
   const TenantConfig& config = tenantConfig ? *tenantConfig : ServiceProvider::tenantConfig(*this);
   auto l10n = AppLocalizations::of(*this);
   list_ = information::column(kGap);
@@ -512,9 +512,7 @@ Future<void> ImprintScreen::openModeDialog() {
   if (!choice) co_return;
   if (choice->mode) {
     ServiceProvider* provider = ServiceProvider::maybeOf(*this);
-    Gtk::Widget* root = provider && provider->routerService
-                            ? provider->routerService->rootNavigatorContext()
-                            : nullptr;
+    Gtk::Widget* root = ServiceProvider::serviceOf<RouterService>(*this).rootNavigatorContext();
     auto settings = provider ? provider->settings : nullptr;
     unawaited(switchEnvironment(*choice->mode, auth, settings, watchOf(root ? root : this),
                                 [this, alive]() {
@@ -524,7 +522,7 @@ Future<void> ImprintScreen::openModeDialog() {
   }
   const TenantConfig& config = tenantConfig ? *tenantConfig : ServiceProvider::tenantConfig(*this);
   std::optional<ServiceModalData> notice =
-      co_await ServiceModalService::instance().fetchDebugModal(config);
+      co_await ServiceProvider::serviceOf<ServiceModalService>(*this).fetchDebugModal(config);
   if (alive.expired() || !mounted()) co_return;
   if (!notice) {
     unawaited(UtilService::showInfo(*this, "No debug service modal found for this platform."));

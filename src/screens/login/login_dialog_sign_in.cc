@@ -85,10 +85,9 @@ Future<void> startSignIn(Gtk::Widget& context, std::shared_ptr<User> user,
   auto handle = std::make_shared<ContextHandle>(context);
   std::shared_ptr<ContextHandle> windowPage = windowPageOf(context);
   const ServiceProvider& provider = ServiceProvider::of(context);
-  AuthenticationService* auth = provider.authenticationService;
+  AuthenticationService* auth = &provider.service<AuthenticationService>();
   std::shared_ptr<Settings> settings = provider.settings;
   const Tenant tenant = provider.tenant;
-  if (auth == nullptr) throw AuthenticationStateError("no authentication service");
   if (!AuthenticationService::hasConnectedSession(*user)) {
     co_await auth->setupClientConnection(user, tenant, settings);
   }
@@ -141,10 +140,11 @@ Future<std::shared_ptr<User>> askAndSignIn(std::shared_ptr<ContextHandle> handle
   Gtk::Widget* context = handle->attached();
   if (context == nullptr) co_return nullptr;
   const ServiceProvider& provider = ServiceProvider::of(*context);
-  auto dialog = std::make_unique<LoginDialog>(
-      user, recovery,
-      LoginDialogServices{provider.authenticationService, provider.settings, provider.tenant},
-      AppLocalizations::of(*context), std::move(draft));
+  auto dialog =
+      std::make_unique<LoginDialog>(user, recovery,
+                                    LoginDialogServices{&provider.service<AuthenticationService>(),
+                                                        provider.settings, provider.tenant},
+                                    AppLocalizations::of(*context), std::move(draft));
   Future<std::optional<std::shared_ptr<User>>> closed =
       UtilService::showDialogDefault<std::shared_ptr<User>>(*context, std::move(dialog));
   std::optional<std::shared_ptr<User>> answer = co_await closed;

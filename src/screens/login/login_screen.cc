@@ -102,33 +102,28 @@ LoginScreen::~LoginScreen() {
 
 void LoginScreen::onAttached(ServiceProvider& provider) {
   std::weak_ptr<bool> alive = aliveToken();
-  if (provider.settingsService) {
-    settingsSubscription_ = provider.settingsService->onChange().listen(
-        [this, alive](const std::shared_ptr<Settings>&) {
-          if (alive.expired()) return;
-          syncWebView();
-          rebuildCards();
-        });
-  }
-  if (provider.platformService) {
-    migrationSubscription_ =
-        DebounceExtension::debounce(provider.platformService->onMigrationComplete(),
-                                    kMigrationDebounce)
-            .listen([this, alive](const std::shared_ptr<Settings>& settings) {
-              if (alive.expired() || !mounted()) return;
-              showMigrationDialog(settings);
-            });
-  }
+  settingsSubscription_ = provider.service<SettingsService>().onChange().listen(
+      [this, alive](const std::shared_ptr<Settings>&) {
+        if (alive.expired()) return;
+        syncWebView();
+        rebuildCards();
+      });
+  migrationSubscription_ =
+      DebounceExtension::debounce(provider.service<PlatformService>().onMigrationComplete(),
+                                  kMigrationDebounce)
+          .listen([this, alive](const std::shared_ptr<Settings>& settings) {
+            if (alive.expired() || !mounted()) return;
+            showMigrationDialog(settings);
+          });
   // The environment can change only once the screen stands; each change checks again.
   Scheduler::current().post([this, alive] {
     if (alive.expired() || !mounted()) return;
-    auto* provider = ServiceProvider::maybeOf(*this);
-    if (provider == nullptr || provider->authenticationService == nullptr) return;
     modeSubscription_ =
-        provider->authenticationService->onModeChange().listen([this, alive](const AppMode&) {
-          if (alive.expired()) return;
-          checkVersion(true);
-        });
+        ServiceProvider::serviceOf<AuthenticationService>(*this).onModeChange().listen(
+            [this, alive](const AppMode&) {
+              if (alive.expired()) return;
+              checkVersion(true);
+            });
   });
   providerConnection_ = ServiceProvider::dependOn(*this, [this] {
     auto* provider = ServiceProvider::maybeOf(*this);
@@ -251,17 +246,15 @@ std::vector<std::shared_ptr<User>> LoginScreen::shownProfiles() const {
   std::vector<std::shared_ptr<User>> profiles;
   if (provider == nullptr) return profiles;
   if (auto settings = ServiceProvider::settingsOf(*self)) profiles = settings->users;
-  if (provider->authenticationService != nullptr) {
-    const auto& current = provider->authenticationService->currentUser;
-    if (current && current->authenticationStatus &&
-        current->authenticationStatus->loginState == LoginState::progress) {
-      bool stored = false;
-      for (const auto& p : profiles) {
-        stored = stored || (p && p->username.value_or("") == current->username.value_or(""));
-      }
-      // A profile signing in for the first time shows its progress before it is stored.
-      if (!stored) profiles.push_back(current);
+  const auto& current = provider->service<AuthenticationService>().currentUser;
+  if (current && current->authenticationStatus &&
+      current->authenticationStatus->loginState == LoginState::progress) {
+    bool stored = false;
+    for (const auto& p : profiles) {
+      stored = stored || (p && p->username.value_or("") == current->username.value_or(""));
     }
+    // A profile signing in for the first time shows its progress before it is stored.
+    if (!stored) profiles.push_back(current);
   }
   return profiles;
 }
@@ -318,13 +311,13 @@ void LoginScreen::checkVersion(bool force) {
   if (checkingVersion_) return;
   if (!force && versionStatus_ && versionStatus_->success) return;
   auto* provider = ServiceProvider::maybeOf(*this);
-  if (provider == nullptr || provider->authenticationService == nullptr) return;
+  if (provider == nullptr) return;
   checkingVersion_ = true;
   rebuildCards();
   std::weak_ptr<bool> alive = aliveToken();
   Future<CheckVersionStatus> answer;
   try {
-    answer = provider->authenticationService->checkVersion(provider->tenant);
+    answer = provider->service<AuthenticationService>().checkVersion(provider->tenant);
   } catch (...) {
     checkingVersion_ = false;
     rebuildCards();

@@ -1,7 +1,5 @@
 #include "src/screens/management_dashboard/management_dashboard_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/label.h>
 
 #include <algorithm>
@@ -68,11 +66,11 @@ ManagementDashboardScreen::~ManagementDashboardScreen() {
 
 void ManagementDashboardScreen::onAttached(ServiceProvider& provider) {
   if (service_) return;
-  authenticationService_ = &authenticationServiceOf(&provider);
+  authenticationService_ = &provider.service<AuthenticationService>();
   service_ = std::make_unique<ManagementDashboardService>(*authenticationService_);
   buildPage();
   lastUser_ = authenticationService_->currentUser;
-  lastSession_ = lastUser_ ? std::weak_ptr<void>(lastUser_->session) : std::weak_ptr<void>();
+  lastConnection_ = ManagementDashboardService::connectionOf(lastUser_.get());
   lastRole_ = lastUser_ ? lastUser_->role : std::nullopt;
   std::weak_ptr<bool> alive = aliveToken();
   authSubscription_ =
@@ -125,9 +123,8 @@ std::string ManagementDashboardScreen::periodLabel() const {
 
 void ManagementDashboardScreen::onAuthenticatedUser(const std::shared_ptr<User>& user) {
   if (!user || user != authenticationService_->currentUser) return;
-  const bool sameSession =
-      !lastSession_.owner_before(user->session) && !user->session.owner_before(lastSession_);
-  if (user == lastUser_ && sameSession && user->role == lastRole_) return;
+  const auto connection = ManagementDashboardService::connectionOf(user.get());
+  if (user == lastUser_ && connection == lastConnection_ && user->role == lastRole_) return;
   if (user != lastUser_ || user->role != lastRole_) {
     // Another user (or role) starts again with the backend's own period.
     state_.costCenters.clear();
@@ -135,7 +132,7 @@ void ManagementDashboardScreen::onAuthenticatedUser(const std::shared_ptr<User>&
     state_.hasLoaded = false;
   }
   lastUser_ = user;
-  lastSession_ = user->session;
+  lastConnection_ = connection;
   lastRole_ = user->role;
   load(!state_.hasLoaded);
 }

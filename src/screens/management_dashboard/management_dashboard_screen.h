@@ -10,13 +10,13 @@
 #include "mensalo/async/broadcast.h"
 #include "src/screens/management_dashboard/management_dashboard_screen_state.h"
 #include "src/screens/screen.h"
+#include "src/services/management_dashboard_service.h"
 
 namespace mensalo {
 
 class AuthenticationService;
 class ManagementDashboardDailySection;
 class ManagementDashboardFilterCard;
-class ManagementDashboardService;
 class ManagementDashboardStatusBlock;
 class ManagementDashboardSummary;
 class ManagementDashboardTrendSection;
@@ -92,9 +92,8 @@ class ManagementDashboardScreen : public Screen {
   Subscription authSubscription_;
   Subscription watchSubscription_;
   std::shared_ptr<User> lastUser_;
-  // The connection the figures were loaded over, by identity only: the screen keeps no session
-  // alive, and a new one (even at the old one's address) reloads.
-  std::weak_ptr<void> lastSession_;
+  // The connection the figures were loaded over: a new one reloads.
+  ManagementDashboardService::Connection lastConnection_;
   std::optional<std::string> lastRole_;
   DialogRoute statusDialogRoute_;
   DialogRoute refreshDialogRoute_;

@@ -1,7 +1,5 @@
 #include "src/screens/news/news_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -105,8 +103,8 @@ Gtk::Widget* NewsScreen::cardAt(std::size_t index) const {
 }
 
 void NewsScreen::onAttached(ServiceProvider& provider) {
-  newsService_ = provider.newsService ? provider.newsService : &NewsService::instance();
-  authenticationService_ = &authenticationServiceOf(&provider);
+  newsService_ = &provider.service<NewsService>();
+  authenticationService_ = &provider.service<AuthenticationService>();
   initialJumpHandled_ = trimmed(newsId.value_or("")).empty() && !newsIndex;
 
   list_ = column(kGap);

@@ -1,7 +1,5 @@
 #include "src/screens/profiles/profiles_edit_view.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/box.h>
 
 #include "mensalo/router/router.h"
@@ -72,8 +70,8 @@ bool ProfilesEditView::isCurrentSignedIn(const User& user) const {
 }
 
 void ProfilesEditView::start(ServiceProvider& provider) {
-  authenticationService_ = &authenticationServiceOf(&provider);
-  SettingsService* settings = &settingsServiceOf(&provider);
+  authenticationService_ = &provider.service<AuthenticationService>();
+  SettingsService* settings = &provider.service<SettingsService>();
   std::weak_ptr<bool> alive = aliveToken();
   settingsSubscription_ = settings->onChange().listen([this, alive](const auto&) {
     if (!alive.expired()) rebuild();

@@ -1,7 +1,5 @@
 #include "src/screens/profiles/profiles_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -69,8 +67,8 @@ int ProfilesScreen::widthClass(int windowWidth) const {
 }
 
 void ProfilesScreen::start(ServiceProvider& provider) {
-  authenticationService_ = &authenticationServiceOf(&provider);
-  SettingsService* settings = &settingsServiceOf(&provider);
+  authenticationService_ = &provider.service<AuthenticationService>();
+  SettingsService* settings = &provider.service<SettingsService>();
   std::weak_ptr<bool> alive = aliveToken();
   settingsSubscription_ = settings->onChange().listen([this, alive](const auto&) {
     if (!alive.expired()) rebuild();

@@ -1,5 +1,6 @@
 #include "src/screens/registration/registration_client_group_search_screen.h"
 
+#include "src/provider/service_provider.h"
 #include "src/screens/registration/registration_search_card.h"
 #include "src/services/registration_service.h"
 
@@ -10,7 +11,8 @@ RegistrationClientGroupSearchScreen::RegistrationClientGroupSearchScreen(std::st
           .key = "screen_client_group_search",
           .search =
               [schoolId](Gtk::Widget& context, const std::string& text) {
-                return registrationServiceOf(context).getClientGroups(context, text, schoolId);
+                return ServiceProvider::serviceOf<RegistrationService>(context).getClientGroups(
+                    context, text, schoolId);
               },
           .itemBuilder =
               [](const ClientGroup& group) {

@@ -14,7 +14,8 @@ RegistrationSchoolSearchScreen::RegistrationSchoolSearchScreen()
           .key = "screen_registration_school_search",
           .search =
               [](Gtk::Widget& context, const std::string& text) {
-                return registrationServiceOf(context).findSchool(context, text);
+                return ServiceProvider::serviceOf<RegistrationService>(context).findSchool(context,
+                                                                                           text);
               },
           .itemBuilder = [](const School& school) { return searchCardText(school.name); },
           .onSelected = [this](const School& school) { closeSearchWith(*this, school); },

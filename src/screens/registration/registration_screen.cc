@@ -106,12 +106,12 @@ std::string RegistrationScreen::text(std::string (AppLocalizations::*message)() 
 }
 
 RegistrationService& RegistrationScreen::service() {
-  return service_ != nullptr ? *service_ : RegistrationService::instance();
+  return *service_;
 }
 
 void RegistrationScreen::onAttached(ServiceProvider& provider) {
   tenant_ = provider.tenant;
-  service_ = provider.registrationService;
+  service_ = &provider.service<RegistrationService>();
   l10n_ = AppLocalizations::of(*this);
   const TenantConfig& config = TenantConfig::of(tenant_);
 
@@ -151,12 +151,8 @@ std::string RegistrationScreen::registrationBaseRoute() const {
         state.matchedLocation.empty() ? state.uri.path : state.matchedLocation;
     if (auto area = areaOf(location)) return *area;
   }
-  RouterService* routerService = nullptr;
-  if (ServiceProvider* provider =
-          ServiceProvider::maybeOf(const_cast<RegistrationScreen&>(*this))) {
-    routerService = provider->routerService;
-  }
-  const auto& last = (routerService ? *routerService : RouterService::instance()).currentPath;
+  const auto& last =
+      ServiceProvider::serviceOf<RouterService>(const_cast<RegistrationScreen&>(*this)).currentPath;
   if (last) {
     if (auto area = areaOf(*last)) return *area;
   }

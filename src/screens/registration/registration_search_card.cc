@@ -3,19 +3,10 @@
 #include <gtkmm/label.h>
 
 #include "mensalo/router/router.h"
-#include "src/provider/service_provider.h"
-#include "src/services/registration_service.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
-
-RegistrationService& registrationServiceOf(Gtk::Widget& context) {
-  if (ServiceProvider* provider = ServiceProvider::maybeOf(context)) {
-    if (provider->registrationService != nullptr) return *provider->registrationService;
-  }
-  return RegistrationService::instance();
-}
 
 Gtk::Widget* searchCardText(const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);

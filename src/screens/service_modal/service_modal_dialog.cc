@@ -241,20 +241,20 @@ void ServiceModalDialog::persistDismissPreferenceIfNeeded(State& state) {
   const std::string hash = trimmed(state.data.hash);
   if (!state.hideSwitch || hash.empty()) return;
   std::shared_ptr<Settings> settings = state.settings;
+  SettingsService* store = state.settingsService;
   if (GtkWidget* context = state.context.lock()) {
     // A record loaded anew since the dialog opened is the one to change.
     if (auto current = ServiceProvider::maybeOf(*Glib::wrap(context))) {
       if (current->settings) settings = current->settings;
+      if (store == nullptr) store = &current->service<SettingsService>();
     }
     g_object_unref(context);
   }
-  if (!settings) return;
+  if (!settings || store == nullptr) return;
   std::vector<std::string> hashes = cleanedHashes(settings->hiddenServiceModalHashes);
   if (std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) return;
   hashes.push_back(hash);
   settings->hiddenServiceModalHashes = std::move(hashes);
-  SettingsService* store =
-      state.settingsService != nullptr ? state.settingsService : &SettingsService::instance();
   unawaited(store->saveSettings(settings));
 }
 
@@ -263,7 +263,7 @@ Future<void> ServiceModalDialog::show(Gtk::Widget& context, const ServiceModalDa
   std::string website;
   if (ServiceProvider* provider = ServiceProvider::maybeOf(context)) {
     state->settings = provider->settings;
-    state->settingsService = provider->settingsService;
+    state->settingsService = &provider->service<SettingsService>();
     website = TenantConfig::of(provider->tenant).company.website;
   } else {
     website = TenantConfig::of(AuthenticationService::currentTenant()).company.website;

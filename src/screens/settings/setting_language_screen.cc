@@ -1,7 +1,5 @@
 #include "src/screens/settings/setting_language_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -94,7 +92,7 @@ void SettingLanguageScreen::choose(const std::string& code) {
   ServiceProvider* provider = ServiceProvider::maybeOf(*this);
   if (provider == nullptr || !provider->settings) return;
   provider->settings->languageCode = code;
-  SettingsService* store = &settingsServiceOf(provider);
+  SettingsService* store = &provider->service<SettingsService>();
   unawaited(store->saveSettings(provider->settings));
   if (!shown()) return;
   if (Router* router = Router::of(*this); router != nullptr && router->canPop()) router->pop();

@@ -1,7 +1,5 @@
 #include "src/screens/settings/settings_screen.h"
 
-#include "src/screens/screen_services.h"
-
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
@@ -63,11 +61,10 @@ std::string SettingsScreen::title() const {
 }
 
 void SettingsScreen::start(ServiceProvider& provider) {
-  authenticationService_ = &authenticationServiceOf(&provider);
-  settingsService_ = &settingsServiceOf(&provider);
-  pushService_ = provider.pushService ? provider.pushService : &PushService::instance();
-  calendarService_ =
-      provider.calendarService ? provider.calendarService : &CalendarService::instance();
+  authenticationService_ = &provider.service<AuthenticationService>();
+  settingsService_ = &provider.service<SettingsService>();
+  pushService_ = &provider.service<PushService>();
+  calendarService_ = &provider.service<CalendarService>();
 }
 
 std::shared_ptr<Settings> SettingsScreen::settings() {

@@ -33,15 +33,12 @@ constexpr char32_t kChangeContractIcon = icons::kBalance;
 constexpr int kIconSize = 24;
 constexpr int kDestinationInset = 12;
 
-AuthenticationService* authenticationServiceAt(Gtk::Widget& widget) {
-  if (auto* provider = ServiceProvider::maybeOf(widget)) return provider->authenticationService;
-  return nullptr;
-}
-
+// A drawer built before it is placed under a provider shows no such entry yet.
 bool showsChangeContractAt(Gtk::Widget& widget) {
-  AuthenticationService* service = authenticationServiceAt(widget);
-  return service != nullptr && service->changeContract &&
-         service->changeContract->showChangeDialogInOrderSystem;
+  ServiceProvider* provider = ServiceProvider::maybeOf(widget);
+  if (provider == nullptr) return false;
+  AuthenticationService& service = provider->service<AuthenticationService>();
+  return service.changeContract && service.changeContract->showChangeDialogInOrderSystem;
 }
 
 }  // namespace
@@ -245,10 +242,9 @@ void AppDrawer::rebuild() {
 }
 
 void AppDrawer::tapDestination(std::size_t index, std::optional<Navigation> entry) {
-  AuthenticationService* service = authenticationServiceAt(*this);
-  if (service == nullptr) service = &AuthenticationService::instance();
+  AuthenticationService& service = ServiceProvider::serviceOf<AuthenticationService>(*this);
   std::weak_ptr<bool> alive = alive_;
-  RouterService::onNavigationEntryTaped(*service, basePath_, *this, mainEntries_, index, entry)
+  RouterService::onNavigationEntryTaped(service, basePath_, *this, mainEntries_, index, entry)
       .then([this, alive](const Future<void>& outcome) {
         if (!outcome.hasError() || alive.expired()) return;
         // A failed sign-out leaves the user where they are; the backend's reason is shown.

@@ -188,26 +188,24 @@ bool LoginShellScreen::shouldSwitchToUser(const std::shared_ptr<User>& currentUs
 }
 
 void LoginShellScreen::onAttached(ServiceProvider& provider) {
-  RouterService& routerService =
-      provider.routerService != nullptr ? *provider.routerService : RouterService::instance();
+  RouterService& routerService = provider.service<RouterService>();
   std::weak_ptr<bool> alive = aliveToken();
   routeSubscription_ = routerService.onRouteChange().listen([this, alive](const LocationState& s) {
     if (alive.expired()) return;
     updateSelectedRoute(s);
     if (mounted()) refreshTabBar();
   });
-  if (provider.authenticationService != nullptr) {
-    authenticatedSubscription_ = provider.authenticationService->onAuthenticatedUser().listen(
-        [this, alive](const std::shared_ptr<User>&) {
-          if (alive.expired()) return;
-          // A new role changes the whole layout; otherwise only the name changes.
-          if (administrator() != builtForAdministrator_) {
-            build(wide_);
-          } else {
-            rebuildAccountSwitcher();
-          }
-        });
-  }
+  authenticatedSubscription_ =
+      provider.service<AuthenticationService>().onAuthenticatedUser().listen(
+          [this, alive](const std::shared_ptr<User>&) {
+            if (alive.expired()) return;
+            // A new role changes the whole layout; otherwise only the name changes.
+            if (administrator() != builtForAdministrator_) {
+              build(wide_);
+            } else {
+              rebuildAccountSwitcher();
+            }
+          });
   // The window's width is known by now: the layout is picked once, not narrow first and wide
   // after the first allocation (a dialog opened meanwhile would stand over the narrow one).
   build(AppScaffold::isWide(scaffold_->currentWidth()));
@@ -215,11 +213,8 @@ void LoginShellScreen::onAttached(ServiceProvider& provider) {
 
 std::shared_ptr<User> LoginShellScreen::currentUser() const {
   auto* self = const_cast<LoginShellScreen*>(this);
-  if (auto* provider = ServiceProvider::maybeOf(*self)) {
-    if (provider->authenticationService != nullptr)
-      return provider->authenticationService->currentUser;
-  }
-  return nullptr;
+  ServiceProvider* provider = ServiceProvider::maybeOf(*self);
+  return provider != nullptr ? provider->service<AuthenticationService>().currentUser : nullptr;
 }
 
 bool LoginShellScreen::administrator() const {

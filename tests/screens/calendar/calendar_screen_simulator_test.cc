@@ -48,6 +48,7 @@ class CalendarScreenSimulatorTest : public testing::SimulatorFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->calendarService = planner.get();
     planner->setScreenContextFactory(&makeCalendarScreenContext);
   }

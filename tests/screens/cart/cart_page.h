@@ -44,6 +44,8 @@ class CartPageTest : public CartComponentsFirst, public testing::CalendarFixture
     auto provider = std::make_shared<ServiceProvider>();
     provider->settings = settings;
     provider->calendarService = &calendar;
+    provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->tenant = Tenant::orv;
     ServiceProvider::install(host, provider);
     host.add(child);

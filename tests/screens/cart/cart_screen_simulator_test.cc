@@ -31,6 +31,7 @@ class CartScreenSimulatorTest : public testing::SimulatorFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->calendarService = &calendar;
     calendar.setScreenContextFactory(&makeCalendarScreenContext);
   }

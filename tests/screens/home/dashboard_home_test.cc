@@ -288,6 +288,7 @@ class HomeTest : public testing::CalendarFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->calendarService = &calendar;
     provider->newsService = &news;
     provider->feedbackService = &feedback;

@@ -38,6 +38,7 @@ class LoginDialogFixture : public AuthFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     ServiceProvider::install(frame, provider);
     page.set_name("page");
     host.add(page);

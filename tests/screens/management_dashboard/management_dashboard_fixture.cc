@@ -99,6 +99,7 @@ DashboardScreenFixture::DashboardScreenFixture() {
   provider->settings = settings;
   provider->tenant = Tenant::orv;
   provider->authenticationService = &service;
+  provider->settingsService = &settingsService;
   ServiceProvider::install(frame, provider);
   frame.pack_start(host, true, true);
   window.add(frame);

@@ -34,6 +34,7 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     ServiceProvider::install(frame, provider);
     frame.pack_start(host, true, true);
     window.add(frame);

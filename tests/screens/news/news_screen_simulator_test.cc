@@ -27,6 +27,7 @@ class NewsScreenSimulatorTest : public testing::SimulatorFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->newsService = &news;
   }
   ~NewsScreenSimulatorTest() override {

@@ -54,6 +54,7 @@ class NewsScreenTest : public testing::AuthFixture {
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
     provider->newsService = &news;
   }
   ~NewsScreenTest() override {

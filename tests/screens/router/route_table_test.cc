@@ -29,9 +29,15 @@
 #include "src/screens/registration/registration_client_group_search_screen.h"
 #include "src/screens/route_table.h"
 #include "src/screens/settings/settings_screen.h"
+#include "src/services/calendar_service.h"
 #include "src/services/feedback_service.h"
 #include "src/services/invoice_service.h"
+#include "src/services/news_service.h"
+#include "src/services/platform_service.h"
+#include "src/services/push_service.h"
+#include "src/services/registration_service.h"
 #include "src/services/router_service.h"
+#include "src/services/service_modal_service.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/services/auth/auth_fixture.h"
 #include "tests/support/widget_tester.h"
@@ -59,6 +65,13 @@ T* find(Gtk::Widget* root) {
   }
   return nullptr;
 }
+
+// The registration and notice services of the test's own, over its authentication service.
+class TestRegistrationService : public RegistrationService {
+ public:
+  explicit TestRegistrationService(AuthenticationService& auth) : RegistrationService(auth) {}
+};
+class TestServiceModalService : public ServiceModalService {};
 
 class RouteTableTest;
 
@@ -96,6 +109,12 @@ class RouteTableTest : public testing::AuthFixture {
     provider->feedbackService = &feedback;
     provider->invoiceService = &invoices;
     provider->routerService = &routerService;
+    provider->calendarService = &calendar;
+    provider->newsService = &news;
+    provider->pushService = &push;
+    provider->registrationService = &registration;
+    provider->platformService = &platform;
+    provider->serviceModalService = &notices;
   }
 
   ~RouteTableTest() override {
@@ -160,6 +179,12 @@ class RouteTableTest : public testing::AuthFixture {
   ScopedAppLocalizations catalogue{texts};
   FeedbackService feedback{service};
   InvoiceService invoices{service};
+  CalendarService calendar{service};
+  NewsService news{service};
+  PushService push{service};
+  TestRegistrationService registration{service};
+  PlatformService platform{settingsService};
+  TestServiceModalService notices;
   TestRouterService routerService;
   std::shared_ptr<ServiceProvider> provider = std::make_shared<ServiceProvider>();
   GtkWindow* window = nullptr;

@@ -7,6 +7,7 @@
 #include "src/screens/settings/settings_screen.h"
 #include "src/screens/settings/theme_mode_dialog.h"
 #include "src/services/calendar_service.h"
+#include "src/services/push_service.h"
 #include "tests/screens/support/account_fixture.h"
 #include "tests/services/calendar/calendar_service_test_access.h"
 
@@ -36,7 +37,10 @@ TEST(SettingLanguage, TheSystemLanguageIsTheFirstSupportedPreferredOne) {
 
 class SettingsScreenTest : public AccountFixture {
  public:
-  SettingsScreenTest() { provider().calendarService = &calendar; }
+  SettingsScreenTest() {
+    provider().calendarService = &calendar;
+    provider().pushService = &push;
+  }
 
   std::shared_ptr<User> customerWithMails() {
     auto user = signedInCustomer();
@@ -58,6 +62,7 @@ class SettingsScreenTest : public AccountFixture {
   }
 
   CalendarService calendar{service};
+  PushService push{service};
 };
 
 TEST_F(SettingsScreenTest, SignedOutShowsOnlyWhatNeedsNoCustomer) {

@@ -15,6 +15,7 @@
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/login_shell_screen.h"
 #include "src/screens/shell/logout_shell_screen.h"
+#include "src/services/calendar_service.h"
 #include "src/services/router_service.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/services/auth/auth_fixture.h"
@@ -40,12 +41,21 @@ class LoginPageStandIn : public Gtk::Box {
 // clock) and the German catalogue.
 class ShellFixture : public AuthFixture {
  public:
+  // A router service of the test's own (the program's is process-wide).
+  class ShellRouterService : public RouterService {
+   public:
+    ShellRouterService() = default;
+  };
+
   ShellFixture() {
     test::useTheme(Brightness::light);
     provider = std::make_shared<ServiceProvider>();
     provider->settings = settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &service;
+    provider->settingsService = &settingsService;
+    provider->routerService = &routerService;
+    provider->calendarService = &calendar;
     ServiceProvider::install(frame, provider);
     router = std::make_unique<Router>(config());
     host.add(router->view());
@@ -174,6 +184,8 @@ class ShellFixture : public AuthFixture {
 
   test::ComponentTestInit gtk;
   ScopedAppLocalizations german{lookupAppLocalizations("de")};
+  ShellRouterService routerService;
+  CalendarService calendar{service};
   std::shared_ptr<ServiceProvider> provider;
   Gtk::Window window;
   Gtk::Box frame;

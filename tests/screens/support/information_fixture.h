@@ -17,6 +17,8 @@
 #include "src/provider/service_provider.h"
 #include "src/services/feedback_service.h"
 #include "src/services/invoice_service.h"
+#include "src/services/router_service.h"
+#include "src/services/service_modal_service.h"
 #include "src/widgets/dialog_host.h"
 #include "tests/support/fake_channels.h"
 #include "tests/support/picture_check.h"
@@ -68,8 +70,11 @@ class InformationScreenFixture : public Base {
     provider->settings = this->settings;
     provider->tenant = Tenant::orv;
     provider->authenticationService = &this->service;
+    provider->settingsService = &this->settingsService;
     provider->feedbackService = &feedback;
     provider->invoiceService = &invoices;
+    provider->routerService = &routerService;
+    provider->serviceModalService = &notices;
     AppLocalizations::setCurrent(texts);
   }
 
@@ -166,6 +171,11 @@ class InformationScreenFixture : public Base {
   test::FakeChannels channels;
   FeedbackService feedback{this->service};
   InvoiceService invoices{this->service};
+  // The router and notice services of the test's own (the program's are process-wide).
+  struct OwnRouterService : RouterService {};
+  struct OwnServiceModalService : ServiceModalService {};
+  OwnRouterService routerService;
+  OwnServiceModalService notices;
   std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations("de");
   ScopedAppLocalizations catalogue{texts};
   std::shared_ptr<ServiceProvider> provider = std::make_shared<ServiceProvider>();

@@ -407,5 +407,24 @@ TEST_F(DashboardServiceTest, LoadDropsAReplyForAProfileThatIsNoLongerCurrent) {
   EXPECT_EQ(describe(loaded.error()), "state: Authenticated user changed");
 }
 
+// The dashboard screen tells a reconnect from a repeated announcement of the same user by this
+// alone: the same session is one connection, a new session is another, even when the old one
+// has gone and the new one could take its address.
+TEST_F(DashboardServiceTest, AConnectionIsTheUsersSessionByIdentity) {
+  using Connection = ManagementDashboardService::Connection;
+  EXPECT_EQ(ManagementDashboardService::connectionOf(nullptr), Connection());
+  const Connection first = ManagementDashboardService::connectionOf(user.get());
+  EXPECT_FALSE(first == Connection());
+  EXPECT_EQ(ManagementDashboardService::connectionOf(user.get()), first);
+
+  service.disconnectClient(user);
+  clock.drain();
+  EXPECT_FALSE(ManagementDashboardService::connectionOf(user.get()) == first);
+  signIn(user);
+  const Connection second = ManagementDashboardService::connectionOf(user.get());
+  EXPECT_FALSE(second == Connection());
+  EXPECT_FALSE(second == first);
+}
+
 }  // namespace
 }  // namespace mensalo

@@ -2,11 +2,22 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <cstddef>
+
 #include "mensalo/async/virtual_clock.h"
 #include "src/config/tenant_config.h"
 #include "src/provider/service_provider.h"
 #include "src/services/authentication_service.h"
+#include "src/services/calendar_service.h"
+#include "src/services/feedback_service.h"
+#include "src/services/invoice_service.h"
+#include "src/services/news_service.h"
+#include "src/services/platform_service.h"
 #include "src/services/public_data_service.h"
+#include "src/services/push_service.h"
+#include "src/services/registration_service.h"
+#include "src/services/router_service.h"
+#include "src/services/service_modal_service.h"
 #include "src/services/settings_service.h"
 #include "src/themes/tenant_themes.h"
 #include "tests/services/settings/fake_secure_storage.h"
@@ -94,6 +105,52 @@ TEST_F(ServiceProviderTest, AWidgetTakenOutOfTheTreeKeepsTheProviderItWasUnder) 
   EXPECT_EQ(&ServiceProvider::of(child), other.get());
 
   EXPECT_THROW(ServiceProvider::of(outside), ServiceProviderNotFound);
+}
+
+// Each service comes from its own slot: distinct marks in every slot come back each from its own.
+// The marks are suitably aligned storage, never used as services.
+template <class S>
+void expectSlot(ServiceProvider& provider, S* ServiceProvider::*slot, const void* mark) {
+  provider.*slot = static_cast<S*>(const_cast<void*>(mark));
+  EXPECT_EQ(static_cast<const void*>(&provider.service<S>()), mark);
+}
+
+TEST(ServiceProviderServices, EveryServiceComesFromItsOwnSlot) {
+  ServiceProvider provider;
+  struct alignas(std::max_align_t) Mark {
+    std::byte bytes[sizeof(std::max_align_t)];
+  };
+  Mark marks[11] = {};
+  expectSlot(provider, &ServiceProvider::settingsService, &marks[0]);
+  expectSlot(provider, &ServiceProvider::authenticationService, &marks[1]);
+  expectSlot(provider, &ServiceProvider::calendarService, &marks[2]);
+  expectSlot(provider, &ServiceProvider::feedbackService, &marks[3]);
+  expectSlot(provider, &ServiceProvider::newsService, &marks[4]);
+  expectSlot(provider, &ServiceProvider::pushService, &marks[5]);
+  expectSlot(provider, &ServiceProvider::invoiceService, &marks[6]);
+  expectSlot(provider, &ServiceProvider::registrationService, &marks[7]);
+  expectSlot(provider, &ServiceProvider::platformService, &marks[8]);
+  expectSlot(provider, &ServiceProvider::routerService, &marks[9]);
+  expectSlot(provider, &ServiceProvider::serviceModalService, &marks[10]);
+  // Set one after the other, none of them moved another.
+  EXPECT_EQ(static_cast<const void*>(&provider.service<SettingsService>()), &marks[0]);
+  EXPECT_EQ(static_cast<const void*>(&provider.service<CalendarService>()), &marks[2]);
+}
+
+TEST_F(ServiceProviderTest, AScreenTakesTheCarriedServiceAndNoOther) {
+  ServiceProvider& provider = ServiceProvider::read(label);
+  EXPECT_EQ(&provider.service<AuthenticationService>(), &auth);
+  EXPECT_EQ(&ServiceProvider::serviceOf<AuthenticationService>(label), &auth);
+  // An empty slot is a wiring fault, never the process-wide service in its place; a widget
+  // outside any provider has no service at all.
+  EXPECT_THROW(provider.service<SettingsService>(), ServiceNotProvided);
+  EXPECT_THROW(ServiceProvider::serviceOf<SettingsService>(label), ServiceNotProvided);
+  EXPECT_THROW(ServiceProvider::serviceOf<AuthenticationService>(outside), ServiceProviderNotFound);
+  // A replaced provider hands out its own.
+  auto next = replacement(settings);
+  next->settingsService = &settingsService;
+  ServiceProvider::install(host, next);
+  EXPECT_EQ(&ServiceProvider::serviceOf<SettingsService>(label), &settingsService);
 }
 
 TEST_F(ServiceProviderTest, DependantsAreToldOnlyWhenTheRecordsTextChanges) {
