@@ -8,6 +8,7 @@
 #include <regex>
 #include <vector>
 
+#include "mensalo/async/scheduler.h"
 #include "mensalo/ui/asset_path.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/text.h"
@@ -53,6 +54,9 @@ Future<void> showAlert(Gtk::Widget& context, char32_t icon, bool iconInPrimary,
 namespace {
 
 // Whether a window's frame clock is building a frame, and what waits for that frame's end.
+// How long a dialog asked for during a frame waits for that frame's end at most.
+constexpr std::int64_t kUnendedFrameMs = 250;
+
 struct FrameWatch {
   bool inFrame = false;
   std::vector<std::function<void()>> atEnd;
@@ -106,13 +110,16 @@ Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<G
     GWeakRef context;
     std::unique_ptr<Gtk::Widget> dialog;
     Promise<std::any> opened;
+    bool started = false;
     explicit Deferred(GObject* object) { g_weak_ref_init(&context, object); }
     ~Deferred() { g_weak_ref_clear(&context); }
   };
   auto deferred = std::make_shared<Deferred>(G_OBJECT(context.gobj()));
   deferred->dialog = std::move(dialog);
   Future<std::any> result = deferred->opened.future();
-  watch->atEnd.push_back([deferred, barrierDismissible, guardKey = std::move(guardKey)]() {
+  auto open = [deferred, barrierDismissible, guardKey = std::move(guardKey)]() {
+    if (deferred->started) return;
+    deferred->started = true;
     GObject* object = static_cast<GObject*>(g_weak_ref_get(&deferred->context));
     if (object == nullptr) {
       deferred->opened.setValue(std::any());
@@ -129,6 +136,20 @@ Future<std::any> UtilService::openDialog(Gtk::Widget& context, std::unique_ptr<G
         deferred->opened.setValue(done.value());
       }
     });
+  };
+  watch->atEnd.push_back(open);
+  // The main loop runs only between frames: when it runs this while the frame still has not
+  // ended, that frame was cut short (its clock stopped in the middle) and its end may never come.
+  // The dialog opens then rather than never.
+  Scheduler::current().after(kUnendedFrameMs, [open, deferred]() {
+    if (deferred->started) return;
+    if (auto* object = static_cast<GObject*>(g_weak_ref_get(&deferred->context))) {
+      if (FrameWatch* stuck = frameWatchOf(*Glib::wrap(GTK_WIDGET(object)), false)) {
+        stuck->inFrame = false;
+      }
+      g_object_unref(object);
+    }
+    open();
   });
   return result;
 }

@@ -156,6 +156,34 @@ TEST(DialogLayer, DialogsAskedForWhileAFrameIsDrawnOpenAtItsEndInTheirOrder) {
   EXPECT_EQ(first->value(), 1);
 }
 
+// A frame that begins and is cut short (its clock stopped in the middle) never ends: a dialog
+// asked for in it opens a moment later instead of never, and so do the ones after it.
+TEST(DialogLayer, ADialogAskedForInAFrameThatNeverEndsOpensAMomentLater) {
+  Page page;
+  WidgetTester::pump();
+  VirtualClock clock;
+  UtilService::followFrames(page.window);
+  GdkFrameClock* frames = gtk_widget_get_frame_clock(page.root());
+  ASSERT_NE(frames, nullptr);
+  g_signal_emit_by_name(frames, "before-paint");
+  auto first = UtilService::showDialogDefault<int>(page.page, labelDialog("first"));
+  WidgetTester::pump();
+  clock.advance(250);
+  WidgetTester::pump();
+  ASSERT_EQ(page.host.openCount(), 1u) << "the dialog waits for a frame end that never comes";
+  EXPECT_NE(WidgetTester::findByText(page.root(), "first"), nullptr);
+  auto second = UtilService::showDialogDefault<int>(page.page, labelDialog("second"));
+  WidgetTester::pump();
+  EXPECT_EQ(page.host.openCount(), 2u);
+  UtilService::closeDialog(*page.host.topDialog(), 2);
+  WidgetTester::pump(clock, 500);
+  UtilService::closeDialog(*page.host.topDialog(), 1);
+  WidgetTester::pump(clock, 500);
+  ASSERT_TRUE(first.isReady() && second.isReady());
+  EXPECT_EQ(first.value(), 1);
+  EXPECT_EQ(second.value(), 2);
+}
+
 TEST(DialogLayer, DialogsWithoutGuardKeyStack) {
   Page page;
   auto a = UtilService::openDialog(page.page, labelDialog("a"));
