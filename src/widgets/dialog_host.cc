@@ -177,6 +177,8 @@ DialogHost::DialogHost()
     inset->jumpTo(0);
   DialogPresenter::installLookup(
       [](const Gtk::Widget& context) -> DialogPresenter* { return DialogHost::of(context); });
+  // Every page and dialog of the window scrolls the control the keyboard reaches into view.
+  focus::keepFocusInView(*this);
 }
 
 std::unique_ptr<Gtk::Widget> DialogHost::makeAlert(char32_t icon, bool iconInPrimary,
