@@ -13,6 +13,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/themes/focus_ring.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/rounded_rect.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr double kRadius = 12;
 constexpr double kShadowSide = 1;
 constexpr double kShadowBelow = 2;
+// The focus ring on the face and the band of the face outside it.
+constexpr double kRingWidth = 3;
+constexpr double kRingBand = 2;
 
 const CardButtonVariantThemeData* styleOf(CardButtonVariant variant) {
   const Theme& theme = WidgetTheme::current();
@@ -123,11 +127,17 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
   if (has_visible_focus()) {
-    // The focus ring follows the card's rounded outline, inside its bounds.
+    // The focus ring follows the card's rounded outline on its face, a band of the face on either
+    // side of it: its colour stands out from the face, whatever the page around the card.
     cr->reset_clip();
-    roundedRectPath(cr, 1.5, 1.5, w - 3, h - 3, kRadius - 1.5);
-    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
-    cr->set_line_width(3);
+    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+    const Color face =
+        FocusRing::over(background().value_or(scheme.surfaceContainerLow), scheme.surface);
+    constexpr double kInset = kRingBand + kRingWidth / 2;
+    roundedRectPath(cr, side + kInset, kInset, w - 2 * (side + kInset), h - below - 2 * kInset,
+                    kRadius - kInset);
+    setSourceColor(cr, FocusRing::colorOn(scheme, face));
+    cr->set_line_width(kRingWidth);
     cr->stroke();
   }
   return true;

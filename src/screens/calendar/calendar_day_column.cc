@@ -76,6 +76,7 @@ class MealGroupHeader : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), name_(name), onToggle_(std::move(onToggle)) {
     set_name("meal_group_header");
     set_size_request(-1, kHeaderHeight);
+    get_style_context()->add_class("on-primary");
     toggle_ = Gtk::make_managed<VisibilityToggle>();
     // The eye is named by its group; pressed means shown.
     a11y::setName(*toggle_, name);

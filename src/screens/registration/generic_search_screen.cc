@@ -41,6 +41,7 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   bar->set_name(key() + "_search_bar");
   bar->property_margin() = 0;
   setWidgetCss(*bar, "background-color:" + scheme.primary.withAlpha(130).toCss() + ";");
+  bar->get_style_context()->add_class("on-primary-tint");
   field_ = Gtk::make_managed<DebouncedTextField>(
       key() + "_search", DebouncedTextField::Decoration{hint, icons::kSearch, hint},
       [this](const std::string& text) { runSearch(text); });
