@@ -202,6 +202,36 @@ std::string buildThemeStylesheet(const Theme& theme) {
   css += rule("entry.error", "border-color:" + s.error.toCss() + ";");
   css += rule("entry:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
 
+  // The drop-down: an outlined field showing its choice, and its list, a menu on the lowest
+  // container surface whose chosen item is tinted.
+  TextStyle fieldText = theme.textTheme.bodyLarge;
+  if (!fieldText.fontFamily) fieldText.fontFamily = theme.fontFamily;
+  fieldText.color = s.onSurface;
+  css += rule("button.drop-down",
+              "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
+                  ";border:1px solid " + s.outline.toCss() +
+                  ";border-radius:4px;padding:8px 8px 8px 16px;min-height:36px;box-shadow:none;"
+                  "font-weight:400;-gtk-outline-radius:6px;");
+  css += rule("button.drop-down:hover", "background-color:" + s.onSurface.withAlpha(10).toCss() +
+                                            ";border-color:" + s.onSurface.toCss() + ";");
+  css += rule("button.drop-down:disabled",
+              "color:" + s.onSurface.withAlpha(97).toCss() +
+                  ";border-color:" + s.onSurface.withAlpha(31).toCss() + ";");
+  css += rule("button.drop-down.error", "border-color:" + s.error.toCss() + ";");
+  css += rule("button.drop-down label, button.drop-down-item label", textStyleCss(fieldText));
+  css += rule(".drop-down-menu", "background-color:" + s.surfaceContainerLowest.toCss() +
+                                     ";border-radius:4px;padding:8px 0;box-shadow:0 2px 4px " +
+                                     s.shadow.withAlpha(77).toCss() + ";");
+  css += rule("button.drop-down-item",
+              "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
+                  ";border:none;border-radius:0;padding:12px 16px;min-height:24px;box-shadow:none;"
+                  "font-weight:400;outline-offset:-3px;-gtk-outline-radius:4px;outline-color:" +
+                  FocusRing::colorOn(s, s.surfaceContainerLowest).toCss() + ";");
+  css += rule("button.drop-down-item:hover",
+              "background-color:" + s.onSurface.withAlpha(20).toCss() + ";");
+  css += rule("button.drop-down-item:checked",
+              "background-color:" + s.primary.withAlpha(31).toCss() + ";");
+
   css +=
       rule(".card", "background-color:" + s.surfaceContainerLow.toCss() + ";border-radius:12px;");
   css += tileRules("", theme.listTileTheme);

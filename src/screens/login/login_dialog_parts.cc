@@ -13,6 +13,7 @@
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/field_entry.h"
 #include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
@@ -30,7 +31,7 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
   setWidgetCss(*caption, "color:" + scheme.onSurfaceVariant.toCss() + ";");
   pack_start(*caption, false, false);
 
-  entry_ = Gtk::make_managed<Gtk::Entry>();
+  entry_ = Gtk::make_managed<FieldEntry>();
   entry_->set_name(name);
   entry_->set_text(text_);
   entry_->set_hexpand(true);

@@ -10,7 +10,6 @@
 namespace Gtk {
 class Button;
 class CheckButton;
-class ComboBoxText;
 class Grid;
 class Label;
 }  // namespace Gtk
@@ -18,6 +17,7 @@ class Label;
 namespace mensalo {
 
 class AppLocalizations;
+class DropDown;
 class DashboardTabBar;
 
 // The first of the candidates that fits into the width in one line with the label's font, else
@@ -44,7 +44,7 @@ class ManagementDashboardFilterCard : public DashboardCard {
 
   void update(const ManagementDashboardScreenState& state, const AppLocalizations& texts);
 
-  Gtk::ComboBoxText& costCenterList() { return *costCenters_; }
+  DropDown& costCenterList() { return *costCenters_; }
   Gtk::Button& periodButton() { return *period_; }
   Gtk::Label& periodText() { return *periodLabel_; }
   DashboardTabBar& quickPeriods() { return *quickPeriods_; }
@@ -66,7 +66,7 @@ class ManagementDashboardFilterCard : public DashboardCard {
   std::string shownAllText_;
   Gtk::Grid* firstRow_ = nullptr;
   Gtk::Widget* listBox_ = nullptr;
-  Gtk::ComboBoxText* costCenters_ = nullptr;
+  DropDown* costCenters_ = nullptr;
   Gtk::Button* period_ = nullptr;
   Gtk::Label* periodLabel_ = nullptr;
   DashboardTabBar* quickPeriods_ = nullptr;

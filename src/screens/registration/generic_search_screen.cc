@@ -53,6 +53,8 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   scroller_->set_name(key() + "_results");
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_->set_vexpand(true);
+  // The results are the stops, not the list around them: without any, Tab stays on the field.
+  scroller_->set_can_focus(false);
   list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
   list_->property_margin_start() = kGap;
   list_->property_margin_end() = kGap;

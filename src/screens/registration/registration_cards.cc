@@ -6,7 +6,6 @@
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
@@ -19,8 +18,10 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/registration/registration_legal_texts.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/date_form_field.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
@@ -87,18 +88,6 @@ std::string joined(std::initializer_list<const std::string*> parts) {
 
 std::string escaped(const std::string& text) {
   return Glib::Markup::escape_text(text);
-}
-
-// The combo box draws its face with a button inside it (internal children included).
-void styleInnerButtons(GtkWidget* widget, const std::string& css) {
-  if (GTK_IS_BUTTON(widget)) setWidgetStylesheet(*Glib::wrap(widget), css);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  gtk_container_forall(
-      GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer data) {
-        styleInnerButtons(child, *static_cast<const std::string*>(data));
-      },
-      const_cast<std::string*>(&css));
 }
 
 // Runs what is typed or pasted into the entry through the IBAN formatter, then the length limit.
@@ -449,18 +438,10 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     caption->get_style_context()->add_class("text-bodySmall");
     caption->set_markup(requiredLabelMarkup(label, true, requiredMarkColor()));
     box->pack_start(*caption, false, false);
-    auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+    auto* combo = Gtk::make_managed<DropDown>(label);
     combo->set_name("registration_shop_limit");
-    // An outlined field like the text fields, not a filled button.
-    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-    const std::string fieldCss =
-        "button {background-color:transparent;background-image:none;color:" +
-        scheme.onSurface.toCss() + ";border:1px solid " + scheme.outline.toCss() +
-        ";border-radius:4px;padding:12px 16px;box-shadow:none;font-weight:400;}"
-        " button:hover {background-color:" +
-        scheme.onSurface.withAlpha(10).toCss() + ";}";
-    styleInnerButtons(GTK_WIDGET(combo->gobj()), fieldCss);
-    setAccessibleName(*combo, label);
+    a11y::setRequired(*combo, true);
+    caption->set_mnemonic_widget(*combo);
     int chosen = -1;
     for (std::size_t i = 0; i < options->cashControlLimits.size(); ++i) {
       combo->append(options->cashControlLimits[i].label);
@@ -471,12 +452,12 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     }
     // Only the limit that is sent is shown as chosen: none until one is picked, unless the
     // record already holds one of the offered amounts.
-    combo->set_active(chosen);
+    combo->setActiveRow(chosen);
     std::vector<double> amounts;
     for (const auto& limit : options->cashControlLimits)
       amounts.push_back(limit.amount);
-    combo->signal_changed().connect([this, combo, amounts]() {
-      int row = combo->get_active_row_number();
+    combo->signalChanged().connect([this, combo, amounts]() {
+      int row = combo->activeRow();
       if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
         state_.registration.cashControlLimit = amounts[row];
       }
@@ -492,9 +473,13 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     box->show_all();
     error->set_no_show_all(true);
     error->hide();
-    form.add([combo, error]() {
-      bool chosenNow = combo->get_active_row_number() >= 0;
-      error->set_visible(!chosenNow);
+    const std::string refused =
+        text(&AL::screen_registration_wizard_form_error_message_accounting_shop_limit);
+    form.add([combo, error, refused]() {
+      const bool chosenNow = combo->activeRow() >= 0;
+      // Shown under the field, and told to assistive technology with it.
+      showFieldMessage(*error, combo,
+                       chosenNow ? std::nullopt : std::optional<std::string>(refused));
       return chosenNow;
     });
     content->pack_start(*box, false, false);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/textview.h>
 
 #include <atk/atk.h>
@@ -16,6 +15,7 @@
 #include "tests/screens/support/account_fixture.h"
 #include "tests/support/fake_channels.h"
 #include "tests/support/picture_check.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo {
 namespace {
@@ -204,10 +204,8 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   EXPECT_FALSE(second.value());
 
   EXPECT_FALSE(dialog->submitShown());
-  auto* groups =
-      dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));
-  ASSERT_TRUE(groups);
-  groups->set_active(1);
+  GtkWidget* groups = find("change_client_group_dialog_groups");
+  ASSERT_TRUE(test::chooseInDropDown(groups, 1));
   run();
   EXPECT_TRUE(dialog->submitShown());
   ASSERT_TRUE(dialog->result().newClientGroup);
@@ -229,7 +227,8 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   run();
 
   // A group chosen before the group is said to be missing is no answer any more.
-  groups->set_active(0);
+  ASSERT_TRUE(test::chooseInDropDown(groups, 0));
+  run();
   gtk_switch_set_active(GTK_SWITCH(find("change_client_group_dialog_not_in_list")), TRUE);
   run();
   EXPECT_FALSE(shown("change_client_group_dialog_leave"));
@@ -241,6 +240,86 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   EXPECT_FALSE(answer.value()->cancelContract);
   EXPECT_FALSE(answer.value()->newClientGroup);
   EXPECT_EQ(answer.value()->hint, "9c");
+}
+
+// The class level is a combo box that assistive technology sees focused, and whose list the
+// keyboard opens, moves in, chooses from and leaves again.
+TEST_F(AccountDialogsTest, TheClassLevelIsAComboBoxThatTheKeyboardOpensAndChoosesIn) {
+  namedCustomer();
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    test::useTheme(b);
+    const std::string mode = b == Brightness::dark ? "dark" : "light";
+    ChangeClientGroupDialog::show(page, offeredGroups());
+    run();
+    auto* dialog = dynamic_cast<ChangeClientGroupDialog*>(host.topDialog());
+    ASSERT_TRUE(dialog);
+    GtkWidget* groups = find("change_client_group_dialog_groups");
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(WidgetTester::hasTabStops(
+        window.gobj(),
+        {{"toggle button", "Schulabgänger"},
+         {"combo box", "Klassenstufe im neuen Schuljahr"},
+         {"toggle button", "Die Klassenstufe für das neue Schuljahr ist nicht in der Liste"},
+         {"push button", "ABBRECHEN"},
+         {"push button", "Schließen"}}))
+        << mode;
+    // Focused, the combo box is the focused object of the window's accessible tree.
+    WidgetTester::activate(window.gobj());
+    gtk_widget_grab_focus(groups);
+    run();
+    AtkObject* combo = gtk_widget_get_accessible(groups);
+    AtkStateSet* states = atk_object_ref_state_set(combo);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_FOCUSED));
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_EXPANDABLE));
+    EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_EXPANDED));
+    g_object_unref(states);
+    AtkObject* top = gtk_widget_get_accessible(GTK_WIDGET(window.gobj()));
+    AtkObject* at = combo;
+    while (at != nullptr && at != top) {
+      AtkObject* parent = atk_object_get_parent(at);
+      ASSERT_GE(atk_object_get_index_in_parent(at), 0) << "reachable from the window";
+      at = parent;
+    }
+    EXPECT_EQ(at, top);
+
+    // Enter opens the list on its first item; Down and Enter choose the second.
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    // The list is laid out (and so shown) with the next frame.
+    test::waitForFrame(500);
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), (test::TabStop{"radio menu item", "7a"}));
+    states = atk_object_ref_state_set(combo);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_EXPANDED));
+    g_object_unref(states);
+    const auto shown = WidgetTester::shownAccessibleNames(root());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Klassenstufe im neuen Schuljahr"),
+              shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Schulabgänger"), shown.end())
+        << "the dialog beneath the open list is hidden";
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Down);
+    test::writeCheckedPng(root(), "change_client_group_dialog_list_" + mode);
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()),
+              (test::TabStop{"combo box", "Klassenstufe im neuen Schuljahr"}));
+    EXPECT_STREQ(atk_object_get_description(combo), "8b");
+    ASSERT_TRUE(dialog->result().newClientGroup);
+    EXPECT_EQ(dialog->result().newClientGroup->id, "group/8");
+    // The list opens on the chosen item; Escape closes it alone, choosing nothing.
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_space);
+    run();
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), (test::TabStop{"radio menu item", "8b"}));
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Up);
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Escape);
+    run();
+    EXPECT_EQ(host.openCount(), 1u);
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()),
+              (test::TabStop{"combo box", "Klassenstufe im neuen Schuljahr"}));
+    EXPECT_EQ(dialog->result().newClientGroup->id, "group/8");
+    host.popTop();
+    run();
+  }
+  test::useTheme(Brightness::light);
 }
 
 TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
@@ -265,10 +344,7 @@ TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
   answer("set.caller.upgrade.client.group",
          [](const Ctx&, Reply r) { r->error("wamp.error.runtime_error"); });
   tap(cardName);
-  auto* groups =
-      dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));
-  ASSERT_TRUE(groups);
-  groups->set_active(0);
+  ASSERT_TRUE(test::chooseInDropDown(find("change_client_group_dialog_groups"), 0));
   run();
   click("default_dialog_submit");
   run();
