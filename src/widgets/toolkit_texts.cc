@@ -2,30 +2,31 @@
 
 namespace mensalo {
 
+std::string ToolkitTexts::showing(const std::string& what) const {
+  const std::size_t at = show.find("{}");
+  if (at == std::string::npos) return show + " " + what;
+  return show.substr(0, at) + what + show.substr(at + 2);
+}
+
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
   static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
                                "Zeitraum auswählen", "Startdatum",     "Enddatum",
                                "Vorheriger Monat",   "Nächster Monat", "Vorheriges Jahr",
-                               "Nächstes Jahr",      "Zurück"};
+                               "Nächstes Jahr",      "Zurück",         "{} anzeigen"};
   static const ToolkitTexts en{"Cancel",         "Close",      "OK",
                                "Select range",   "Start date", "End date",
                                "Previous month", "Next month", "Previous year",
-                               "Next year",      "Back"};
-  static const ToolkitTexts es{"Cancelar",
-                               "Cerrar",
-                               "Aceptar",
-                               "Seleccionar intervalo",
-                               "Fecha de inicio",
-                               "Fecha de finalización",
-                               "Mes anterior",
-                               "Mes siguiente",
-                               "Año anterior",
-                               "Año siguiente",
-                               "Atrás"};
+                               "Next year",      "Back",       "Show {}"};
+  static const ToolkitTexts es{"Cancelar",        "Cerrar",
+                               "Aceptar",         "Seleccionar intervalo",
+                               "Fecha de inicio", "Fecha de finalización",
+                               "Mes anterior",    "Mes siguiente",
+                               "Año anterior",    "Año siguiente",
+                               "Atrás",           "Mostrar {}"};
   static const ToolkitTexts fr{
       "Annuler",     "Fermer",         "OK",           "Sélectionner la plage", "Date de début",
       "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante",
-      "Retour"};
+      "Retour",      "Afficher {}"};
   static const ToolkitTexts uk{"Скасувати",
                                "Закрити",
                                "OK",
@@ -36,7 +37,8 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Наступний місяць",
                                "Попередній рік",
                                "Наступний рік",
-                               "Назад"};
+                               "Назад",
+                               "Показати {}"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

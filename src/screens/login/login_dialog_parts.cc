@@ -36,8 +36,9 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
   entry_->set_text(text_);
   entry_->set_hexpand(true);
   entry_->signal_changed().connect([this]() { text_ = entry_->get_text(); });
-  // The caption above the field is its name.
+  // The caption above the field is its name; a field with a check must be filled in.
   a11y::labelControl(*caption, *entry_);
+  a11y::setRequired(*entry_, static_cast<bool>(check_));
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
   overlay_->add(*entry_);
   // Tab reads the field as it is seen: the text first, then the button at its end (their

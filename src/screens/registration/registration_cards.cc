@@ -8,6 +8,7 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@
 #include "src/widgets/date_form_field.h"
 #include "src/widgets/drop_down.h"
 #include "src/widgets/form_text_field.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -301,14 +303,17 @@ Gtk::Widget* RegistrationCards::clientInfoCard() {
   };
   auto* passwordField =
       Gtk::make_managed<FormTextField>("registration_password", state_.texts.password, password);
-  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  // Pressed while the password is shown; it says that it shows the password.
+  auto* toggle = Gtk::make_managed<Gtk::ToggleButton>();
   toggle->set_name("registration_password_toggle");
   toggle->get_style_context()->add_class("text");
+  toggle->set_active(!state_.obscurePassword);
   auto* eye = Gtk::make_managed<ui::IconGlyph>(
       state_.obscurePassword ? icons::kVisibility : icons::kVisibilityOff, 22);
   eye->setColor(toRgba(WidgetTheme::current().colorScheme.onSurfaceVariant));
   toggle->add(*eye);
-  setAccessibleName(*toggle, password.label);
+  setAccessibleName(
+      *toggle, toolkitTexts(l10n_ ? l10n_->localeCode : std::string("de")).showing(password.label));
   toggle->signal_clicked().connect([this, passwordField, eye]() {
     state_.obscurePassword = !state_.obscurePassword;
     passwordField->setObscured(state_.obscurePassword);

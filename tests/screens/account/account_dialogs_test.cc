@@ -98,6 +98,21 @@ TEST_F(AccountDialogsTest, ChangePasswordDialogKeepsAWeakPasswordAndAnswersAStro
     EXPECT_TRUE(gtk_widget_get_can_focus(w)) << name;
     EXPECT_STRNE(atk_object_get_name(gtk_widget_get_accessible(w)), "") << name;
   }
+  // Each eye says that it shows its field's password; only the new one must be filled in.
+  EXPECT_STREQ(
+      atk_object_get_name(gtk_widget_get_accessible(find("change_password_dialog_old_toggle"))),
+      "Altes Passwort anzeigen");
+  EXPECT_STREQ(
+      atk_object_get_name(gtk_widget_get_accessible(find("change_password_dialog_new_toggle"))),
+      "Neues Passwort anzeigen");
+  auto required = [&](const char* name) {
+    AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(find(name)));
+    const bool on = atk_state_set_contains_state(states, ATK_STATE_REQUIRED);
+    g_object_unref(states);
+    return on;
+  };
+  EXPECT_FALSE(required("change_password_dialog_old"));
+  EXPECT_TRUE(required("change_password_dialog_new"));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(find("change_password_dialog_new"))));
   click("change_password_dialog_new_toggle");
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(find("change_password_dialog_new"))));

@@ -128,6 +128,9 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
 
   Gtk::ToggleButton* eye = day.groupToggle(0);
   ASSERT_NE(eye, nullptr);
+  // The eye says what it shows and hides: the cards of its group, pressed while they show.
+  const MealGroup& group = (*calendar.foodDays[0]->mealsGroups)[0];
+  EXPECT_EQ(a11yName(*eye), group.name.value_or("") + " anzeigen");
   EXPECT_TRUE(eye->get_active());
   WidgetTester::click(GTK_WIDGET(eye->gobj()));
   EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);

@@ -81,9 +81,9 @@ TEST_P(CartHintTest, TheHintNamesTheOrderButtonInTheLanguage) {
   open(cartOf(Json::array({entry("order")})));
   GtkWidget* hint = named("cart_finish_order_hint");
   EXPECT_EQ(labelText(hint), c.text);
-  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(hint)))
-                .find(std::string("<b>") + c.bold + "</b>"),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(gtk_label_get_label(GTK_LABEL(hint))).find(std::string("<b>") + c.bold + "</b>"),
+      std::string::npos)
       << gtk_label_get_label(GTK_LABEL(hint));
   test::writeCheckedPng(root(), std::string("cart_screen_") + c.language);
 }
@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Будь ласка, перевірте своє замовлення та підтвердіть його кнопкою «ОФОРМИТИ "
                  "ЗАМОВЛЕННЯ», щоб завершити оформлення.",
                  "«ОФОРМИТИ ЗАМОВЛЕННЯ»"}),
-    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.language); });
+    [](const ::testing::TestParamInfo<HintCase>& info) {
+      return std::string(info.param.language);
+    });
 
 TEST_F(CartScreenTest, AMissingCartShowsOnlyTheEmptyText) {
   answer("get.caller.cart", [](const Ctx&, Reply r) { r->error("mensalo.error.cart"); });
@@ -232,6 +234,16 @@ TEST_F(CartScreenTest, TheDeleteButtonRemovesTheEntry) {
   clock.drain();
   ASSERT_EQ(orderProcedures(), Strings{"remove.caller.cart.entry"});
   EXPECT_EQ(orderCalls[0].second, (Json{{"dishId", "b"}}));
+}
+
+// Each entry's delete button names the entry it deletes, so that two of them are told apart.
+TEST_F(CartScreenTest, TheKeyboardReachesEachEntrysNamedDeleteButtonAndTheBar) {
+  open(cartOf(Json::array({entry("a"), entry("b")})));
+  EXPECT_TRUE(WidgetTester::hasTabStops(window->gobj(),
+                                        {{"push button", "löschen: 4. März 2026, Gericht a 1"},
+                                         {"push button", "löschen: 4. März 2026, Gericht b 1"},
+                                         {"push button", "WARENKORB LÖSCHEN"},
+                                         {"push button", "BESTELLUNG ABSCHLIESSEN"}}));
 }
 
 TEST_F(CartScreenTest, ASwipedEntryLeavesAtOnceAndComesBackWhenTheRemovalFails) {

@@ -438,8 +438,14 @@ TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
   EXPECT_FALSE(shown("registration_password_error"));
   GtkWidget* entry = find("registration_password");
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+  // The eye says that it shows the password, and is pressed while it does.
+  AtkObject* eye = gtk_widget_get_accessible(find("registration_password_toggle"));
+  EXPECT_STREQ(atk_object_get_name(eye), "Wunsch-Passwort anzeigen");
+  EXPECT_EQ(atk_object_get_role(eye), ATK_ROLE_TOGGLE_BUTTON);
+  EXPECT_FALSE(hasState(eye, ATK_STATE_CHECKED));
   activate("registration_password_toggle");
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+  EXPECT_TRUE(hasState(eye, ATK_STATE_CHECKED));
 }
 
 // Assistive technology learns which fields must be filled in, and which the check refused.
