@@ -727,7 +727,8 @@ TEST_F(CalendarScreenTest, TabReachesTheHeaderAndTheCards) {
   const auto previous = at(l10n->screen_calendar_semantics_goto_previous_day());
   const auto dates = at(screen->dateAreaName());
   const auto next = at(l10n->screen_calendar_semantics_goto_next_day());
-  const auto group = at("Linie 1");
+  // A group's eye, which says that it shows the group's cards.
+  const auto group = at("Linie 1 anzeigen");
   ASSERT_LT(previous, static_cast<long>(names.size()));
   EXPECT_LT(previous, dates);
   EXPECT_LT(dates, next);
