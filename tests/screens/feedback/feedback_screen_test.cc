@@ -169,6 +169,10 @@ TEST_F(FeedbackScreenTest, ChipsSeparateTheDaysAndEndARunOfBubbles) {
   EXPECT_EQ(allNamed("chat_date_chip").size(), 3u);
   EXPECT_TRUE(named("feedback_chat_input_bar"));
   EXPECT_TRUE(feedback.chatOpen);
+  // The keyboard scrolls the messages with their pane, named by the thread's topics.
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window,
+      {{"scroll pane", "Essen / Qualität"}, {"text", "Nachricht"}, {"push button", "Absenden"}}));
   snapshots("feedback_chat");
 }
 
