@@ -17,6 +17,8 @@
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
 #include "src/widgets/focus_chain.h"
+#include "src/widgets/focus_mark.h"
+#include "src/widgets/widget_snapshot.h"
 
 namespace mensalo {
 
@@ -172,8 +174,10 @@ struct DialogHost::Route {
   bool dismissible = true;
   // A menu's anchor, which it lies against (null: a dialog, centred).
   GWeakRef anchor;
-  // The control that had the focus when the dialog opened.
+  // The control that had the focus when the dialog opened, and its place, for a control built
+  // anew there meanwhile (a card rebuilt for a new status).
   GWeakRef opener;
+  std::optional<FocusMark> openerMark;
   Promise<std::any> promise;
 };
 
@@ -333,7 +337,12 @@ Future<std::any> DialogHost::lay(std::unique_ptr<Route> route,
     route->barrier->setPicture(picture);
   }
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    if (Gtk::Widget* focus = window->get_focus()) g_weak_ref_set(&route->opener, focus->gobj());
+    if (Gtk::Widget* focus = window->get_focus()) {
+      g_weak_ref_set(&route->opener, focus->gobj());
+      if (Gtk::Widget* below = routes_.empty() ? get_child() : routes_.back()->slot) {
+        route->openerMark = FocusMark::of(*focus, *below);
+      }
+    }
   }
   add_overlay(*route->barrier);
   add_overlay(*route->slot);
@@ -445,10 +454,13 @@ void DialogHost::restoreFocus(Route& closed) {
         gtk_widget_is_drawable(opener) && gtk_widget_is_sensitive(opener) &&
         gtk_widget_get_can_focus(opener)) {
       gtk_widget_grab_focus(opener);
-      restored = gtk_widget_has_focus(opener);
+      // The window's focus, also while another window is active (a dialog that closes by itself).
+      restored = gtk_widget_is_focus(opener);
     }
     g_object_unref(opener);
   }
+  if (!restored && below != nullptr && closed.openerMark)
+    restored = closed.openerMark->restore(*below);
   if (!restored && below != nullptr) focus::focusFirst(*below, !routes_.empty());
 }
 
@@ -616,7 +628,7 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
     }
     cr->save();
     cr->translate(x, y);
-    gtk_widget_draw(widget.gobj(), cr->cobj());
+    drawWidgetNow(widget, cr);
     cr->restore();
   };
   drawAt(*page);

@@ -19,6 +19,9 @@ bool moveWithin(Gtk::Widget& region, bool backward);
 bool focusFirst(Gtk::Widget& region, bool preferField = true);
 // Whether the window's focus lies inside the region.
 bool holdsFocus(Gtk::Widget& region);
+// Focuses the region's first shown input that a failed check marked (style class "error"), in
+// reading order; false when there is none.
+bool focusFirstInError(Gtk::Widget& region);
 
 // Keeps the focused control of the widget's window in view: whenever the focus moves, every view
 // that scrolls around the control (a viewport) moves by the least that shows it whole, its focus

@@ -9,24 +9,48 @@ std::string ToolkitTexts::showing(const std::string& what) const {
 }
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
-  static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
-                               "Zeitraum auswählen", "Startdatum",     "Enddatum",
-                               "Vorheriger Monat",   "Nächster Monat", "Vorheriges Jahr",
-                               "Nächstes Jahr",      "Zurück",         "{} anzeigen"};
-  static const ToolkitTexts en{"Cancel",         "Close",      "OK",
-                               "Select range",   "Start date", "End date",
-                               "Previous month", "Next month", "Previous year",
-                               "Next year",      "Back",       "Show {}"};
-  static const ToolkitTexts es{"Cancelar",        "Cerrar",
-                               "Aceptar",         "Seleccionar intervalo",
-                               "Fecha de inicio", "Fecha de finalización",
-                               "Mes anterior",    "Mes siguiente",
-                               "Año anterior",    "Año siguiente",
-                               "Atrás",           "Mostrar {}"};
+  static const ToolkitTexts de{"Abbrechen",
+                               "Schließen",
+                               "OK",
+                               "Zeitraum auswählen",
+                               "Startdatum",
+                               "Enddatum",
+                               "Vorheriger Monat",
+                               "Nächster Monat",
+                               "Vorheriges Jahr",
+                               "Nächstes Jahr",
+                               "Zurück",
+                               "Datum eingeben",
+                               "tt.mm.jjjj",
+                               "Ungültiges Format.",
+                               "Außerhalb des Zeitraums.",
+                               "{} anzeigen"};
+  static const ToolkitTexts en{
+      "Cancel",   "Close",          "OK",         "Select range",    "Start date",
+      "End date", "Previous month", "Next month", "Previous year",   "Next year",
+      "Back",     "Enter Date",     "mm/dd/yyyy", "Invalid format.", "Out of range.",
+      "Show {}"};
+  static const ToolkitTexts es{"Cancelar",
+                               "Cerrar",
+                               "Aceptar",
+                               "Seleccionar intervalo",
+                               "Fecha de inicio",
+                               "Fecha de finalización",
+                               "Mes anterior",
+                               "Mes siguiente",
+                               "Año anterior",
+                               "Año siguiente",
+                               "Atrás",
+                               "Introducir fecha",
+                               "dd/mm/aaaa",
+                               "Formato no válido.",
+                               "Fuera del periodo válido.",
+                               "Mostrar {}"};
   static const ToolkitTexts fr{
-      "Annuler",     "Fermer",         "OK",           "Sélectionner la plage", "Date de début",
-      "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante",
-      "Retour",      "Afficher {}"};
+      "Annuler",     "Fermer",          "OK",           "Sélectionner la plage", "Date de début",
+      "Date de fin", "Mois précédent",  "Mois suivant", "Année précédente",      "Année suivante",
+      "Retour",      "Saisir une date", "jj/mm/aaaa",   "Format non valide.",    "Hors de portée.",
+      "Afficher {}"};
   static const ToolkitTexts uk{"Скасувати",
                                "Закрити",
                                "OK",
@@ -38,6 +62,10 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Попередній рік",
                                "Наступний рік",
                                "Назад",
+                               "Введіть дату",
+                               "дд.мм.рррр",
+                               "Недійсний формат.",
+                               "Поза діапазоном.",
                                "Показати {}"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;

@@ -21,6 +21,11 @@ struct ToolkitTexts {
   std::string previousYear;
   std::string nextYear;
   std::string back;
+  // A typed date: the field's name, the form it takes, and what is wrong with a text.
+  std::string dateInput;
+  std::string dateHelp;
+  std::string invalidDateFormat;
+  std::string dateOutOfRange;
   // "{} anzeigen": the name of a toggle that shows what its field or section hides (a password,
   // a group's entries); `{}` stands for what it shows.
   std::string show;

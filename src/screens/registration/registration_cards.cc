@@ -173,11 +173,6 @@ bool RegistrationCards::groupRequired() const {
            RegistrationLegalTexts::nonEmpty(state_.texts.clientGroupInfo));
 }
 
-bool RegistrationCards::remarkRequired() const {
-  return !state_.selectedClientGroup &&
-         !RegistrationLegalTexts::nonEmpty(state_.texts.clientGroupInfo);
-}
-
 Gtk::Widget* RegistrationCards::schoolInfoCard() {
   Gtk::Box* content = column();
   schoolTiles_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -188,7 +183,8 @@ Gtk::Widget* RegistrationCards::schoolInfoCard() {
     FormTextField::Options options;
     options.label = l10n_ ? l10n_->screen_registration_wizard_form_title_client_group_info()
                           : std::string("Bemerkung (optional)");
-    options.required = remarkRequired();
+    // Its label says it is optional: the group tile carries the required mark (until a remark
+    // stands in for the group), not the remark.
     options.hint = text(&AL::screen_registration_wizard_form_hint_client_group_info);
     options.minLines = 1;
     options.maxLines = 3;
@@ -201,18 +197,17 @@ Gtk::Widget* RegistrationCards::schoolInfoCard() {
 }
 
 void RegistrationCards::onRemarkChanged() {
-  if (remark_ != nullptr) remark_->setRequired(remarkRequired());
   buildSchoolTiles();
 }
 
 void RegistrationCards::refreshSchoolInfo() {
   buildSchoolTiles();
-  if (remark_ != nullptr) remark_->setRequired(remarkRequired());
 }
 
 void RegistrationCards::buildSchoolTiles() {
   if (schoolTiles_ == nullptr) return;
   discardChildren(*schoolTiles_);
+  groupTile_ = nullptr;
   const std::string listTitleClass = "list-tile-title";
   auto title = [&](const std::string& text, bool required) {
     auto* label = Gtk::make_managed<Gtk::Label>();
@@ -254,6 +249,7 @@ void RegistrationCards::buildSchoolTiles() {
   groupTile->set_name("registration_group_tile_card");
   setAccessibleName(*groupTile, groupLabel() + " " + subtitle);
   schoolTiles_->pack_start(*groupTile, false, false);
+  groupTile_ = groupTile;
   schoolTiles_->show_all();
 }
 
@@ -461,12 +457,6 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     std::vector<double> amounts;
     for (const auto& limit : options->cashControlLimits)
       amounts.push_back(limit.amount);
-    combo->signalChanged().connect([this, combo, amounts]() {
-      int row = combo->activeRow();
-      if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
-        state_.registration.cashControlLimit = amounts[row];
-      }
-    });
     box->pack_start(*combo, false, false);
     auto* error = Gtk::make_managed<Gtk::Label>(
         text(&AL::screen_registration_wizard_form_error_message_accounting_shop_limit));
@@ -478,6 +468,14 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     box->show_all();
     error->set_no_show_all(true);
     error->hide();
+    combo->signalChanged().connect([this, combo, amounts, error]() {
+      int row = combo->activeRow();
+      if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
+        state_.registration.cashControlLimit = amounts[row];
+        // A limit is chosen: the message that asked for one goes.
+        showFieldMessage(*error, combo, std::nullopt);
+      }
+    });
     const std::string refused =
         text(&AL::screen_registration_wizard_form_error_message_accounting_shop_limit);
     form.add([combo, error, refused]() {
@@ -509,6 +507,7 @@ Gtk::Widget* RegistrationCards::bankCard() {
     updateBankFields();
   });
   content->pack_start(*mandate, false, false);
+  mandate_ = mandate;
 
   bankFields_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
   bankFields_->set_name("registration_bank_fields");
