@@ -141,8 +141,8 @@ TEST_P(LoginScreenFocusReturn, AfterAFailedSignInTheFocusGoesBackToTheControlTha
 
 INSTANTIATE_TEST_SUITE_P(
     All, LoginScreenFocusReturn,
-    ::testing::Values(StarterCase{"stored_card", true, false, "4712  "},
-                      StarterCase{"stored_card_clicked", true, true, "4712  "},
+    ::testing::Values(StarterCase{"stored_card", true, false, "4712"},
+                      StarterCase{"stored_card_clicked", true, true, "4712"},
                       StarterCase{"add_user_card", false, false,
                                   "Benutzer hinzufügen Login mit Kundennummer und Passwort"},
                       StarterCase{"footer_button", false, true, "Neuen Benutzer hinzufügen"}),
