@@ -34,7 +34,10 @@ CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButt
       color_(color) {
   set_name("card_button");
   set_app_paintable(true);
-  set_visible_window(true);
+  // No window of its own to draw in, only one that takes the pointer: a control on the card then
+  // lies in the scroll view's window, where assistive technology finds it shown when it is (in a
+  // window of the card's, a control scrolled into view counted as off screen).
+  set_visible_window(false);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   if (child != nullptr) add(*child);
   set_can_focus(static_cast<bool>(onTap_));
@@ -67,7 +70,18 @@ std::optional<Color> CardButton::background() const {
 
 void CardButton::on_realize() {
   Gtk::EventBox::on_realize();
-  get_window()->set_cursor(Gdk::Cursor::create(get_display(), onTap_ ? "pointer" : "default"));
+  // The cursor goes on the card's input window, not on the window it shares with the page.
+  GtkWidget* self = GTK_WIDGET(gobj());
+  for (GList* l = gdk_window_peek_children(gtk_widget_get_window(self)); l != nullptr;
+       l = l->next) {
+    auto* window = static_cast<GdkWindow*>(l->data);
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(window, &owner);
+    if (owner == self && gdk_window_is_input_only(window)) {
+      auto cursor = Gdk::Cursor::create(get_display(), onTap_ ? "pointer" : "default");
+      gdk_window_set_cursor(window, cursor->gobj());
+    }
+  }
 }
 
 bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
