@@ -93,6 +93,7 @@ TEST_F(RegistrationWizardTest, TheHeaderIsTheGenericPictureWithoutOneOfTheTenant
   start(700, 760);
   auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
   ASSERT_NE(content, nullptr);
+  test::WidgetTester::settleLayout(GTK_WIDGET(content->gobj()));
   EXPECT_EQ(content->headerImagePath(), "assets/images/header/legal_notice.jpg");
 }
 
@@ -101,6 +102,8 @@ TEST_F(RegistrationWizardTest, VikShowsItsOwnRegistrationPicture) {
   start(700, 760);
   auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
   ASSERT_NE(content, nullptr);
+  // The picture is chosen for the window's size once the layout has run.
+  test::WidgetTester::settleLayout(GTK_WIDGET(content->gobj()));
   EXPECT_EQ(content->headerImagePath(),
             TenantConfig::of(Tenant::vik).branding.registrationHeaderImage);
 }
