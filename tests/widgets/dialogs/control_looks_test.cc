@@ -162,6 +162,11 @@ TEST(ControlLooks, TheFocusRingStandsOutFromWhatTheControlLiesOn) {
     for (const Case& k : cases) {
       k.control->grab_focus();
       WidgetTester::pump();
+      // A loaded display makes the window the active one late; the ring shows only then.
+      for (int i = 0; i < 100 && !k.control->has_visible_focus(); ++i) {
+        WidgetTester::waitForEvent(20);
+      }
+      ASSERT_TRUE(k.control->has_visible_focus()) << k.name;
       const int y = k.control->get_allocated_height() / 2;
       const Color ring = c.at(*k.control, k.ring, y);
       const std::string where = std::string(b == Brightness::dark ? "dark " : "light ") + k.name;
