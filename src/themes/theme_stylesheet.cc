@@ -1,6 +1,7 @@
 #include "src/themes/theme_stylesheet.h"
 
 #include "mensalo/ui/fonts.h"
+#include "src/themes/focus_ring.h"
 #include "src/themes/html_style.h"
 
 namespace mensalo {
@@ -153,17 +154,30 @@ std::string buildThemeStylesheet(const Theme& theme) {
                                                          ";border-color:transparent;");
 
   // The focus ring: GTK draws it only while the keyboard moves the focus. It lies just outside
-  // each control and follows its corners, round for round controls.
-  css += rule("*", "outline-style:solid;outline-width:2px;outline-offset:2px;outline-color:" +
-                       s.primary.toCss() + ";-gtk-outline-radius:6px;");
+  // each control and follows its corners, round for round controls. Both of its sides show what
+  // the control lies on, so its colour stands out from that: the page's and the cards' surfaces,
+  // and the bars in the primary colour (plain, or tinted over the surface) or the app bar's.
+  const Color ring = FocusRing::colorOn(s, FocusRing::neutralSurfaces(s));
+  css += rule("*", "outline-style:solid;outline-width:" + px(FocusRing::kWidth) +
+                       ";outline-offset:2px;outline-color:" + ring.toCss() +
+                       ";-gtk-outline-radius:6px;");
+  css += rule(".app-bar *, .on-app-bar *",
+              "outline-color:" +
+                  FocusRing::colorOn(s, bar.backgroundColor.value_or(s.surface)).toCss() + ";");
+  css += rule(".on-primary *", "outline-color:" + FocusRing::colorOn(s, s.primary).toCss() + ";");
+  css += rule(".on-primary-tint *",
+              "outline-color:" + FocusRing::colorOn(s, FocusRing::primaryTint(s)).toCss() + ";");
   css += rule("button", "-gtk-outline-radius:22px;");
   css += rule("button.icon", "-gtk-outline-radius:9999px;");
-  css += rule("button.footer-circle", "-gtk-outline-radius:28px;");
+  // The circles stand on a picture: the ring lies inside them, on their own fill.
+  css +=
+      rule("button.footer-circle", "outline-offset:-5px;-gtk-outline-radius:21px;outline-color:" +
+                                       FocusRing::colorOn(s, s.surfaceContainerLow).toCss() + ";");
   css += rule("button.drawer-destination", "-gtk-outline-radius:30px;");
   css += rule("button.account-switcher, button.drawer-link", "-gtk-outline-radius:8px;");
   css += rule("button.tab", "-gtk-outline-radius:18px;");
   css += rule("switch", "-gtk-outline-radius:18px;");
-  // Entries show the focus by their border.
+  // Entries show the focus by their border, in the ring's colour.
   css += rule("entry", "outline-width:0;");
 
   // The one switch: outlined while off, filled with the primary colour while on.
@@ -191,9 +205,39 @@ std::string buildThemeStylesheet(const Theme& theme) {
               "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
                   ";caret-color:" + s.primary.toCss() + ";border:1px solid " + s.outline.toCss() +
                   ";border-radius:4px;padding:12px 16px;box-shadow:none;");
-  css += rule("entry:focus", "border:2px solid " + s.primary.toCss() + ";padding:11px 15px;");
+  css += rule("entry:focus", "border:2px solid " + ring.toCss() + ";padding:11px 15px;");
   css += rule("entry.error", "border-color:" + s.error.toCss() + ";");
   css += rule("entry:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
+
+  // The drop-down: an outlined field showing its choice, and its list, a menu on the lowest
+  // container surface whose chosen item is tinted.
+  TextStyle fieldText = theme.textTheme.bodyLarge;
+  if (!fieldText.fontFamily) fieldText.fontFamily = theme.fontFamily;
+  fieldText.color = s.onSurface;
+  css += rule("button.drop-down",
+              "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
+                  ";border:1px solid " + s.outline.toCss() +
+                  ";border-radius:4px;padding:8px 8px 8px 16px;min-height:36px;box-shadow:none;"
+                  "font-weight:400;-gtk-outline-radius:6px;");
+  css += rule("button.drop-down:hover", "background-color:" + s.onSurface.withAlpha(10).toCss() +
+                                            ";border-color:" + s.onSurface.toCss() + ";");
+  css += rule("button.drop-down:disabled",
+              "color:" + s.onSurface.withAlpha(97).toCss() +
+                  ";border-color:" + s.onSurface.withAlpha(31).toCss() + ";");
+  css += rule("button.drop-down.error", "border-color:" + s.error.toCss() + ";");
+  css += rule("button.drop-down label, button.drop-down-item label", textStyleCss(fieldText));
+  css += rule(".drop-down-menu", "background-color:" + s.surfaceContainerLowest.toCss() +
+                                     ";border-radius:4px;padding:8px 0;box-shadow:0 2px 4px " +
+                                     s.shadow.withAlpha(77).toCss() + ";");
+  css += rule("button.drop-down-item",
+              "background-image:none;background-color:transparent;color:" + s.onSurface.toCss() +
+                  ";border:none;border-radius:0;padding:12px 16px;min-height:24px;box-shadow:none;"
+                  "font-weight:400;outline-offset:-3px;-gtk-outline-radius:4px;outline-color:" +
+                  FocusRing::colorOn(s, s.surfaceContainerLowest).toCss() + ";");
+  css += rule("button.drop-down-item:hover",
+              "background-color:" + s.onSurface.withAlpha(20).toCss() + ";");
+  css += rule("button.drop-down-item:checked",
+              "background-color:" + s.primary.withAlpha(31).toCss() + ";");
 
   css +=
       rule(".card", "background-color:" + s.surfaceContainerLow.toCss() + ";border-radius:12px;");

@@ -14,6 +14,9 @@ constexpr const char* kModalLayerKey = "mensalo-a11y-modal-layer";
 constexpr const char* kDialogTitleKey = "mensalo-a11y-dialog-title";
 constexpr const char* kActivateKey = "mensalo-a11y-activate";
 constexpr const char* kSelectedKey = "mensalo-a11y-selected";
+constexpr const char* kRequiredKey = "mensalo-a11y-required";
+constexpr const char* kInvalidKey = "mensalo-a11y-invalid";
+constexpr const char* kExpandedKey = "mensalo-a11y-expanded";
 
 GtkWidget* widgetOf(AtkObject* object) {
   return gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
@@ -277,7 +280,66 @@ void selectable_button_accessible_class_init(SelectableButtonAccessibleClass* kl
 
 void selectable_button_accessible_init(SelectableButtonAccessible*) {}
 
+// --- A form's input: the toolkit's accessible, with the states of the form around it. ---
+
+AtkStateSet* fieldRefStateSet(AtkObject* object) {
+  // The class of a field accessible type sits right below the toolkit's.
+  auto* parent = ATK_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)));
+  AtkStateSet* states = parent->ref_state_set(object);
+  GtkWidget* widget = widgetOf(object);
+  if (widget == nullptr) return states;
+  if (g_object_get_data(G_OBJECT(widget), kRequiredKey) != nullptr)
+    atk_state_set_add_state(states, ATK_STATE_REQUIRED);
+  if (g_object_get_data(G_OBJECT(widget), kInvalidKey) != nullptr)
+    atk_state_set_add_state(states, ATK_STATE_INVALID_ENTRY);
+  if (gpointer expanded = g_object_get_data(G_OBJECT(widget), kExpandedKey)) {
+    atk_state_set_add_state(states, ATK_STATE_EXPANDABLE);
+    if (GPOINTER_TO_INT(expanded) == 2) atk_state_set_add_state(states, ATK_STATE_EXPANDED);
+  }
+  return states;
+}
+
+void fieldClassInit(gpointer klass, gpointer) {
+  ATK_OBJECT_CLASS(klass)->ref_state_set = fieldRefStateSet;
+}
+
+GType fieldAccessibleType(GType toolkitAccessible) {
+  const std::string name = std::string("MensaloField") + g_type_name(toolkitAccessible);
+  if (GType known = g_type_from_name(name.c_str())) return known;
+  GTypeQuery query;
+  g_type_query(toolkitAccessible, &query);
+  return g_type_register_static_simple(toolkitAccessible, g_intern_string(name.c_str()),
+                                       query.class_size, fieldClassInit, query.instance_size,
+                                       nullptr, GTypeFlags(0));
+}
+
+void setFlag(Gtk::Widget& widget, const char* key, gpointer value, AtkStateType state, bool on) {
+  if (g_object_get_data(G_OBJECT(widget.gobj()), key) == value) return;
+  g_object_set_data(G_OBJECT(widget.gobj()), key, value);
+  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj()))
+    atk_object_notify_state_change(accessible, state, on);
+}
+
 }  // namespace
+
+void useFieldAccessible(void* widgetClass, GType toolkitAccessible) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(widgetClass),
+                                       fieldAccessibleType(toolkitAccessible));
+}
+
+void setRequired(Gtk::Widget& input, bool required) {
+  setFlag(input, kRequiredKey, required ? GINT_TO_POINTER(1) : nullptr, ATK_STATE_REQUIRED,
+          required);
+}
+
+void setInvalid(Gtk::Widget& input, bool invalid) {
+  setFlag(input, kInvalidKey, invalid ? GINT_TO_POINTER(1) : nullptr, ATK_STATE_INVALID_ENTRY,
+          invalid);
+}
+
+void setExpanded(Gtk::Widget& input, bool expanded) {
+  setFlag(input, kExpandedKey, GINT_TO_POINTER(expanded ? 2 : 1), ATK_STATE_EXPANDED, expanded);
+}
 
 void setName(Gtk::Widget& widget, const std::string& name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj()))

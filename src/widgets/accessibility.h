@@ -33,6 +33,16 @@ void useButtonLikeAccessible(void* widgetClass);
 // A button that can be the current entry of its group (the drawer's destinations).
 void useSelectableButtonAccessible(void* widgetClass);
 
+// An input of a form (an entry, a text view, a drop-down) whose accessible also tells whether it
+// must be filled in, whether what it holds was refused and, for one that opens a list, whether
+// the list is open. `toolkitAccessible` is the accessible type the toolkit gives the widget's
+// class (GTK_TYPE_ENTRY_ACCESSIBLE, ...).
+void useFieldAccessible(void* widgetClass, GType toolkitAccessible);
+void setRequired(Gtk::Widget& input, bool required);
+void setInvalid(Gtk::Widget& input, bool invalid);
+// Whether a field's list is open (the field is expandable from then on).
+void setExpanded(Gtk::Widget& input, bool expanded);
+
 // Marks a child of a layered overlay as a modal layer; shown, it hides its siblings from
 // assistive technology. Call childrenChanged on the overlay when a layer opens or closes.
 void markModalLayer(Gtk::Widget& layer);

@@ -4,6 +4,7 @@
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 
+#include "src/themes/focus_ring.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr double kRadius = 12;
 constexpr double kShadowSide = 1;
 constexpr double kShadowBelow = 2;
+// The focus ring on the face and the band of the face outside it.
+constexpr double kRingWidth = 3;
+constexpr double kRingBand = 2;
 
 void cardClassInit(void* widgetClass, void*) {
   a11y::useButtonLikeAccessible(widgetClass);
@@ -30,7 +34,10 @@ CardButton::CardButton(Gtk::Widget* child, std::function<void()> onTap, CardButt
       color_(color) {
   set_name("card_button");
   set_app_paintable(true);
-  set_visible_window(true);
+  // No window of its own to draw in, only one that takes the pointer: a control on the card then
+  // lies in the scroll view's window, where assistive technology finds it shown when it is (in a
+  // window of the card's, a control scrolled into view counted as off screen).
+  set_visible_window(false);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   if (child != nullptr) add(*child);
   set_can_focus(static_cast<bool>(onTap_));
@@ -63,7 +70,18 @@ std::optional<Color> CardButton::background() const {
 
 void CardButton::on_realize() {
   Gtk::EventBox::on_realize();
-  get_window()->set_cursor(Gdk::Cursor::create(get_display(), onTap_ ? "pointer" : "default"));
+  // The cursor goes on the card's input window, not on the window it shares with the page.
+  GtkWidget* self = GTK_WIDGET(gobj());
+  for (GList* l = gdk_window_peek_children(gtk_widget_get_window(self)); l != nullptr;
+       l = l->next) {
+    auto* window = static_cast<GdkWindow*>(l->data);
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(window, &owner);
+    if (owner == self && gdk_window_is_input_only(window)) {
+      auto cursor = Gdk::Cursor::create(get_display(), onTap_ ? "pointer" : "default");
+      gdk_window_set_cursor(window, cursor->gobj());
+    }
+  }
 }
 
 bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -88,11 +106,17 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->clip();
   if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
   if (has_visible_focus()) {
-    // The focus ring follows the card's rounded outline, inside its bounds.
+    // The focus ring follows the card's rounded outline on its face, a band of the face on either
+    // side of it: its colour stands out from the face, whatever the page around the card.
     cr->reset_clip();
-    roundedRectPath(cr, 1.5, 1.5, w - 3, h - 3, kRadius - 1.5);
-    setSourceColor(cr, WidgetTheme::current().colorScheme.primary);
-    cr->set_line_width(3);
+    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+    const Color face =
+        FocusRing::over(background().value_or(scheme.surfaceContainerLow), scheme.surface);
+    constexpr double kInset = kRingBand + kRingWidth / 2;
+    roundedRectPath(cr, side + kInset, kInset, w - 2 * (side + kInset), h - below - 2 * kInset,
+                    kRadius - kInset);
+    setSourceColor(cr, FocusRing::colorOn(scheme, face));
+    cr->set_line_width(kRingWidth);
     cr->stroke();
   }
   return true;

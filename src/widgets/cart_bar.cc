@@ -121,6 +121,7 @@ void CartBar::restyle() {
   const ColorScheme& s = theme.colorScheme;
   setWidgetStylesheet(*this,
                       "eventbox { background-color: " + s.primary.withAlpha(130).toCss() + "; }");
+  get_style_context()->add_class("on-primary-tint");
   TextStyle label = theme.textTheme.bodyMedium;
   if (!label.fontFamily) label.fontFamily = theme.fontFamily;
   label.italic = true;

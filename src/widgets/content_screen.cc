@@ -11,6 +11,7 @@
 #include "mensalo/async/scheduler.h"
 #include "src/services/util_service.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/peek_sliver.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 #include "src/widgets/widget_theme.h"
@@ -80,6 +81,8 @@ ContentScreen::ContentScreen(ContentScreenParams params)
   }
   themeChanged_ = WidgetTheme::signalChanged().connect([this]() { restyle(); });
   restyle();
+  // A control that the keyboard reaches below the fold scrolls into view.
+  focus::keepFocusInView(*this);
   show_all();
   if (strip_ != nullptr) strip_->set_visible(false);
 }

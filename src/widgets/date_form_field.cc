@@ -10,7 +10,9 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/tz_date_time_extension.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/date_picker_dialog.h"
+#include "src/widgets/field_entry.h"
 #include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
@@ -32,10 +34,11 @@ DateFormField::DateFormField(const std::string& name, Options options)
   caption_->set_markup(requiredLabelMarkup(options_.label, options_.required, requiredMarkColor()));
   pack_start(*caption_, false, false);
 
-  entry_ = Gtk::make_managed<Gtk::Entry>();
+  entry_ = Gtk::make_managed<FieldEntry>();
   entry_->set_name(name);
   entry_->set_editable(false);
   entry_->set_hexpand(true);
+  a11y::setRequired(*entry_, options_.required);
   setWidgetCss(*entry_, "padding-right:48px;");
   entry_->signal_button_release_event().connect(
       [this](GdkEventButton* event) {

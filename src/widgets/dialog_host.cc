@@ -35,7 +35,9 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   // changing (a loader turning) costs at most a few blurs a second.
   static constexpr std::int64_t kRefreshMs = 250;
 
-  explicit Barrier(std::function<void()> onTap) : onTap_(std::move(onTap)) {
+  // A plain barrier (beneath a menu) shows the picture of what lies beneath as it is, neither
+  // blurred nor dimmed.
+  Barrier(std::function<void()> onTap, bool plain) : onTap_(std::move(onTap)), plain_(plain) {
     set_name("dialog_barrier");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK |
                Gdk::POINTER_MOTION_MASK);
@@ -67,6 +69,13 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const int w = get_allocated_width(), h = get_allocated_height();
+    if (plain_) {
+      if (backdrop_) {
+        cr->set_source(backdrop_, 0, 0);
+        cr->paint();
+      }
+      return true;
+    }
     // What lies beneath has just been painted into the same target; it is taken once and kept,
     // so later redraws cost no blur. A redraw outside the dialog means the page beneath has
     // changed (it was filled in or laid out anew after the dialog opened): the picture follows
@@ -123,6 +132,7 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
   }
 
   std::function<void()> onTap_;
+  bool plain_;
   std::function<void()> onBeneathChanged_;
   Gtk::Widget* dialog_ = nullptr;
   bool ownRedraw_ = false;
@@ -146,8 +156,15 @@ class DialogHost::Layer : public Glib::ExtraClassInit, public Gtk::Box {
 };
 
 struct DialogHost::Route {
-  Route() { g_weak_ref_init(&opener, nullptr); }
-  ~Route() { g_weak_ref_clear(&opener); }
+  Route() {
+    g_weak_ref_init(&opener, nullptr);
+    g_weak_ref_init(&anchor, nullptr);
+  }
+  ~Route() {
+    g_weak_ref_clear(&opener);
+    g_weak_ref_clear(&anchor);
+  }
+  bool menu = false;
   Route(const Route&) = delete;
   Route& operator=(const Route&) = delete;
 
@@ -155,6 +172,8 @@ struct DialogHost::Route {
   Gtk::Box* slot = nullptr;
   Gtk::Widget* dialog = nullptr;
   bool dismissible = true;
+  // A menu's anchor, which it lies against (null: a dialog, centred).
+  GWeakRef anchor;
   // The control that had the focus when the dialog opened, and its place, for a control built
   // anew there meanwhile (a card rebuilt for a new status).
   GWeakRef opener;
@@ -181,6 +200,8 @@ DialogHost::DialogHost()
     inset->jumpTo(0);
   DialogPresenter::installLookup(
       [](const Gtk::Widget& context) -> DialogPresenter* { return DialogHost::of(context); });
+  // Every page and dialog of the window scrolls the control the keyboard reaches into view.
+  focus::keepFocusInView(*this);
 }
 
 std::unique_ptr<Gtk::Widget> DialogHost::makeAlert(char32_t icon, bool iconInPrimary,
@@ -260,32 +281,61 @@ DialogHost* DialogHost::of(const Gtk::Widget& context) {
 
 Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible) {
   auto route = std::make_unique<Route>();
-  Route* raw = route.get();
   route->dismissible = barrierDismissible;
-  route->barrier = Gtk::make_managed<Barrier>([this, raw]() {
-    for (std::size_t i = 0; i < routes_.size(); ++i) {
-      if (routes_[i].get() == raw && raw->dismissible && i + 1 == routes_.size()) {
-        close(i, std::any());
-        return;
-      }
-    }
-  });
+  return lay(std::move(route), std::move(dialog));
+}
+
+Future<std::any> DialogHost::pushMenu(std::unique_ptr<Gtk::Widget> menu, Gtk::Widget& anchor,
+                                      const std::string& name) {
+  auto route = std::make_unique<Route>();
+  route->menu = true;
+  g_weak_ref_set(&route->anchor, anchor.gobj());
+  Route& laid = *route;
+  Future<std::any> result = lay(std::move(route), std::move(menu));
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(laid.slot->gobj()))) {
+    atk_object_set_role(accessible, ATK_ROLE_MENU);
+    atk_object_set_name(accessible, name.c_str());
+  }
+  return result;
+}
+
+Future<std::any> DialogHost::lay(std::unique_ptr<Route> route,
+                                 std::unique_ptr<Gtk::Widget> content) {
+  Route* raw = route.get();
+  route->barrier = Gtk::make_managed<Barrier>(
+      [this, raw]() {
+        for (std::size_t i = 0; i < routes_.size(); ++i) {
+          if (routes_[i].get() == raw && raw->dismissible && i + 1 == routes_.size()) {
+            close(i, std::any());
+            return;
+          }
+        }
+      },
+      route->menu);
   route->barrier->set_halign(Gtk::ALIGN_FILL);
   route->barrier->set_valign(Gtk::ALIGN_FILL);
   route->slot = Gtk::make_managed<Layer>();
-  route->slot->set_name("dialog_slot");
-  route->slot->set_halign(Gtk::ALIGN_CENTER);
-  route->slot->set_valign(Gtk::ALIGN_CENTER);
-  placeDialog(*route->slot);
-  route->dialog = Gtk::manage(dialog.release());
+  route->slot->set_name(route->menu ? "menu_slot" : "dialog_slot");
+  route->dialog = Gtk::manage(content.release());
   route->slot->pack_start(*route->dialog, true, true);
+  if (route->menu) {
+    route->slot->set_halign(Gtk::ALIGN_START);
+    route->slot->set_valign(Gtk::ALIGN_START);
+    placeMenu(*route);
+  } else {
+    route->slot->set_halign(Gtk::ALIGN_CENTER);
+    route->slot->set_valign(Gtk::ALIGN_CENTER);
+    placeDialog(*route->slot);
+  }
   route->barrier->setDialog(route->slot);
   route->barrier->setOnBeneathChanged([this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.expired()) refreshBackdrops();
   });
   // Drawn apart from the window before the dialog is shown: what the window's last frame left in
   // its buffer may already hold other layers.
-  if (auto picture = pictureBeneath(routes_.size())) route->barrier->setPicture(picture);
+  if (auto picture = pictureBeneath(routes_.size(), !route->menu)) {
+    route->barrier->setPicture(picture);
+  }
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     if (Gtk::Widget* focus = window->get_focus()) {
       g_weak_ref_set(&route->opener, focus->gobj());
@@ -476,8 +526,51 @@ void DialogHost::placeDialog(Gtk::Widget& slot) const {
 }
 
 void DialogHost::placeDialogs() {
-  for (auto& route : routes_)
-    placeDialog(*route->slot);
+  for (auto& route : routes_) {
+    if (route->menu) {
+      placeMenu(*route);
+    } else {
+      placeDialog(*route->slot);
+    }
+  }
+}
+
+void DialogHost::placeMenu(Route& route) const {
+  auto* anchor = static_cast<GtkWidget*>(g_weak_ref_get(&route.anchor));
+  if (anchor == nullptr) return;
+  int x = 0, y = 0;
+  const bool placed = gtk_widget_translate_coordinates(
+      anchor, const_cast<GtkWidget*>(GTK_WIDGET(gobj())), 0, 0, &x, &y);
+  const int anchorWidth = std::max(gtk_widget_get_allocated_width(anchor), 1);
+  const int anchorHeight = gtk_widget_get_allocated_height(anchor);
+  g_object_unref(anchor);
+  if (!placed) return;
+  constexpr int kGap = 4;
+  // The menu's margin is where its shadow falls: its face lines up with the anchor.
+  Gtk::Widget& menu = *route.dialog;
+  const int margin = menu.property_margin();
+  const int hostWidth = get_allocated_width(), hostHeight = get_allocated_height();
+  int minimum = 0, natural = 0;
+  menu.get_preferred_height_for_width(anchorWidth + 2 * margin, minimum, natural);
+  const int wanted = std::max(0, natural - 2 * margin);
+  const int below = hostHeight - (y + anchorHeight + kGap) - kDialogMargin;
+  const int above = y - kGap - kDialogMargin;
+  // Below the anchor where the menu fits or has more room there, else above it; a menu taller
+  // than its room scrolls.
+  const bool down = wanted <= below || below >= above;
+  const int height = std::min(wanted, std::max(0, down ? below : above));
+  const int top = (down ? y + anchorHeight + kGap : y - kGap - height) - margin;
+  const int width = anchorWidth + 2 * margin;
+  const int left = std::clamp(x - margin, 0, std::max(0, hostWidth - width));
+  // The slot's start margin counts from the right in right-to-left text.
+  const int start = get_direction() == Gtk::TEXT_DIR_RTL ? hostWidth - left - width : left;
+  Gtk::Widget& slot = *route.slot;
+  if (slot.property_margin_top() != top) slot.property_margin_top() = top;
+  if (slot.property_margin_start() != start) slot.property_margin_start() = start;
+  int requestedWidth = -1, requestedHeight = -1;
+  menu.get_size_request(requestedWidth, requestedHeight);
+  if (requestedWidth != anchorWidth || requestedHeight != height)
+    menu.set_size_request(anchorWidth, height);
 }
 
 void DialogHost::on_size_allocate(Gtk::Allocation& allocation) {
@@ -502,7 +595,9 @@ void DialogHost::scheduleBackdropRefresh() {
 void DialogHost::refreshBackdrops() {
   // Lowest first: a higher barrier's picture holds the lower barriers as they draw now.
   for (std::size_t i = 0; i < routes_.size(); ++i) {
-    if (auto picture = pictureBeneath(i)) {
+    // A menu keeps to its anchor, which the new layout may have moved.
+    if (routes_[i]->menu) placeMenu(*routes_[i]);
+    if (auto picture = pictureBeneath(i, !routes_[i]->menu)) {
       routes_[i]->barrier->setPicture(picture);
     } else {
       routes_[i]->barrier->invalidate();
@@ -510,7 +605,7 @@ void DialogHost::refreshBackdrops() {
   }
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers) {
+Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers, bool blurred) {
   Gtk::Widget* page = get_child();
   Gtk::Widget* top = get_toplevel();
   if (page == nullptr || !page->get_mapped() || top == nullptr) return {};
@@ -541,6 +636,7 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
     drawAt(*routes_[i]->barrier);
     drawAt(*routes_[i]->slot);
   }
+  if (!blurred) return image;
   image->flush();
   blurImageSurface(image, kBackdropSigma * scale);
   image->mark_dirty();

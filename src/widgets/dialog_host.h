@@ -30,6 +30,12 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   // Lays the dialog over everything; the future completes with the value it was closed with
   // (empty when dismissed) once it is closed.
   Future<std::any> push(std::unique_ptr<Gtk::Widget> dialog, bool barrierDismissible) override;
+  // Lays a menu against its anchor: below it (above it where there is more room), at least as
+  // wide, over what lies beneath as it is. Like a dialog it keeps the keyboard, closes on Escape
+  // or a tap beside it and gives the focus back to the control that had it. Assistive
+  // technology sees a menu named `name`.
+  Future<std::any> pushMenu(std::unique_ptr<Gtk::Widget> menu, Gtk::Widget& anchor,
+                            const std::string& name);
   // Closes the dialog that holds `from` (the top one when `from` is in none). False when no
   // dialog is open.
   bool pop(const Gtk::Widget* from, std::any result = {}) override;
@@ -68,13 +74,15 @@ class DialogHost : public Glib::ExtraClassInit, public Gtk::Overlay, public Dial
   // Raises each dialog's barrier and then the dialog above every other layer of the window.
   void restackLayers();
   void scheduleBackdropRefresh();
-  // The blurred picture of the page and the lowest `layers` dialogs, drawn apart from the window;
-  // null before the page is shown.
-  Cairo::RefPtr<Cairo::ImageSurface> pictureBeneath(std::size_t layers);
+  // The picture of the page and the lowest `layers` dialogs, drawn apart from the window and
+  // blurred for a dialog over them (as it is for a menu); null before the page is shown.
+  Cairo::RefPtr<Cairo::ImageSurface> pictureBeneath(std::size_t layers, bool blurred = true);
   void updateSensitivity();
   bool onKeyPress(GdkEventKey* event);
   void placeDialogs();
   void placeDialog(Gtk::Widget& slot) const;
+  void placeMenu(Route& route) const;
+  Future<std::any> lay(std::unique_ptr<Route> route, std::unique_ptr<Gtk::Widget> content);
 
   std::vector<std::unique_ptr<Route>> routes_;
   sigc::connection keyConnection_;

@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mensalo::focus {
 namespace {
 
@@ -63,11 +66,98 @@ GtkWidget* firstWhere(GtkWidget* widget, bool (*passes)(GtkWidget*)) {
   return found;
 }
 
+// What a view keeps free around the control it scrolls to: the focus ring lies 2 px outside the
+// control and is 2 px wide.
+constexpr double kRingRoom = 6;
+constexpr const char* kKeepsInViewKey = "mensalo-focus-keeps-in-view";
+
+bool keepsOwnFocusInView(GtkWidget* content) {
+  return GTK_IS_CONTAINER(content) &&
+         (gtk_container_get_focus_vadjustment(GTK_CONTAINER(content)) != nullptr ||
+          gtk_container_get_focus_hadjustment(GTK_CONTAINER(content)) != nullptr);
+}
+
+// The value that shows [start, end] (in the adjustment's units) with room around it, moving the
+// least; the start of a span taller than the view.
+double revealing(GtkAdjustment* adjustment, double start, double end) {
+  const double value = gtk_adjustment_get_value(adjustment);
+  const double page = gtk_adjustment_get_page_size(adjustment);
+  const double from = start - kRingRoom, to = end + kRingRoom;
+  double target = value;
+  if (to - from > page || from < value) {
+    target = from;
+  } else if (to > value + page) {
+    target = to - page;
+  }
+  const double lower = gtk_adjustment_get_lower(adjustment);
+  const double upper = std::max(lower, gtk_adjustment_get_upper(adjustment) - page);
+  return std::clamp(target, lower, upper);
+}
+
+void revealIn(GtkViewport* viewport, GtkWidget* widget) {
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(viewport));
+  if (content == nullptr || keepsOwnFocusInView(content)) return;
+  for (const bool vertical : {true, false}) {
+    GtkAdjustment* adjustment = vertical ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport))
+                                         : gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(viewport));
+    if (adjustment == nullptr) continue;
+    // Content that places itself by the offset (a peek header's page) moves less than the offset
+    // does: look again after each step, as long as the steps shrink.
+    double lastStep = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      int x = 0, y = 0;
+      if (!gtk_widget_translate_coordinates(widget, content, 0, 0, &x, &y)) return;
+      const double start = vertical ? y : x;
+      const double size = vertical ? gtk_widget_get_allocated_height(widget)
+                                   : gtk_widget_get_allocated_width(widget);
+      const double value = gtk_adjustment_get_value(adjustment);
+      const double step = std::abs(revealing(adjustment, start, start + size) - value);
+      if (step < 0.5 || (lastStep >= 0 && step >= lastStep)) break;
+      lastStep = step;
+      gtk_adjustment_set_value(adjustment, revealing(adjustment, start, start + size));
+    }
+  }
+}
+
+void reveal(GtkWidget* widget) {
+  if (widget == nullptr || gtk_widget_get_allocated_height(widget) <= 1) return;
+  // The innermost view first: an outer one then shows the control where the inner one put it.
+  for (GtkWidget* w = gtk_widget_get_parent(widget); w != nullptr; w = gtk_widget_get_parent(w)) {
+    if (GTK_IS_VIEWPORT(w)) revealIn(GTK_VIEWPORT(w), widget);
+  }
+}
+
+void onWindowFocus(GtkWindow*, GtkWidget* focus, gpointer) {
+  reveal(focus);
+}
+
+void installOn(GtkWidget* widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (!GTK_IS_WINDOW(top) || g_object_get_data(G_OBJECT(top), kKeepsInViewKey) != nullptr) return;
+  g_object_set_data(G_OBJECT(top), kKeepsInViewKey, GINT_TO_POINTER(1));
+  // After the window has taken the new focus: the containers' focus chain is set by then.
+  g_signal_connect_after(top, "set-focus", G_CALLBACK(onWindowFocus), nullptr);
+}
+
+void onHierarchyChanged(GtkWidget* widget, GtkWidget*, gpointer) {
+  installOn(widget);
+}
+
 bool markedInError(GtkWidget* widget) {
   return gtk_style_context_has_class(gtk_widget_get_style_context(widget), "error");
 }
 
 }  // namespace
+
+void scrollIntoView(Gtk::Widget& widget) {
+  reveal(widget.gobj());
+}
+
+void keepFocusInView(Gtk::Widget& inWindow) {
+  GtkWidget* widget = inWindow.gobj();
+  installOn(widget);
+  g_signal_connect(widget, "hierarchy-changed", G_CALLBACK(onHierarchyChanged), nullptr);
+}
 
 bool focusFirstInError(Gtk::Widget& region) {
   GtkWidget* input = firstWhere(region.gobj(), markedInError);

@@ -23,4 +23,12 @@ bool holdsFocus(Gtk::Widget& region);
 // reading order; false when there is none.
 bool focusFirstInError(Gtk::Widget& region);
 
+// Keeps the focused control of the widget's window in view: whenever the focus moves, every view
+// that scrolls around the control (a viewport) moves by the least that shows it whole, its focus
+// ring included. Views whose content keeps its focus in view by itself (a focus adjustment) are
+// left to it. Once per window; a widget not yet in one installs it when it gets there.
+void keepFocusInView(Gtk::Widget& inWindow);
+// Scrolls the views around the widget so that it shows whole.
+void scrollIntoView(Gtk::Widget& widget);
+
 }  // namespace mensalo::focus

@@ -8,6 +8,9 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include "src/widgets/accessibility.h"
+#include "src/widgets/field_entry.h"
+#include "src/widgets/field_text_view.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -69,6 +72,7 @@ void showFieldMessage(Gtk::Label& message, Gtk::Widget* input,
   } else {
     style->remove_class("error");
   }
+  a11y::setInvalid(*input, text.has_value());
 }
 
 std::string requiredMarkColor() {
@@ -101,7 +105,7 @@ FormTextField::FormTextField(const std::string& name, std::string& text, Options
 
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
   if (options_.minLines > 0) {
-    textView_ = Gtk::make_managed<Gtk::TextView>();
+    textView_ = Gtk::make_managed<FieldTextView>();
     textView_->set_name(name);
     textView_->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
     textView_->set_accepts_tab(false);
@@ -124,7 +128,7 @@ FormTextField::FormTextField(const std::string& name, std::string& text, Options
                                     ";border-radius:4px;padding:8px 12px;}");
     overlay_->add(*frame);
   } else {
-    entry_ = Gtk::make_managed<Gtk::Entry>();
+    entry_ = Gtk::make_managed<FieldEntry>();
     entry_->set_name(name);
     entry_->set_text(text_);
     entry_->set_hexpand(true);
@@ -156,6 +160,7 @@ Gtk::Widget& FormTextField::input() {
 void FormTextField::updateCaption() {
   caption_->set_markup(requiredLabelMarkup(options_.label, options_.required, requiredMarkColor()));
   setAccessibleName(input(), options_.label);
+  a11y::setRequired(input(), options_.required);
 }
 
 void FormTextField::setRequired(bool required) {
@@ -196,13 +201,13 @@ void FormTextField::textChanged(const std::string& text) {
 bool FormTextField::validate() {
   std::optional<std::string> message =
       options_.validator ? options_.validator(text_) : std::nullopt;
-  showFieldMessage(*error_, entry_, message);
+  showFieldMessage(*error_, &input(), message);
   hint_->set_visible(!message && options_.hint.has_value());
   return !message;
 }
 
 void FormTextField::clearError() {
-  showFieldMessage(*error_, entry_, std::nullopt);
+  showFieldMessage(*error_, &input(), std::nullopt);
   hint_->set_visible(options_.hint.has_value());
 }
 

@@ -2,6 +2,12 @@
 
 namespace mensalo {
 
+std::string ToolkitTexts::showing(const std::string& what) const {
+  const std::size_t at = show.find("{}");
+  if (at == std::string::npos) return show + " " + what;
+  return show.substr(0, at) + what + show.substr(at + 2);
+}
+
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
   static const ToolkitTexts de{"Abbrechen",
                                "Schließen",
@@ -17,11 +23,13 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Datum eingeben",
                                "tt.mm.jjjj",
                                "Ungültiges Format.",
-                               "Außerhalb des Zeitraums."};
+                               "Außerhalb des Zeitraums.",
+                               "{} anzeigen"};
   static const ToolkitTexts en{
       "Cancel",   "Close",          "OK",         "Select range",    "Start date",
       "End date", "Previous month", "Next month", "Previous year",   "Next year",
-      "Back",     "Enter Date",     "mm/dd/yyyy", "Invalid format.", "Out of range."};
+      "Back",     "Enter Date",     "mm/dd/yyyy", "Invalid format.", "Out of range.",
+      "Show {}"};
   static const ToolkitTexts es{"Cancelar",
                                "Cerrar",
                                "Aceptar",
@@ -36,11 +44,13 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Introducir fecha",
                                "dd/mm/aaaa",
                                "Formato no válido.",
-                               "Fuera del periodo válido."};
+                               "Fuera del periodo válido.",
+                               "Mostrar {}"};
   static const ToolkitTexts fr{
       "Annuler",     "Fermer",          "OK",           "Sélectionner la plage", "Date de début",
       "Date de fin", "Mois précédent",  "Mois suivant", "Année précédente",      "Année suivante",
-      "Retour",      "Saisir une date", "jj/mm/aaaa",   "Format non valide.",    "Hors de portée."};
+      "Retour",      "Saisir une date", "jj/mm/aaaa",   "Format non valide.",    "Hors de portée.",
+      "Afficher {}"};
   static const ToolkitTexts uk{"Скасувати",
                                "Закрити",
                                "OK",
@@ -55,7 +65,8 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Введіть дату",
                                "дд.мм.рррр",
                                "Недійсний формат.",
-                               "Поза діапазоном."};
+                               "Поза діапазоном.",
+                               "Показати {}"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

@@ -4,10 +4,11 @@
 
 namespace mensalo {
 
-// What the toolkit's own controls say (cancel, close, the date pickers' labels), in the
-// program's languages, as a UI toolkit brings them beside the application's catalogue. Another
-// language gets the English texts. Cancel, close, OK and back say what the catalogue says for
-// them (the day picker's cancel, the alerts' OK, the screens' close and back).
+// What the toolkit's own controls say (cancel, close, the date pickers' labels, the toggle that
+// shows what a field or section hides), in the program's languages, as a UI toolkit brings them
+// beside the application's catalogue. Another language gets the English texts. Cancel, close,
+// OK and back say what the catalogue says for them (the day picker's cancel, the alerts' OK, the
+// screens' close and back).
 struct ToolkitTexts {
   std::string cancel;
   std::string close;
@@ -25,6 +26,11 @@ struct ToolkitTexts {
   std::string dateHelp;
   std::string invalidDateFormat;
   std::string dateOutOfRange;
+  // "{} anzeigen": the name of a toggle that shows what its field or section hides (a password,
+  // a group's entries); `{}` stands for what it shows.
+  std::string show;
+
+  std::string showing(const std::string& what) const;
 };
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode);

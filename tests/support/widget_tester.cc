@@ -352,6 +352,38 @@ std::vector<TabStop> WidgetTester::walkTab(GtkWindow* window, bool backward, int
   return stops;
 }
 
+bool WidgetTester::shownWhole(GtkWidget* widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (!isShown(widget) || !GTK_IS_WINDOW(top)) return false;
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y)) return false;
+  const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+  auto inside = [&](GtkWidget* frame) {
+    int fx = 0, fy = 0;
+    if (frame != top && !gtk_widget_translate_coordinates(frame, top, 0, 0, &fx, &fy)) return false;
+    return x >= fx && y >= fy && x + w <= fx + gtk_widget_get_allocated_width(frame) &&
+           y + h <= fy + gtk_widget_get_allocated_height(frame);
+  };
+  if (!inside(top)) return false;
+  for (GtkWidget* p = gtk_widget_get_parent(widget); p != nullptr; p = gtk_widget_get_parent(p)) {
+    if (GTK_IS_VIEWPORT(p) && !inside(p)) return false;
+  }
+  return true;
+}
+
+std::vector<TabStop> WidgetTester::stopsOutOfView(GtkWindow* window, int maxStops) {
+  std::vector<TabStop> hidden;
+  std::vector<GtkWidget*> seen;
+  for (int i = 0; i < maxStops; ++i) {
+    pressTab(window);
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (focus == nullptr || std::find(seen.begin(), seen.end(), focus) != seen.end()) break;
+    seen.push_back(focus);
+    if (!shownWhole(focus)) hidden.push_back(focusedStop(window));
+  }
+  return hidden;
+}
+
 namespace {
 
 std::string describe(const std::vector<TabStop>& stops) {

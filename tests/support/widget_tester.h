@@ -98,6 +98,12 @@ class WidgetTester {
   // where it found it.
   static ::testing::AssertionResult hasTabStops(GtkWindow* window,
                                                 const std::vector<TabStop>& expected);
+  // Whether the widget shows whole: inside its window and inside every view that scrolls
+  // around it.
+  static bool shownWhole(GtkWidget* widget);
+  // Goes round the controls with Tab once (as walkTab) and answers the stops that did not show
+  // whole when they had the focus.
+  static std::vector<TabStop> stopsOutOfView(GtkWindow* window, int maxStops = 80);
   // The names of everything assistive technology finds shown below the widget (its accessible
   // tree, objects in the showing state), depth first.
   static std::vector<std::string> shownAccessibleNames(GtkWidget* root);

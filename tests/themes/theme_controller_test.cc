@@ -126,9 +126,9 @@ TEST_F(ThemeControllerTest, TooltipsAreReadableInTheInverseColours) {
     GtkWindow* window = WidgetTester::showInWindow(button, 300, 120);
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(button.gobj()));
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    // The display is shared with other tests, whose windows may open over this one: it is raised
-    // and the pointer put back over the button until the tooltip shows.
-    auto pointAtButton = [&] {
+    // Other tests' windows on the shared display may come up over this one: raise it and point
+    // at the button again until the tooltip shows.
+    auto pointAtButton = [&]() {
       gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
       int x = 0, y = 0;
       gdk_window_get_origin(gdkWindow, &x, &y);
@@ -139,9 +139,9 @@ TEST_F(ThemeControllerTest, TooltipsAreReadableInTheInverseColours) {
       gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
     };
     GtkWidget* label = nullptr;
-    for (int i = 0; i < 400 && (label = shownTooltipLabel()) == nullptr; ++i) {
-      if (i % 40 == 0) pointAtButton();
-      g_main_context_iteration(nullptr, TRUE);
+    for (int i = 0; i < 200 && (label = shownTooltipLabel()) == nullptr; ++i) {
+      if (i % 20 == 0) pointAtButton();
+      WidgetTester::waitForEvent(50);
     }
     ASSERT_NE(label, nullptr);
     WidgetTester::pump();

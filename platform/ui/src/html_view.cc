@@ -589,9 +589,37 @@ bool HtmlView::on_focus(Gtk::DirectionType direction) {
     return false;
   }
   focusedLink_ = next;
+  describeFocusedLink();
   if (!is_focus()) grab_focus();
   queue_draw();
   return true;
+}
+
+void HtmlView::describeFocusedLink() {
+  const auto& links = renderer_.links();
+  if (focusedLink_ < 0 || focusedLink_ >= static_cast<int>(links.size())) return;
+  const HtmlRenderer::Link& link = links[static_cast<std::size_t>(focusedLink_)];
+  // The link's text: the runs its boxes cover, in reading order.
+  const auto& runs = renderer_.textRuns();
+  int first = -1, last = -1;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const HtmlBox& b = runs[i].box;
+    for (const HtmlBox& box : link.boxes) {
+      if (box.contains(b.x + b.width / 2, b.y + b.height / 2)) {
+        if (first < 0) first = static_cast<int>(i);
+        last = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  std::string name =
+      first >= 0 ? renderer_.textOf(static_cast<std::size_t>(first), static_cast<std::size_t>(last))
+                 : std::string();
+  if (name.empty()) name = link.href;
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  if (accessible == nullptr) return;
+  atk_object_set_role(accessible, ATK_ROLE_LINK);
+  atk_object_set_name(accessible, name.c_str());
 }
 
 bool HtmlView::on_focus_out_event(GdkEventFocus* event) {

@@ -1,6 +1,5 @@
 #include "src/screens/account/change_client_group_dialog.h"
 
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
@@ -14,6 +13,7 @@
 #include "src/services/util_service.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/switch_row.h"
 #include "src/widgets/widget_theme.h"
 
@@ -65,11 +65,10 @@ ChangeClientGroupDialog::ChangeClientGroupDialog(std::shared_ptr<State> state,
         auto* choiceLabel = accounts::paragraph(
             choiceTitle, "change_client_group_dialog_choice_label", "text-bodySmall");
         state->choice->pack_start(*choiceLabel, false, false);
-        state->groups = Gtk::make_managed<Gtk::ComboBoxText>();
+        state->groups = Gtk::make_managed<DropDown>(choiceTitle);
         state->groups->set_name("change_client_group_dialog_groups");
         for (const ClientGroup& group : state->offered)
           state->groups->append(group.name.value_or(""));
-        accounts::setAccessibleName(*state->groups, choiceTitle);
         choiceLabel->set_mnemonic_widget(*state->groups);
         state->choice->pack_start(*state->groups, false, false);
 
@@ -134,9 +133,9 @@ ChangeClientGroupDialog::ChangeClientGroupDialog(std::shared_ptr<State> state,
     state_->notInList = on;
     update();
   });
-  state_->groups->signal_changed().connect([this]() {
+  state_->groups->signalChanged().connect([this]() {
     if (updating_) return;
-    const int row = state_->groups->get_active_row_number();
+    const int row = state_->groups->activeRow();
     if (row >= 0) {
       state_->chosen = static_cast<std::size_t>(row);
     } else {
@@ -179,9 +178,9 @@ void ChangeClientGroupDialog::update() {
   if (s.hintBox->get_visible()) s.hintBox->show_all();
   if (s.choice->get_visible()) s.choice->show_all();
   if (s.chosen) {
-    s.groups->set_active(static_cast<int>(*s.chosen));
+    s.groups->setActiveRow(static_cast<int>(*s.chosen));
   } else {
-    s.groups->set_active(-1);
+    s.groups->setActiveRow(-1);
   }
   if (s.submit != nullptr) {
     const bool show = s.leave || s.notInList || s.chosen.has_value();

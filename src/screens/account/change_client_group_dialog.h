@@ -10,13 +10,13 @@
 #include "src/widgets/default_dialog.h"
 
 namespace Gtk {
-class ComboBoxText;
 class TextView;
 }  // namespace Gtk
 
 namespace mensalo {
 
 class AppLocalizations;
+class DropDown;
 class SwitchRow;
 
 struct ChangeClientGroupDialogResult {
@@ -55,7 +55,7 @@ class ChangeClientGroupDialog : public DefaultDialog {
     std::optional<std::size_t> chosen;
     SwitchRow* leaveRow = nullptr;
     Gtk::Box* choice = nullptr;
-    Gtk::ComboBoxText* groups = nullptr;
+    DropDown* groups = nullptr;
     SwitchRow* notInListRow = nullptr;
     Gtk::Box* hintBox = nullptr;
     Gtk::TextView* hint = nullptr;

@@ -15,6 +15,7 @@
 #include "src/screens/login/login_dialog_parts.h"
 #include "src/services/authentication_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -101,11 +102,13 @@ ChangePasswordDialog::ChangePasswordDialog(const std::string& displayName,
             l10n, &AL::screen_change_password_dialog_input_label_old_password, "Altes Passwort");
         const std::string newLabel = text(
             l10n, &AL::screen_change_password_dialog_input_label_new_password, "Neues Passwort");
+        // Each eye says that it shows its field's password.
+        const ToolkitTexts& toolkit = toolkitTexts(l10n ? l10n->localeCode : std::string("de"));
         // The old password is the backend's to judge: no check of its own.
         state->oldField = Gtk::make_managed<LoginDialogField>("change_password_dialog_old",
                                                               oldLabel, state->oldText);
-        state->oldField->setTrailing(
-            obscureToggle(*state->oldField, "change_password_dialog_old_toggle", oldLabel));
+        state->oldField->setTrailing(obscureToggle(
+            *state->oldField, "change_password_dialog_old_toggle", toolkit.showing(oldLabel)));
         state->newField = Gtk::make_managed<LoginDialogField>(
             "change_password_dialog_new", newLabel, state->newText,
             [field = &state->newField](const std::string& value) {
@@ -118,9 +121,9 @@ ChangePasswordDialog::ChangePasswordDialog(const std::string& displayName,
         mark->setColor(toRgba(WidgetTheme::current().colorScheme.primary));
         state->validMark = mark;
         trailing->pack_start(*mark, false, false);
-        trailing->pack_start(
-            *obscureToggle(*state->newField, "change_password_dialog_new_toggle", newLabel), false,
-            false);
+        trailing->pack_start(*obscureToggle(*state->newField, "change_password_dialog_new_toggle",
+                                            toolkit.showing(newLabel)),
+                             false, false);
         state->newField->setTrailing(trailing);
         params.children = {state->oldField, state->newField};
         params.actions = {accounts::dialogCancelButton(l10n, "change_password_dialog_cancel")};

@@ -27,6 +27,7 @@
 #include "src/widgets/linked_day_scroll.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/text_layout.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -75,9 +76,10 @@ class MealGroupHeaderDelegate : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), name_(name), onToggle_(std::move(onToggle)) {
     set_name("meal_group_header");
     set_size_request(-1, kHeaderHeight);
+    get_style_context()->add_class("on-primary");
     toggle_ = Gtk::make_managed<VisibilityToggle>();
-    // The eye is named by its group; pressed means shown.
-    a11y::setName(*toggle_, name);
+    // The eye says what it shows and hides, the group's cards; pressed means shown.
+    a11y::setName(*toggle_, toolkitTexts(displayLanguage()).showing(name));
     toggled_ = toggle_->signal_toggled().connect([this] {
       if (onToggle_) onToggle_();
     });

@@ -204,6 +204,7 @@ void CalendarScreen::buildHeader() {
   auto* surface = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 15);
   surface->set_name("calendar_header_surface");
   surface->set_border_width(2);
+  surface->get_style_context()->add_class("on-primary");
   headerSurface_ = surface;
   surface->signal_draw().connect(
       [surface, this](const Cairo::RefPtr<Cairo::Context>& cr) {

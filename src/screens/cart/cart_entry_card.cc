@@ -14,6 +14,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/label_value.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
 #include "src/themes/theme_stylesheet.h"
@@ -75,9 +76,12 @@ CartEntryCard::CartEntryCard(const CartEntry& entry, const std::string& language
   card->get_style_context()->add_class("card");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   column->set_hexpand(true);
+  // What the entry is, as its delete button names it: a cart holds several.
+  std::string spoken;
 
   if (entry.deliveryDate) {
     auto [longDate, weekday] = dateTexts(*entry.deliveryDate, languageCode);
+    spoken = longDate;
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     line->set_name("cart_entry_date_line");
     auto* date = label("cart_entry_date", longDate + " ");
@@ -135,7 +139,9 @@ CartEntryCard::CartEntryCard(const CartEntry& entry, const std::string& language
       return toSpanList(dish, dishTextContextOf(*text),
                         toRgbaColor(WidgetTheme::current().colorScheme.surface));
     });
-    text->setAccessibleText(accessibleText(dish, dishTextContextOf(*text)));
+    const std::string dishText = accessibleText(dish, dishTextContextOf(*text));
+    text->setAccessibleText(dishText);
+    spoken += (spoken.empty() ? "" : ", ") + dishText;
     description->pack_start(*text, true, true);
   }
   column->pack_start(*description, false, false);
@@ -158,8 +164,10 @@ CartEntryCard::CartEntryCard(const CartEntry& entry, const std::string& language
   auto l10n = AppLocalizations::of(*this);
   const std::string deleteLabel = l10n ? l10n->screen_cart_button_label_delete_entry() : "löschen";
   delete_->set_tooltip_text(deleteLabel);
+  const std::string deleteName =
+      spoken.empty() ? deleteLabel : labelValue(l10n.get(), deleteLabel, spoken);
   if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(delete_->gobj())))
-    atk_object_set_name(accessible, deleteLabel.c_str());
+    atk_object_set_name(accessible, deleteName.c_str());
   delete_->signal_clicked().connect([this] {
     if (actions_.onDelete) actions_.onDelete();
   });

@@ -220,6 +220,7 @@ void CartScreen::restyle() {
   setWidgetStylesheet(
       *bar_, "box { background-color: " + theme.colorScheme.primary.withAlpha(130).toCss() +
                  "; padding: 10px 15px; border-radius: 12px; }");
+  bar_->get_style_context()->add_class("on-primary-tint");
 }
 
 std::vector<std::string> CartScreen::shownDishIds() const {

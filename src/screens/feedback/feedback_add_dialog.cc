@@ -1,6 +1,5 @@
 #include "src/screens/feedback/feedback_add_dialog.h"
 
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include "src/services/public_data_service.h"
 #include "src/services/util_service.h"
 #include "src/services/widget_watch.h"
-#include "src/widgets/accessible_name.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/information_parts.h"
 #include "src/widgets/widget_theme.h"
 
@@ -145,14 +144,14 @@ void FeedbackAddDialog::rebuild() {
   };
   auto dropDown = [&](const std::vector<FeedbackTopic>& topics, std::size_t selected,
                       std::size_t level) {
-    auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+    auto* combo = Gtk::make_managed<DropDown>(
+        l10n ? l10n->screen_feedback_dialog_sub_title_choose_topic() : "");
     combo->set_name("feedback_topic_" + std::to_string(level));
     for (const FeedbackTopic& topic : topics)
       combo->append(topic.name.value_or(""));
-    combo->set_active(static_cast<int>(selected));
-    setAccessibleName(*combo, l10n ? l10n->screen_feedback_dialog_sub_title_choose_topic() : "");
-    combo->signal_changed().connect([this, combo, topics, level, later]() {
-      const int index = combo->get_active_row_number();
+    combo->setActiveRow(static_cast<int>(selected));
+    combo->signalChanged().connect([this, combo, topics, level, later]() {
+      const int index = combo->activeRow();
       if (index < 0 || static_cast<std::size_t>(index) >= topics.size()) return;
       later([this, topic = topics[static_cast<std::size_t>(index)], level]() {
         choose(level, topic);

@@ -120,6 +120,16 @@ void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
     scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller_->set_vexpand(true);
     scroller_->add(*messages_);
+    // The messages are text: the keyboard scrolls them with the pane itself, which is named by
+    // the thread's topics as the list names the thread.
+    std::string topics;
+    for (const std::string& name : feedback_->topics.value_or(std::vector<std::string>{}))
+      topics += (topics.empty() ? "" : " / ") + name;
+    if (topics.empty()) {
+      auto l10n = AppLocalizations::of(*this);
+      topics = l10n ? l10n->navigation_drawer_label_feedback() : "Feedback";
+    }
+    setAccessibleName(*scroller_, topics);
     column->pack_start(*scroller_, true, true);
     if (feedback_->done) {
       auto* gap = information::column(0);
@@ -293,6 +303,9 @@ Gtk::Widget* FeedbackChatScreen::buildInputBar() {
     if (!alive.expired()) unawaited(submit());
   });
   bar->pack_start(*send, false, false);
+  // In reading order: the field, then its send button (the toolkit's own order went to the
+  // button first).
+  bar->set_focus_chain({holder, send});
   return bar;
 }
 

@@ -10,6 +10,7 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/enums/check_version_status.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/extensions/text.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/screens/login/login_dialog_parts.h"
@@ -163,6 +164,18 @@ Gtk::Widget* footerButton(const char* name, char32_t icon, const std::string& te
   return column;
 }
 
+// The words that are there, trimmed and one blank apart.
+std::string joinedWords(std::initializer_list<std::string> words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    const std::string piece = trimmed(word);
+    if (piece.empty()) continue;
+    if (!joined.empty()) joined += " ";
+    joined += piece;
+  }
+  return joined;
+}
+
 }  // namespace
 
 Color cardSurface(const Theme& theme) {
@@ -193,7 +206,8 @@ CardButton* profileCard(const User& user, const Theme& theme, std::function<void
   CardButton* card = tile(theme, avatar(theme, kIconPerson, progress, signingIn),
                           profileTitle(user), profileSubtitle(user), std::move(onTap));
   card->set_name("login_profile_card");
-  setAccessibleLabel(*card, profileTitle(user) + " " + profileSubtitle(user));
+  // The parts a profile has, one blank apart: no blank stands for a missing surname or centre.
+  setAccessibleLabel(*card, joinedWords({profileTitle(user), profileSubtitle(user)}));
   return card;
 }
 

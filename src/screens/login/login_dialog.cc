@@ -17,6 +17,7 @@
 #include "src/models/settings.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/login/login_context_handle.h"
 #include "src/screens/login/login_dialog_parts.h"
 #include "src/services/authentication_service.h"
 #include "src/services/error_text.h"
@@ -25,6 +26,7 @@
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -179,7 +181,7 @@ std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
   dialog.form().addField([password]() { return password->validate(); });
   passwordEntry_ = &password->entry();
   passwordEntry_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
-  // Pressed while the password is shown; named after the field it shows.
+  // Pressed while the password is shown; it says that it shows the field's password.
   auto* toggle = Gtk::make_managed<Gtk::ToggleButton>();
   toggle->set_name("login_dialog_password_toggle");
   toggle->get_style_context()->add_class("icon");
@@ -187,7 +189,8 @@ std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
   toggle->add(*passwordToggleIcon_);
   toggle->set_active(!obscurePassword_);
   toggle->signal_toggled().connect([this, toggle]() { setObscurePassword(!toggle->get_active()); });
-  a11y::setName(*toggle, text(&AL::screen_login_dialog_input_label_password));
+  a11y::setName(*toggle, toolkitTexts(catalogue_ ? catalogue_->localeCode : std::string("de"))
+                             .showing(text(&AL::screen_login_dialog_input_label_password)));
   password->setTrailing(toggle);
   setObscurePassword(obscurePassword_);
   if (username != nullptr) {

@@ -13,6 +13,7 @@
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/field_entry.h"
 #include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
@@ -30,13 +31,14 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
   setWidgetCss(*caption, "color:" + scheme.onSurfaceVariant.toCss() + ";");
   pack_start(*caption, false, false);
 
-  entry_ = Gtk::make_managed<Gtk::Entry>();
+  entry_ = Gtk::make_managed<FieldEntry>();
   entry_->set_name(name);
   entry_->set_text(text_);
   entry_->set_hexpand(true);
   entry_->signal_changed().connect([this]() { text_ = entry_->get_text(); });
-  // The caption above the field is its name.
+  // The caption above the field is its name; a field with a check must be filled in.
   a11y::labelControl(*caption, *entry_);
+  a11y::setRequired(*entry_, static_cast<bool>(check_));
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
   overlay_->add(*entry_);
   // Tab reads the field as it is seen: the text first, then the button at its end (their

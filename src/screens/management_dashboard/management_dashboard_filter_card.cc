@@ -1,9 +1,7 @@
 #include "src/screens/management_dashboard/management_dashboard_filter_card.h"
 
 #include <gtkmm/button.h>
-#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 
 #include "mensalo/async/scheduler.h"
@@ -12,46 +10,13 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/management_dashboard/dashboard_tab_bar.h"
 #include "src/screens/management_dashboard/responsive_row.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/text_layout.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
-namespace {
-
-// Styles the internal parts of a combo box too (its button), which a widget's own style sheet
-// does not reach.
-void styleTree(GtkWidget* widget, const std::string& css) {
-  setWidgetStylesheet(*Glib::wrap(widget), css);
-  if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) {
-          styleTree(child, *static_cast<const std::string*>(data));
-        },
-        const_cast<std::string*>(&css));
-  }
-}
-
-// Names the buttons inside a widget's internal parts, which the keyboard reaches: for screen
-// readers and, with a key, for finding them.
-void nameInnerButtons(GtkWidget* widget, const std::string& name, const char* key = nullptr) {
-  if (GTK_IS_BUTTON(widget)) {
-    atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
-    if (key != nullptr) gtk_widget_set_name(widget, key);
-  }
-  if (!GTK_IS_CONTAINER(widget)) return;
-  std::pair<const std::string*, const char*> named{&name, key};
-  gtk_container_forall(
-      GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer data) {
-        auto* named = static_cast<std::pair<const std::string*, const char*>*>(data);
-        nameInnerButtons(child, *named->first, named->second);
-      },
-      &named);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string fittingLabel(Gtk::Widget& label, const std::vector<std::string>& candidates,
                          int width) {
@@ -84,18 +49,13 @@ ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
   auto* listIcon = Gtk::make_managed<ui::IconGlyph>(icons::kLocationCity, 24);
   listIcon->set_name("management_dashboard_cost_center_icon");
   listBox->pack_start(*listIcon, false, false);
-  costCenters_ = Gtk::make_managed<Gtk::ComboBoxText>();
+  costCenters_ = Gtk::make_managed<DropDown>();
   costCenters_->set_name("management_dashboard_cost_center");
   costCenters_->set_hexpand(true);
   costCenters_->set_valign(Gtk::ALIGN_CENTER);
-  for (Gtk::CellRenderer* cell : costCenters_->get_cells()) {
-    if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell)) {
-      text->property_ellipsize() = Pango::ELLIPSIZE_END;
-    }
-  }
-  costCenters_->signal_changed().connect([this]() {
+  costCenters_->signalChanged().connect([this]() {
     if (updating_) return;
-    const std::string id = costCenters_->get_active_id();
+    const std::string id = costCenters_->activeId();
     if (!id.empty() && handlers_.costCenter) handlers_.costCenter(id);
   });
   listBox->pack_start(*costCenters_, true, true);
@@ -172,10 +132,8 @@ void ManagementDashboardFilterCard::restyle() {
   const std::string outlined = "background-image:none;background-color:" + s.surface.toCss() +
                                ";color:" + s.onSurface.toCss() + ";border:1px solid " +
                                s.outline.toCss() + ";border-radius:8px;box-shadow:none;";
-  styleTree(GTK_WIDGET(costCenters_->gobj()),
-            "* {color:" + s.onSurface.toCss() + ";} button {" + outlined +
-                "padding:4px 12px;min-height:38px;} menu, .menu {background-color:" +
-                s.surfaceContainerLowest.toCss() + ";}");
+  // The list shows like the period button beside it; its menu has the program's look.
+  setWidgetStylesheet(*costCenters_, "button {" + outlined + "padding:4px 12px;min-height:38px;}");
   setWidgetStylesheet(*period_, "button {" + outlined + "padding:4px 12px;} button:hover {" +
                                     "background-color:" + s.primary.withAlpha(20).toCss() + ";}");
   applyTextStyle(*periodLabel_, theme.textTheme.bodyLarge, theme, s.onSurface);
@@ -207,22 +165,19 @@ void ManagementDashboardFilterCard::update(const ManagementDashboardScreenState&
                   state.costCenters[i].label() == shownCenters_[i].label();
   }
   if (!sameCenters) {
-    costCenters_->remove_all();
-    costCenters_->append(kAllCostCenters, allText);
+    costCenters_->removeAll();
+    costCenters_->append(allText, kAllCostCenters);
     for (const ManagementCostCenter& c : state.costCenters)
-      costCenters_->append(c.id, c.label());
+      costCenters_->append(c.label(), c.id);
     shownCenters_ = state.costCenters;
     shownAllText_ = allText;
   }
   // A chosen cost centre the list no longer holds shows nothing chosen.
-  if (!costCenters_->set_active_id(state.costCenterId)) costCenters_->set_active(-1);
-  const std::string chosen = costCenters_->get_active_text().empty()
-                                 ? state.costCenterId
-                                 : std::string(costCenters_->get_active_text());
-  setAccessibleName(*costCenters_, chosen);
-  // The keyboard lands on the list's inner button: it says the choice too.
-  nameInnerButtons(GTK_WIDGET(costCenters_->gobj()), chosen,
-                   "management_dashboard_cost_center_button");
+  costCenters_->setActiveId(state.costCenterId);
+  const std::string chosen =
+      costCenters_->activeText().empty() ? state.costCenterId : costCenters_->activeText();
+  // Without a label beside it, the list is named by its choice.
+  costCenters_->setAccessibleName(chosen);
 
   periodCandidates_ = dateRangeLabelCandidates(state.selectedDateRange, texts.localeCode);
   setAccessibleName(*period_, periodCandidates_.front());

@@ -10,13 +10,13 @@
 namespace Gtk {
 class Button;
 class CheckButton;
-class ComboBoxText;
 class Label;
 }  // namespace Gtk
 
 namespace mensalo {
 
 class AppLocalizations;
+class DropDown;
 class DashboardTabBar;
 class ResponsiveRow;
 
@@ -44,7 +44,7 @@ class ManagementDashboardFilterCard : public DashboardCard {
 
   void update(const ManagementDashboardScreenState& state, const AppLocalizations& texts);
 
-  Gtk::ComboBoxText& costCenterList() { return *costCenters_; }
+  DropDown& costCenterList() { return *costCenters_; }
   Gtk::Button& periodButton() { return *period_; }
   Gtk::Label& periodText() { return *periodLabel_; }
   DashboardTabBar& quickPeriods() { return *quickPeriods_; }
@@ -64,7 +64,7 @@ class ManagementDashboardFilterCard : public DashboardCard {
   std::string shownAllText_;
   ResponsiveRow* firstRow_ = nullptr;
   Gtk::Widget* listBox_ = nullptr;
-  Gtk::ComboBoxText* costCenters_ = nullptr;
+  DropDown* costCenters_ = nullptr;
   Gtk::Button* period_ = nullptr;
   Gtk::Label* periodLabel_ = nullptr;
   DashboardTabBar* quickPeriods_ = nullptr;

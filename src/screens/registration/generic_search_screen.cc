@@ -41,6 +41,7 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   bar->set_name(key() + "_search_bar");
   bar->property_margin() = 0;
   setWidgetCss(*bar, "background-color:" + scheme.primary.withAlpha(130).toCss() + ";");
+  bar->get_style_context()->add_class("on-primary-tint");
   field_ = Gtk::make_managed<DebouncedTextField>(
       key() + "_search", DebouncedTextField::Decoration{hint, icons::kSearch, hint},
       [this](const std::string& text) { runSearch(text); });
@@ -52,6 +53,8 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   scroller_->set_name(key() + "_results");
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_->set_vexpand(true);
+  // The results are the stops, not the list around them: without any, Tab stays on the field.
+  scroller_->set_can_focus(false);
   list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
   list_->property_margin_start() = kGap;
   list_->property_margin_end() = kGap;

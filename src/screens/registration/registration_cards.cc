@@ -6,9 +6,9 @@
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
 
 #include <algorithm>
 
@@ -19,9 +19,12 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/registration/registration_legal_texts.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/date_form_field.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/form_text_field.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -87,18 +90,6 @@ std::string joined(std::initializer_list<const std::string*> parts) {
 
 std::string escaped(const std::string& text) {
   return Glib::Markup::escape_text(text);
-}
-
-// The combo box draws its face with a button inside it (internal children included).
-void styleInnerButtons(GtkWidget* widget, const std::string& css) {
-  if (GTK_IS_BUTTON(widget)) setWidgetStylesheet(*Glib::wrap(widget), css);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  gtk_container_forall(
-      GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer data) {
-        styleInnerButtons(child, *static_cast<const std::string*>(data));
-      },
-      const_cast<std::string*>(&css));
 }
 
 // Runs what is typed or pasted into the entry through the IBAN formatter, then the length limit.
@@ -308,14 +299,17 @@ Gtk::Widget* RegistrationCards::clientInfoCard() {
   };
   auto* passwordField =
       Gtk::make_managed<FormTextField>("registration_password", state_.texts.password, password);
-  auto* toggle = Gtk::make_managed<Gtk::Button>();
+  // Pressed while the password is shown; it says that it shows the password.
+  auto* toggle = Gtk::make_managed<Gtk::ToggleButton>();
   toggle->set_name("registration_password_toggle");
   toggle->get_style_context()->add_class("text");
+  toggle->set_active(!state_.obscurePassword);
   auto* eye = Gtk::make_managed<ui::IconGlyph>(
       state_.obscurePassword ? icons::kVisibility : icons::kVisibilityOff, 22);
   eye->setColor(toRgba(WidgetTheme::current().colorScheme.onSurfaceVariant));
   toggle->add(*eye);
-  setAccessibleName(*toggle, password.label);
+  setAccessibleName(
+      *toggle, toolkitTexts(l10n_ ? l10n_->localeCode : std::string("de")).showing(password.label));
   toggle->signal_clicked().connect([this, passwordField, eye]() {
     state_.obscurePassword = !state_.obscurePassword;
     passwordField->setObscured(state_.obscurePassword);
@@ -445,18 +439,10 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     caption->get_style_context()->add_class("text-bodySmall");
     caption->set_markup(requiredLabelMarkup(label, true, requiredMarkColor()));
     box->pack_start(*caption, false, false);
-    auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+    auto* combo = Gtk::make_managed<DropDown>(label);
     combo->set_name("registration_shop_limit");
-    // An outlined field like the text fields, not a filled button.
-    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
-    const std::string fieldCss =
-        "button {background-color:transparent;background-image:none;color:" +
-        scheme.onSurface.toCss() + ";border:1px solid " + scheme.outline.toCss() +
-        ";border-radius:4px;padding:12px 16px;box-shadow:none;font-weight:400;}"
-        " button:hover {background-color:" +
-        scheme.onSurface.withAlpha(10).toCss() + ";}";
-    styleInnerButtons(GTK_WIDGET(combo->gobj()), fieldCss);
-    setAccessibleName(*combo, label);
+    a11y::setRequired(*combo, true);
+    caption->set_mnemonic_widget(*combo);
     int chosen = -1;
     for (std::size_t i = 0; i < options->cashControlLimits.size(); ++i) {
       combo->append(options->cashControlLimits[i].label);
@@ -467,7 +453,7 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     }
     // Only the limit that is sent is shown as chosen: none until one is picked, unless the
     // record already holds one of the offered amounts.
-    combo->set_active(chosen);
+    combo->setActiveRow(chosen);
     std::vector<double> amounts;
     for (const auto& limit : options->cashControlLimits)
       amounts.push_back(limit.amount);
@@ -482,24 +468,21 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     box->show_all();
     error->set_no_show_all(true);
     error->hide();
-    combo->signal_changed().connect([this, combo, amounts, error]() {
-      int row = combo->get_active_row_number();
+    combo->signalChanged().connect([this, combo, amounts, error]() {
+      int row = combo->activeRow();
       if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
         state_.registration.cashControlLimit = amounts[row];
         // A limit is chosen: the message that asked for one goes.
-        error->hide();
-        combo->get_style_context()->remove_class("error");
+        showFieldMessage(*error, combo, std::nullopt);
       }
     });
-    form.add([combo, error]() {
-      bool chosenNow = combo->get_active_row_number() >= 0;
-      error->set_visible(!chosenNow);
-      // Marked as the text fields are, so that a failed step can take the focus to it.
-      if (chosenNow) {
-        combo->get_style_context()->remove_class("error");
-      } else {
-        combo->get_style_context()->add_class("error");
-      }
+    const std::string refused =
+        text(&AL::screen_registration_wizard_form_error_message_accounting_shop_limit);
+    form.add([combo, error, refused]() {
+      const bool chosenNow = combo->activeRow() >= 0;
+      // Shown under the field, and told to assistive technology with it.
+      showFieldMessage(*error, combo,
+                       chosenNow ? std::nullopt : std::optional<std::string>(refused));
       return chosenNow;
     });
     content->pack_start(*box, false, false);

@@ -11,7 +11,6 @@ namespace Gtk {
 class Box;
 class Button;
 class CheckButton;
-class ComboBoxText;
 class Label;
 class Widget;
 }  // namespace Gtk

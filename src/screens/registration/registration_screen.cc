@@ -272,6 +272,7 @@ Gtk::Widget* RegistrationScreen::buildTabBar() {
   bar->set_size_request(-1, 60);
   bar->set_homogeneous(true);
   setWidgetCss(*bar, "background-color:" + scheme.primary.toCss() + ";");
+  bar->get_style_context()->add_class("on-primary");
   auto tab = [&](const char* name, char32_t icon, const std::string& label, bool scan) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_name(name);

@@ -388,6 +388,7 @@ Gtk::Widget* LoginShellScreen::buildTabBar() {
   bar->set_homogeneous(true);
   bar->set_size_request(-1, kTabBarHeight);
   setWidgetCss(*bar, "background-color: " + colors.primary.toCss() + ";");
+  bar->get_style_context()->add_class("on-primary");
   tabs_.clear();
   const auto& tabs = NavigationExtention::tabRoutes();
   for (std::size_t i = 0; i < tabs.size(); ++i) {

@@ -96,6 +96,7 @@ Gtk::Widget* makeAppBar(const AppBarParts& parts, const Theme& theme) {
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   bar->set_size_request(-1, kAppBarHeight);
   setWidgetCss(*column, "background-color: " + barBackground(theme).toCss() + ";");
+  column->get_style_context()->add_class("on-app-bar");
 
   auto* leading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   leading->set_name("shell_app_bar_leading");

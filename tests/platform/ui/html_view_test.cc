@@ -281,8 +281,13 @@ TEST_F(HtmlViewTest, TabVisitsEachLinkAndEnterOpensIt) {
   tab(GTK_DIR_TAB_FORWARD);
   EXPECT_TRUE(view.is_focus());
   EXPECT_EQ(view.focusedLink(), 0);
+  // Assistive technology meets the link in focus, named by its text.
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view.gobj()));
+  EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_LINK);
+  EXPECT_STREQ(atk_object_get_name(accessible), "Erster");
   tab(GTK_DIR_TAB_FORWARD);
   EXPECT_EQ(view.focusedLink(), 1);
+  EXPECT_STREQ(atk_object_get_name(accessible), "zweiter");
   EXPECT_TRUE(test::isDrawnPicture(
       WidgetTester::writePng(GTK_WIDGET(window), "html_view_link_focus"), 300, 200));
   WidgetTester::pressKey(window, GDK_KEY_Return);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/textview.h>
 
 #include <atk/atk.h>
@@ -16,6 +15,7 @@
 #include "tests/screens/support/account_fixture.h"
 #include "tests/support/fake_channels.h"
 #include "tests/support/picture_check.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo {
 namespace {
@@ -98,6 +98,21 @@ TEST_F(AccountDialogsTest, ChangePasswordDialogKeepsAWeakPasswordAndAnswersAStro
     EXPECT_TRUE(gtk_widget_get_can_focus(w)) << name;
     EXPECT_STRNE(atk_object_get_name(gtk_widget_get_accessible(w)), "") << name;
   }
+  // Each eye says that it shows its field's password; only the new one must be filled in.
+  EXPECT_STREQ(
+      atk_object_get_name(gtk_widget_get_accessible(find("change_password_dialog_old_toggle"))),
+      "Altes Passwort anzeigen");
+  EXPECT_STREQ(
+      atk_object_get_name(gtk_widget_get_accessible(find("change_password_dialog_new_toggle"))),
+      "Neues Passwort anzeigen");
+  auto required = [&](const char* name) {
+    AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(find(name)));
+    const bool on = atk_state_set_contains_state(states, ATK_STATE_REQUIRED);
+    g_object_unref(states);
+    return on;
+  };
+  EXPECT_FALSE(required("change_password_dialog_old"));
+  EXPECT_TRUE(required("change_password_dialog_new"));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(find("change_password_dialog_new"))));
   click("change_password_dialog_new_toggle");
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(find("change_password_dialog_new"))));
@@ -129,9 +144,12 @@ TEST_F(AccountDialogsTest, ChangePasswordDialogTabGoesRoundEveryControl) {
   run();
   ASSERT_EQ(topName(), ChangePasswordDialog::kName);
   const std::vector<test::TabStop> stops = {
-      {"push button", "Schließen"},        {"password text", "Altes Passwort"},
-      {"toggle button", "Altes Passwort"}, {"password text", "Neues Passwort"},
-      {"toggle button", "Neues Passwort"}, {"push button", "ABBRECHEN"},
+      {"push button", "Schließen"},
+      {"password text", "Altes Passwort"},
+      {"toggle button", "Altes Passwort anzeigen"},
+      {"password text", "Neues Passwort"},
+      {"toggle button", "Neues Passwort anzeigen"},
+      {"push button", "ABBRECHEN"},
       {"push button", "PASSWORT ÄNDERN"},
   };
   EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(), stops));
@@ -252,10 +270,8 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   EXPECT_FALSE(second.value());
 
   EXPECT_FALSE(dialog->submitShown());
-  auto* groups =
-      dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));
-  ASSERT_TRUE(groups);
-  groups->set_active(1);
+  GtkWidget* groups = find("change_client_group_dialog_groups");
+  ASSERT_TRUE(test::chooseInDropDown(groups, 1));
   run();
   EXPECT_TRUE(dialog->submitShown());
   ASSERT_TRUE(dialog->result().newClientGroup);
@@ -277,7 +293,8 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   run();
 
   // A group chosen before the group is said to be missing is no answer any more.
-  groups->set_active(0);
+  ASSERT_TRUE(test::chooseInDropDown(groups, 0));
+  run();
   gtk_switch_set_active(GTK_SWITCH(find("change_client_group_dialog_not_in_list")), TRUE);
   run();
   EXPECT_FALSE(shown("change_client_group_dialog_leave"));
@@ -289,6 +306,86 @@ TEST_F(AccountDialogsTest, ClientGroupDialogSwitchesAndAnswers) {
   EXPECT_FALSE(answer.value()->cancelContract);
   EXPECT_FALSE(answer.value()->newClientGroup);
   EXPECT_EQ(answer.value()->hint, "9c");
+}
+
+// The class level is a combo box that assistive technology sees focused, and whose list the
+// keyboard opens, moves in, chooses from and leaves again.
+TEST_F(AccountDialogsTest, TheClassLevelIsAComboBoxThatTheKeyboardOpensAndChoosesIn) {
+  namedCustomer();
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    test::useTheme(b);
+    const std::string mode = b == Brightness::dark ? "dark" : "light";
+    ChangeClientGroupDialog::show(page, offeredGroups());
+    run();
+    auto* dialog = dynamic_cast<ChangeClientGroupDialog*>(host.topDialog());
+    ASSERT_TRUE(dialog);
+    GtkWidget* groups = find("change_client_group_dialog_groups");
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(WidgetTester::hasTabStops(
+        window.gobj(),
+        {{"toggle button", "Schulabgänger"},
+         {"combo box", "Klassenstufe im neuen Schuljahr"},
+         {"toggle button", "Die Klassenstufe für das neue Schuljahr ist nicht in der Liste"},
+         {"push button", "ABBRECHEN"},
+         {"push button", "Schließen"}}))
+        << mode;
+    // Focused, the combo box is the focused object of the window's accessible tree.
+    WidgetTester::activate(window.gobj());
+    gtk_widget_grab_focus(groups);
+    run();
+    AtkObject* combo = gtk_widget_get_accessible(groups);
+    AtkStateSet* states = atk_object_ref_state_set(combo);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_FOCUSED));
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_EXPANDABLE));
+    EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_EXPANDED));
+    g_object_unref(states);
+    AtkObject* top = gtk_widget_get_accessible(GTK_WIDGET(window.gobj()));
+    AtkObject* at = combo;
+    while (at != nullptr && at != top) {
+      AtkObject* parent = atk_object_get_parent(at);
+      ASSERT_GE(atk_object_get_index_in_parent(at), 0) << "reachable from the window";
+      at = parent;
+    }
+    EXPECT_EQ(at, top);
+
+    // Enter opens the list on its first item; Down and Enter choose the second.
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    // The list is laid out (and so shown) with the next frame.
+    test::waitForFrame(500);
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), (test::TabStop{"radio menu item", "7a"}));
+    states = atk_object_ref_state_set(combo);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_EXPANDED));
+    g_object_unref(states);
+    const auto shown = WidgetTester::shownAccessibleNames(root());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Klassenstufe im neuen Schuljahr"),
+              shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Schulabgänger"), shown.end())
+        << "the dialog beneath the open list is hidden";
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Down);
+    test::writeCheckedPng(root(), "change_client_group_dialog_list_" + mode);
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()),
+              (test::TabStop{"combo box", "Klassenstufe im neuen Schuljahr"}));
+    EXPECT_STREQ(atk_object_get_description(combo), "8b");
+    ASSERT_TRUE(dialog->result().newClientGroup);
+    EXPECT_EQ(dialog->result().newClientGroup->id, "group/8");
+    // The list opens on the chosen item; Escape closes it alone, choosing nothing.
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_space);
+    run();
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), (test::TabStop{"radio menu item", "8b"}));
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Up);
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Escape);
+    run();
+    EXPECT_EQ(host.openCount(), 1u);
+    EXPECT_EQ(WidgetTester::focusedStop(window.gobj()),
+              (test::TabStop{"combo box", "Klassenstufe im neuen Schuljahr"}));
+    EXPECT_EQ(dialog->result().newClientGroup->id, "group/8");
+    host.popTop();
+    run();
+  }
+  test::useTheme(Brightness::light);
 }
 
 TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
@@ -316,10 +413,7 @@ TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
              {{"userMessage", "Gruppe 7a ist bereits voll"}});
   });
   tap(cardName);
-  auto* groups =
-      dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));
-  ASSERT_TRUE(groups);
-  groups->set_active(0);
+  ASSERT_TRUE(test::chooseInDropDown(find("change_client_group_dialog_groups"), 0));
   run();
   click("default_dialog_submit");
   run();

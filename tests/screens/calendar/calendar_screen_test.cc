@@ -150,6 +150,9 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
 
   Gtk::ToggleButton* eye = day.groupToggle(0);
   ASSERT_NE(eye, nullptr);
+  // The eye says what it shows and hides: the cards of its group, pressed while they show.
+  const MealGroup& group = (*calendar.foodDays()[0]->mealsGroups)[0];
+  EXPECT_EQ(a11yName(*eye), group.name.value_or("") + " anzeigen");
   EXPECT_TRUE(eye->get_active());
   WidgetTester::click(GTK_WIDGET(eye->gobj()));
   EXPECT_EQ(calendar.mealGroupVisibility().at("g1"), false);
@@ -967,7 +970,8 @@ TEST_F(CalendarScreenTest, TabReachesTheHeaderAndTheCards) {
   const auto previous = at(l10n->screen_calendar_semantics_goto_previous_day());
   const auto dates = at(screen->dateAreaName());
   const auto next = at(l10n->screen_calendar_semantics_goto_next_day());
-  const auto group = at("Linie 1");
+  // A group's eye, which says that it shows the group's cards.
+  const auto group = at("Linie 1 anzeigen");
   ASSERT_LT(previous, static_cast<long>(names.size()));
   EXPECT_LT(previous, dates);
   EXPECT_LT(dates, next);

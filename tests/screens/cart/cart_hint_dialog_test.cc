@@ -105,6 +105,24 @@ TEST(CartHintDialog, ShowsTheReminderAndAnswersTheSwitch) {
   EXPECT_EQ(page.host.openCount(), 0u);
 }
 
+// The reminder's switch is a control of the dialog to assistive technology: a stop of its own,
+// in the tree the screen reader walks, on while the reminder stays.
+TEST(CartHintDialog, TheSwitchIsAStopAndShownToAssistiveTechnology) {
+  HintPage page;
+  page.open();
+  test::settle(page.root());
+  EXPECT_TRUE(WidgetTester::hasTabStops(page.window.gobj(), {{"toggle button", "Warenkorbhinweis"},
+                                                             {"push button", "OK"},
+                                                             {"push button", "Schließen"}}));
+  const auto shown = WidgetTester::shownAccessibleNames(page.root());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Warenkorbhinweis"), shown.end());
+  AtkObject* toggle = gtk_widget_get_accessible(page.named("cart_hint_dialog_switch"));
+  AtkStateSet* states = atk_object_ref_state_set(toggle);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_CHECKED));
+  g_object_unref(states);
+  EXPECT_STREQ(atk_object_get_description(toggle), "Diesen Hinweis immer anzeigen");
+}
+
 TEST(CartHintDialog, DismissedItAnswersNothing) {
   HintPage page;
   auto answer = page.open();

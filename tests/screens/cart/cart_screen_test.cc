@@ -261,6 +261,16 @@ TEST_F(CartScreenTest, TheDeleteButtonRemovesTheEntry) {
   EXPECT_EQ(orderCalls[0].second, (Json{{"dishId", "b"}}));
 }
 
+// Each entry's delete button names the entry it deletes, so that two of them are told apart.
+TEST_F(CartScreenTest, TheKeyboardReachesEachEntrysNamedDeleteButtonAndTheBar) {
+  open(cartOf(Json::array({entry("a"), entry("b")})));
+  EXPECT_TRUE(WidgetTester::hasTabStops(window->gobj(),
+                                        {{"push button", "löschen: 4. März 2026, Gericht a 1"},
+                                         {"push button", "löschen: 4. März 2026, Gericht b 1"},
+                                         {"push button", "WARENKORB LÖSCHEN"},
+                                         {"push button", "BESTELLUNG ABSCHLIESSEN"}}));
+}
+
 TEST_F(CartScreenTest, ASwipedEntryLeavesAtOnceAndComesBackWhenTheRemovalFails) {
   open(cartOf(Json::array({entry("a"), entry("b")})));
   holdReplies = true;

@@ -8,6 +8,7 @@
 #include "src/screens/feedback/feedback_screen.h"
 #include "tests/screens/support/information_fixture.h"
 #include "tests/services/auth/auth_fixture.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo::testing {
 namespace {
@@ -168,6 +169,10 @@ TEST_F(FeedbackScreenTest, ChipsSeparateTheDaysAndEndARunOfBubbles) {
   EXPECT_EQ(allNamed("chat_date_chip").size(), 3u);
   EXPECT_TRUE(named("feedback_chat_input_bar"));
   EXPECT_TRUE(feedback.chatOpen);
+  // The keyboard scrolls the messages with their pane, named by the thread's topics.
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window,
+      {{"scroll pane", "Essen / Qualität"}, {"text", "Nachricht"}, {"push button", "Absenden"}}));
   snapshots("feedback_chat");
 }
 
@@ -324,6 +329,18 @@ TEST_F(FeedbackScreenTest, TheNewFeedbackDialogBuildsThePathAndTheRating) {
   EXPECT_EQ(idsOf(dialog->selectionPath()), "food>taste>salt");
   // One drop-down per level down to the leaf.
   EXPECT_TRUE(named("feedback_topic_2"));
+  const test::TabStop topic{"combo box", "Bitte wählen Sie ein Thema!"};
+  EXPECT_TRUE(WidgetTester::hasTabStops(window, {topic,
+                                                 topic,
+                                                 topic,
+                                                 {"push button", "1 / 6"},
+                                                 {"push button", "2 / 6"},
+                                                 {"push button", "3 / 6"},
+                                                 {"push button", "4 / 6"},
+                                                 {"push button", "5 / 6"},
+                                                 {"push button", "6 / 6"},
+                                                 {"push button", "BITTE WÄHLEN SIE EIN THEMA!"},
+                                                 {"push button", "Schließen"}}));
   EXPECT_EQ(dialog->rating(), 1);
   click("feedback_star_button_2");
   EXPECT_EQ(dialog->rating(), 3);
@@ -333,7 +350,7 @@ TEST_F(FeedbackScreenTest, TheNewFeedbackDialogBuildsThePathAndTheRating) {
   click("feedback_star_button_5");
   EXPECT_EQ(dialog->rating(), 6);
 
-  gtk_combo_box_set_active(GTK_COMBO_BOX(named("feedback_topic_1")), 1);
+  ASSERT_TRUE(test::chooseInDropDown(named("feedback_topic_1"), 1));
   settle();
   EXPECT_EQ(idsOf(dialog->selectionPath()), "food>amount");
   EXPECT_FALSE(named("feedback_topic_2"));

@@ -102,6 +102,23 @@ TEST_F(InvoiceScreenTest, AYearAlreadyLoadedIsShownWithoutACall) {
   EXPECT_FALSE(again.isLoading());
 }
 
+TEST_F(InvoiceScreenTest, TheKeyboardGoesDownTheListAndEachDocumentShowsWhenFocused) {
+  auto user = signedInCustomer();
+  open(std::make_unique<InvoiceScreen>(), 1000, 500);
+  Json list = Json::array();
+  for (int i = 1; i <= 6; ++i)
+    list.push_back(invoiceMap("invoice/2026/" + std::to_string(i), "2026-0000" + std::to_string(i),
+                              "invoice"));
+  answerLast(std::move(list));
+  std::vector<test::TabStop> stops = {
+      {"push button", "Rechnungszeitraum, 1. Jan. 2026 - 31. Dez. 2026"}};
+  for (int i = 1; i <= 6; ++i)
+    stops.push_back(
+        {"push button", "Rechnung 3. Feb. 2026, 1. Jan. 2026 - 31. Jan. 2026 (48,60\u00a0€)"});
+  EXPECT_TRUE(WidgetTester::hasTabStops(window, stops));
+  EXPECT_THAT(WidgetTester::stopsOutOfView(window), ::testing::IsEmpty());
+}
+
 TEST_F(InvoiceScreenTest, AFailedChangeOfYearNeverShowsTheOldYearUnderTheNewOne) {
   auto user = signedInCustomer();
   auto& screen = open(std::make_unique<InvoiceScreen>());

@@ -16,7 +16,7 @@ const std::vector<TabStop> kNewProfileStops = {
     {"push button", "Schließen"},
     {"text", "Kundennummer"},
     {"password text", "Passwort / PIN"},
-    {"toggle button", "Passwort / PIN"},
+    {"toggle button", "Passwort / PIN anzeigen"},
     {"toggle button", "Passwort merken (bis Logout)"},
     {"push button", "Zugangsdaten vergessen"},
     {"push button", "ABBRECHEN"},
@@ -66,7 +66,7 @@ TEST_F(LoginDialogKeyboard, StoredProfileAndRecoveryStepsAreWalkedToo) {
   EXPECT_TRUE(
       WidgetTester::hasTabStops(window.gobj(), {{"push button", "Schließen"},
                                                 {"password text", "Passwort / PIN"},
-                                                {"toggle button", "Passwort / PIN"},
+                                                {"toggle button", "Passwort / PIN anzeigen"},
                                                 {"toggle button", "Passwort merken (bis Logout)"},
                                                 {"push button", "Zugangsdaten vergessen"},
                                                 {"push button", "ABBRECHEN"},

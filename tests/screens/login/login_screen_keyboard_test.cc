@@ -4,6 +4,7 @@
 
 #include "src/screens/shell/app_scaffold.h"
 #include "tests/screens/login/login_screen_fixture.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo::testing {
 namespace {
@@ -32,7 +33,7 @@ const std::vector<TabStop> kDrawerStops = {
     {"push button", "Barrierefreiheitserklärung"},
 };
 const std::vector<TabStop> kCardAndFooterStops = {
-    {"push button", "Anna Schmidt Klasse 4b"},    {"push button", "4712  "},
+    {"push button", "Anna Schmidt Klasse 4b"},    {"push button", "4712"},
     {"push button", "Neuen Benutzer hinzufügen"}, {"push button", "Hilfeseite öffnen"},
     {"push button", "Kontaktseite öffnen"},
 };
@@ -65,6 +66,10 @@ TEST_F(LoginScreenKeyboard, NarrowLayoutOpensTheDrawerByKeyboardAndKeepsTheFocus
   WidgetTester::pressKey(win(), GDK_KEY_Return);
   run(300);
   ASSERT_TRUE(screen()->scaffold().isEndDrawerOpen());
+  // The drawer's entries are shown on one of the display's frames, which a loaded display may
+  // draw late; the focus moves in when they are.
+  for (int i = 0; i < 30 && WidgetTester::focusedStop(win()).name != "Login"; ++i)
+    test::waitForFrame(100);
   EXPECT_EQ(WidgetTester::focusedStop(win()).name, "Login");
   EXPECT_TRUE(WidgetTester::hasTabStops(win(), kDrawerStops));
   // Behind the open drawer nothing is there for assistive technology.
@@ -78,9 +83,9 @@ TEST_F(LoginScreenKeyboard, NarrowLayoutOpensTheDrawerByKeyboardAndKeepsTheFocus
 
 TEST_F(LoginScreenKeyboard, AProfileCardSignsInWithEnter) {
   start("/login", 1280, 720);
-  for (int i = 0; i < 20 && WidgetTester::focusedStop(win()).name != "4712  "; ++i)
+  for (int i = 0; i < 20 && WidgetTester::focusedStop(win()).name != "4712"; ++i)
     WidgetTester::pressTab(win());
-  ASSERT_EQ(WidgetTester::focusedStop(win()).name, "4712  ");
+  ASSERT_EQ(WidgetTester::focusedStop(win()).name, "4712");
   WidgetTester::pressKey(win(), GDK_KEY_Return);
   ASSERT_NE(dialog(), nullptr);
   // The password field of the stored profile has the focus; Escape gives it back to the card.
@@ -88,7 +93,7 @@ TEST_F(LoginScreenKeyboard, AProfileCardSignsInWithEnter) {
   WidgetTester::pressKey(win(), GDK_KEY_Escape);
   run();
   EXPECT_EQ(host.openCount(), 0u);
-  EXPECT_EQ(WidgetTester::focusedStop(win()).name, "4712  ");
+  EXPECT_EQ(WidgetTester::focusedStop(win()).name, "4712");
 }
 
 // The control a failed sign-in was started from: a stored profile's card (by keyboard or pointer),
@@ -136,8 +141,8 @@ TEST_P(LoginScreenFocusReturn, AfterAFailedSignInTheFocusGoesBackToTheControlTha
 
 INSTANTIATE_TEST_SUITE_P(
     All, LoginScreenFocusReturn,
-    ::testing::Values(StarterCase{"stored_card", true, false, "4712  "},
-                      StarterCase{"stored_card_clicked", true, true, "4712  "},
+    ::testing::Values(StarterCase{"stored_card", true, false, "4712"},
+                      StarterCase{"stored_card_clicked", true, true, "4712"},
                       StarterCase{"add_user_card", false, false,
                                   "Benutzer hinzufügen Login mit Kundennummer und Passwort"},
                       StarterCase{"footer_button", false, true, "Neuen Benutzer hinzufügen"}),

@@ -27,6 +27,9 @@ TEST_F(LoginScreenProfiles, ShowsEachStoredProfileInOrderAndNoAddUserCard) {
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(first)), "Anna Schmidt Klasse 4b");
   EXPECT_NE(WidgetTester::findByName(first, "login_profile_icon"), nullptr);
+  // A profile without surname and cost centre is named by its number alone, no blanks after it.
+  ASSERT_NE(card(1), nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(card(1))), "4712");
 }
 
 TEST_F(LoginScreenProfiles, ATitleWithoutSubtitleStandsCentredBesideTheAvatar) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -14,6 +13,7 @@
 #include "src/screens/management_dashboard/management_dashboard_filter_card.h"
 #include "src/screens/management_dashboard/management_dashboard_screen.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/drop_down.h"
 #include "tests/services/features/simulator_fixture.h"
 #include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
@@ -158,7 +158,8 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
   followToTheEnd();
 
   // One cost centre.
-  s.filterCard()->costCenterList().set_active_id("cc-4002");
+  DropDown& list = s.filterCard()->costCenterList();
+  ASSERT_TRUE(test::chooseInDropDown(GTK_WIDGET(list.gobj()), list.rowOf("cc-4002")));
   followToTheEnd();
   ASSERT_TRUE(s.state().data);
   EXPECT_EQ(text("management_dashboard_chart_scope").rfind("4002 - Gymnasium Nord · ", 0), 0u);
@@ -184,7 +185,7 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
   EXPECT_EQ(s.state().selectedDateRange.start.month(), date::January);
 
   // The details of the whole company: the failed month by its reason.
-  s.filterCard()->costCenterList().set_active_id("all");
+  ASSERT_TRUE(test::chooseInDropDown(GTK_WIDGET(list.gobj()), list.rowOf("all")));
   followToTheEnd();
   s.showStatusDetails();
   layOut();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
 
@@ -13,8 +12,10 @@
 #include "src/screens/management_dashboard/management_dashboard_trend_section.h"
 #include "src/widgets/date_range_calendar.h"
 #include "src/widgets/date_range_picker_dialog.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/trend_chart.h"
 #include "tests/screens/management_dashboard/management_dashboard_fixture.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo {
 namespace {
@@ -118,7 +119,8 @@ TEST_F(DashboardScreenTest, ACostCenterChangeDuringACalculationEndsTheOldRequest
   EXPECT_EQ(text("management_dashboard_progress_label"),
             "4 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
 
-  s.filterCard()->costCenterList().set_active_id("cc-2");
+  DropDown& list = s.filterCard()->costCenterList();
+  ASSERT_TRUE(test::chooseInDropDown(GTK_WIDGET(list.gobj()), list.rowOf("cc-2")));
   settle();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].value("costCenterId", ""), "cc-2");
@@ -473,6 +475,9 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
   openLoaded(1280, 900);
   WidgetTester::activate(window.gobj());
   gtk_widget_grab_focus(find("management_dashboard_cost_center"));
+  // The cost-centre list is a combo box that assistive technology sees focused.
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()),
+            (test::TabStop{"combo box", "Alle Kostenstellen"}));
   // The page scrolls each control the keyboard reaches into view.
   GtkWidget* page = gtk_bin_get_child(GTK_BIN(find("content_screen_scroll_view")));
   GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page));
@@ -504,7 +509,7 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
     return found == order.end() ? -1 : static_cast<int>(found - order.begin());
   };
   const std::vector<std::string> reading = {
-      "management_dashboard_cost_center_button",
+      "management_dashboard_cost_center",
       "management_dashboard_date_range",
       "management_dashboard_period_last_thirty_days",
       "management_dashboard_period_year",

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "src/screens/login/login_dialog.h"
@@ -98,6 +99,24 @@ TEST_F(ProfilesScreenTest, TheSignedInProfileIsSelectedAndTheOthersOpenTheirPage
   auto* login = dynamic_cast<CardButton*>(Glib::wrap(find("profiles_edit_login")));
   ASSERT_TRUE(login);
   EXPECT_FALSE(login->tappable());
+}
+
+TEST_F(ProfilesScreenTest, TheKeyboardReachesEveryProfileAndActionAndEachShowsWhenFocused) {
+  auto current = namedCustomer();
+  auto other = rememberedSecond();
+  settings->users = {current, other};
+  place(new ProfilesScreen(true));
+  WidgetTester::resize(window.gobj(), 900, 480);
+  run();
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window.gobj(),
+      {{"push button", "4712"},
+       {"push button", "Benutzer hinzufügen, Neuen, bereits bestehenden Benutzer hinzufügen"},
+       {"push button",
+        "Zugangsdaten wiederherstellen, Kundennummer anfordern oder Passwort zurücksetzen"},
+       {"push button", "Neuen Teilnehmer registrieren, Erstmalige Anmeldung an einer Einrichtung"},
+       {"push button", "Kontakt zum Service-Team, Unsere Mitarbeiter helfen Ihnen gern"}}));
+  EXPECT_THAT(WidgetTester::stopsOutOfView(window.gobj()), ::testing::IsEmpty());
 }
 
 TEST_F(ProfilesScreenTest, AProfileWithAKeySignsInSilentlyAndOneWithoutOpensTheDialog) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/screens/registration/qr_code_scanner.h"
+#include "src/widgets/drop_down.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
 
 namespace mensalo::testing {
@@ -164,7 +165,9 @@ TEST_F(RegistrationScannerTest, ACodeWithAGroupSetsSchoolLockedGroupLimitAndChip
   // The code's limit is among the offered ones: it is the one shown.
   GtkWidget* combo = find("registration_shop_limit");
   ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 1);
+  auto* limits = dynamic_cast<DropDown*>(Glib::wrap(combo));
+  ASSERT_NE(limits, nullptr);
+  EXPECT_EQ(limits->activeRow(), 1);
 }
 
 TEST_F(RegistrationScannerTest, ACodeWithASchoolOnlyLeavesTheGroupOpen) {

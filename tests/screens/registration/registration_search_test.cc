@@ -43,6 +43,23 @@ TEST_F(RegistrationSearchTest, SchoolSearchWaitsForThePauseAndSendsOneSearchPerB
   EXPECT_EQ(shownResults().size(), 4u);
 }
 
+// The list takes no focus of its own: without results Tab stays on the field, with them it goes
+// to each result.
+TEST_F(RegistrationSearchTest, TheKeyboardGoesFromTheFieldToTheResultsAndNowhereElse) {
+  start();
+  activate("registration_select_search");
+  ASSERT_NE(searchScreen(), nullptr);
+  run(1000);
+  const test::TabStop field{"text", "Suche"};
+  for (bool backward : {false, true}) {
+    test::WidgetTester::pressTab(window.gobj(), backward);
+    EXPECT_EQ(test::WidgetTester::focusedStop(window.gobj()), field) << backward;
+  }
+  search("gym");
+  EXPECT_TRUE(test::WidgetTester::hasTabStops(window.gobj(),
+                                              {field, {"push button", "Gymnasium Nordstadt"}}));
+}
+
 TEST_F(RegistrationSearchTest, TheSearchFieldShowsItsHintWhileEmptyAlsoWithTheFocus) {
   start();
   activate("registration_select_search");

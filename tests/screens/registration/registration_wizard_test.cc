@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 
 #include <set>
 
 #include "src/config/tenant_config.h"
 #include "src/services/public_data_service.h"
 #include "src/widgets/content_screen.h"
+#include "src/widgets/drop_down.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
+#include "tests/widgets/support/component_test_support.h"
 
 namespace mensalo::testing {
 namespace {
+
+bool hasState(AtkObject* object, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool found = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return found;
+}
 
 using Reply = std::shared_ptr<wamp::LocalRouter::Reply>;
 
@@ -85,6 +93,7 @@ TEST_F(RegistrationWizardTest, TheHeaderIsTheGenericPictureWithoutOneOfTheTenant
   start(700, 760);
   auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
   ASSERT_NE(content, nullptr);
+  test::WidgetTester::settleLayout(GTK_WIDGET(content->gobj()));
   EXPECT_EQ(content->headerImagePath(), "assets/images/header/legal_notice.jpg");
 }
 
@@ -93,6 +102,8 @@ TEST_F(RegistrationWizardTest, VikShowsItsOwnRegistrationPicture) {
   start(700, 760);
   auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
   ASSERT_NE(content, nullptr);
+  // The picture is chosen for the window's size once the layout has run.
+  test::WidgetTester::settleLayout(GTK_WIDGET(content->gobj()));
   EXPECT_EQ(content->headerImagePath(),
             TenantConfig::of(Tenant::vik).branding.registrationHeaderImage);
 }
@@ -532,19 +543,26 @@ TEST_F(RegistrationWizardTest, ShopLimitShowsOnlyTheLimitThatIsSent) {
   type("registration_chip_id", "C-77");
   forward();
   ASSERT_EQ(state().currentStep, 2);
-  auto* combo = dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("registration_shop_limit")));
+  auto* combo = dynamic_cast<DropDown*>(Glib::wrap(find("registration_shop_limit")));
   ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo->get_active_row_number(), -1) << "nothing chosen is shown as chosen";
+  EXPECT_EQ(combo->activeRow(), -1) << "nothing chosen is shown as chosen";
+  // A combo box that must be filled in, refused while nothing is chosen.
+  AtkObject* limit = gtk_widget_get_accessible(GTK_WIDGET(combo->gobj()));
+  EXPECT_EQ(atk_object_get_role(limit), ATK_ROLE_COMBO_BOX);
+  EXPECT_TRUE(hasState(limit, ATK_STATE_REQUIRED));
+  EXPECT_FALSE(hasState(limit, ATK_STATE_INVALID_ENTRY));
   fillInvoice();
   forward();
   EXPECT_EQ(state().currentStep, 2);
   EXPECT_TRUE(shown("registration_shop_limit_error"));
-  combo->set_active(2);
+  EXPECT_TRUE(hasState(limit, ATK_STATE_INVALID_ENTRY));
+  ASSERT_TRUE(test::chooseInDropDown(GTK_WIDGET(combo->gobj()), 2));
   run();
   EXPECT_EQ(state().registration.cashControlLimit, 6.5);
   EXPECT_FALSE(shown("registration_shop_limit_error")) << "a chosen limit takes the message away";
   forward();
   EXPECT_EQ(state().currentStep, 3);
+  EXPECT_FALSE(hasState(limit, ATK_STATE_INVALID_ENTRY));
 }
 
 TEST_F(RegistrationWizardTest, DateBounds) {
@@ -654,8 +672,35 @@ TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
   EXPECT_FALSE(shown("registration_password_error"));
   GtkWidget* entry = find("registration_password");
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+  // The eye says that it shows the password, and is pressed while it does.
+  AtkObject* eye = gtk_widget_get_accessible(find("registration_password_toggle"));
+  EXPECT_STREQ(atk_object_get_name(eye), "Wunsch-Passwort anzeigen");
+  EXPECT_EQ(atk_object_get_role(eye), ATK_ROLE_TOGGLE_BUTTON);
+  EXPECT_FALSE(hasState(eye, ATK_STATE_CHECKED));
   activate("registration_password_toggle");
   EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+  EXPECT_TRUE(hasState(eye, ATK_STATE_CHECKED));
+}
+
+// Assistive technology learns which fields must be filled in, and which the check refused.
+TEST_F(RegistrationWizardTest, RequiredAndRefusedFieldsSaySoToAssistiveTechnology) {
+  start();
+  throughInstitution();
+  auto states = [&](const char* name) { return gtk_widget_get_accessible(find(name)); };
+  for (const char* name : {"registration_client_name", "registration_client_surname",
+                           "registration_password", "registration_date_of_birth"}) {
+    EXPECT_TRUE(hasState(states(name), ATK_STATE_REQUIRED)) << name;
+    EXPECT_FALSE(hasState(states(name), ATK_STATE_INVALID_ENTRY)) << name;
+  }
+  type("registration_client_surname", "Beispiel");
+  forward();
+  EXPECT_TRUE(hasState(states("registration_client_name"), ATK_STATE_INVALID_ENTRY));
+  EXPECT_TRUE(hasState(states("registration_date_of_birth"), ATK_STATE_INVALID_ENTRY));
+  EXPECT_FALSE(hasState(states("registration_client_surname"), ATK_STATE_INVALID_ENTRY));
+  fillClient();
+  forward();
+  EXPECT_FALSE(hasState(states("registration_client_name"), ATK_STATE_INVALID_ENTRY));
+  EXPECT_FALSE(hasState(states("registration_date_of_birth"), ATK_STATE_INVALID_ENTRY));
 }
 
 TEST_F(RegistrationWizardTest, EmailNeedsAnAtSign) {

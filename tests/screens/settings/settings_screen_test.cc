@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "src/models/cart.h"
@@ -94,6 +95,30 @@ TEST_F(SettingsScreenTest, SignedInShowsEveryEntry) {
   EXPECT_FALSE(switchOn("settings_mail_orders"));
   WidgetTester::resize(window.gobj(), 900, 1400);
   test::writeSettledPng(root(), "settings_screen_light");
+}
+
+TEST_F(SettingsScreenTest, TheKeyboardReachesEveryEntryInOrderAndEachShowsWhenFocused) {
+  customerWithMails();
+  place(new SettingsScreen(true));
+  WidgetTester::resize(window.gobj(), 900, 500);
+  run();
+  EXPECT_TRUE(WidgetTester::hasTabStops(
+      window.gobj(),
+      {{"toggle button", "Biometrisches Login"},
+       {"push button", "Dark Mode, Dark Mode fest einstellen"},
+       {"toggle button", "Benachrichtigungen"},
+       {"toggle button", "E-Mail nach Bestellungen"},
+       {"toggle button", "E-Mail nach Abbestellungen"},
+       {"toggle button", "E-Mail nach Bestelländerungen"},
+       {"toggle button", "Warenkorb deaktivieren"},
+       {"toggle button", "Warenkorb-Hinweis"},
+       {"push button", "Service-Hinweise wieder anzeigen, Ausgeblendete Hinweise zurücksetzen"},
+       {"push button", "Passwort ändern, Vergeben Sie sich ein neues Passwort"},
+       {"push button", "Sprache, Wählen Sie eine andere Sprache für die App"},
+       {"push button",
+        "Einstellungen löschen, Löschen Sie alle Einstellungen und Profile der App"}}));
+  EXPECT_THAT(WidgetTester::stopsOutOfView(window.gobj()), ::testing::IsEmpty());
+  test::writeSettledPng(root(), "settings_screen_focus_below_the_fold");
 }
 
 TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {

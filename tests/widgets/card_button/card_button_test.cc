@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
 #include "src/extensions/icon_glyphs.h"
@@ -49,6 +52,41 @@ TEST(CardButton, TapRunsTheActionAndTheTileShowsAChevron) {
   WidgetTester::tap(GTK_WIDGET(card->gobj()));
   EXPECT_EQ(taps, 1);
   EXPECT_NE(WidgetTester::findByName(s.root(), "card_button_chevron"), nullptr);
+}
+
+bool atkShowing(Gtk::Widget& widget) {
+  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(widget.gobj()));
+  const bool showing = atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+  g_object_unref(states);
+  return showing;
+}
+
+// A control on a card far down a scrolled page is in view to assistive technology exactly when
+// the page shows it (a card with a window of its own measured it in the card's coordinates).
+TEST(CardButton, AControlOnACardIsShowingToAssistiveTechnologyWhereThePageShowsIt) {
+  test::ComponentTestInit init;
+  Gtk::Window window;
+  Gtk::ScrolledWindow scroller;
+  Gtk::Box page{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Label above("Above");
+  above.set_size_request(-1, 600);
+  page.pack_start(above, false, false);
+  Gtk::Switch toggle;
+  toggle.set_halign(Gtk::ALIGN_END);
+  CardButton card(&toggle, nullptr);
+  page.pack_start(card, false, false);
+  scroller.add(page);
+  window.add(scroller);
+  window.show_all();
+  WidgetTester::resize(window.gobj(), 300, 200);
+  test::settle(GTK_WIDGET(window.gobj()));
+  auto adjustment = scroller.get_vadjustment();
+  adjustment->set_value(0);
+  test::settle(GTK_WIDGET(window.gobj()));
+  EXPECT_FALSE(atkShowing(toggle)) << "below the fold";
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  test::settle(GTK_WIDGET(window.gobj()));
+  EXPECT_TRUE(atkShowing(toggle)) << "scrolled into view";
 }
 
 TEST(CardButton, InertCardHasNoChevronAndIgnoresTaps) {

@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/headerbar.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 
 #include "mensalo/async/virtual_clock.h"
 #include "src/widgets/content_screen.h"
+#include "src/widgets/focus_chain.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
 
@@ -42,6 +46,19 @@ struct Page : test::ComponentTestInit {
   void settle() { test::settleWith(clock, GTK_WIDGET(screen->gobj())); }
   GdkRectangle bounds(const char* name) { return test::boundsIn(find(name), root()); }
 };
+
+// Buttons one below the other, named button_0, button_1, ...
+std::vector<Gtk::Widget*> buttons(int count) {
+  test::initComponentTests();
+  std::vector<Gtk::Widget*> list;
+  for (int i = 0; i < count; ++i) {
+    auto* button = Gtk::make_managed<Gtk::Button>("Button " + std::to_string(i));
+    button->set_name("button_" + std::to_string(i));
+    button->set_size_request(-1, 60);
+    list.push_back(button);
+  }
+  return list;
+}
 
 ContentScreenParams params(bool scrollable, bool header, std::vector<Gtk::Widget*> children = {}) {
   ContentScreenParams p;
@@ -253,6 +270,65 @@ TEST(ContentScreen, PicturesInLightAndDark) {
     test::writeSettledPng(fixed.root(), "content_screen_fixed" + suffix);
   }
   test::useTheme(Brightness::light);
+}
+
+TEST(ContentScreen, EachControlTheKeyboardReachesScrollsIntoViewWithAndWithoutAHeader) {
+  for (bool header : {false, true}) {
+    Page page(params(true, header, buttons(12)), 600, 400);
+    GtkWindow* window = page.window.gobj();
+    WidgetTester::activate(window);
+    EXPECT_THAT(WidgetTester::stopsOutOfView(window), ::testing::IsEmpty()) << header;
+    // Back up from the last one, with the header scrolling back in above the content.
+    gtk_widget_grab_focus(page.find("button_11"));
+    WidgetTester::pump();
+    for (int i = 10; i >= 0; --i) {
+      WidgetTester::pressTab(window, true);
+      GtkWidget* focus = gtk_window_get_focus(window);
+      ASSERT_EQ(focus, page.find(("button_" + std::to_string(i)).c_str())) << header << i;
+      EXPECT_TRUE(WidgetTester::shownWhole(focus)) << header << " button " << i;
+    }
+    // A control already in view leaves the view where it is.
+    const double offset = page.screen->scrollController()->get_value();
+    WidgetTester::pressTab(window);
+    WidgetTester::pressTab(window, true);
+    EXPECT_EQ(page.screen->scrollController()->get_value(), offset) << header;
+  }
+}
+
+// A row of buttons in a view that scrolls sideways, inside a view that scrolls down.
+struct NestedViews : test::ComponentTestInit {
+  Gtk::Window window;
+  Gtk::ScrolledWindow outer, inner;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL, 0}, row{Gtk::ORIENTATION_HORIZONTAL, 0};
+  NestedViews() {
+    outer.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    inner.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    column.pack_start(*block(500, "spacer"), false, false);
+    for (int i = 0; i < 8; ++i) {
+      auto* button = Gtk::make_managed<Gtk::Button>("Button " + std::to_string(i));
+      button->set_size_request(120, 40);
+      row.pack_start(*button, false, false);
+    }
+    inner.add(row);
+    column.pack_start(inner, false, false);
+    outer.add(column);
+    window.add(outer);
+    focus::keepFocusInView(outer);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 300, 200);
+    WidgetTester::activate(window.gobj());
+  }
+};
+
+TEST(FocusInView, NestedViewsBothMoveToShowTheControl) {
+  NestedViews views;
+  // From the first button, which the window focuses as it opens, to the last.
+  for (int i = 1; i < 8; ++i) {
+    WidgetTester::pressTab(views.window.gobj());
+    EXPECT_TRUE(WidgetTester::shownWhole(gtk_window_get_focus(views.window.gobj()))) << i;
+  }
+  EXPECT_GT(views.outer.get_vadjustment()->get_value(), 0);
+  EXPECT_GT(views.inner.get_hadjustment()->get_value(), 0);
 }
 
 }  // namespace

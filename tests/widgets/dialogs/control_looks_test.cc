@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
@@ -8,6 +9,8 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/screens/login/login_dialog_parts.h"
+#include "src/themes/focus_ring.h"
+#include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/widget_tester.h"
@@ -92,10 +95,11 @@ TEST(ControlLooks, TheFocusRingIsVisibleOnlyWhileTheKeyboardMovesAndFollowsARoun
   const int w = round.get_allocated_width(), h = round.get_allocated_height();
   ASSERT_EQ(w, h) << "a round button";
   // Whether the ring shows just outside a side of the circle.
+  const Color ring = FocusRing::colorOn(c.colors(), FocusRing::neutralSurfaces(c.colors()));
   auto ringAt = [&](bool left) {
     for (int i = -5; i <= -1; ++i) {
       Color p = left ? c.at(round, i, h / 2) : c.at(round, w / 2, i);
-      if (near(p, c.colors().primary, 40)) return true;
+      if (near(p, ring, 40)) return true;
     }
     return false;
   };
@@ -107,8 +111,78 @@ TEST(ControlLooks, TheFocusRingIsVisibleOnlyWhileTheKeyboardMovesAndFollowsARoun
   EXPECT_TRUE(ringAt(true));
   EXPECT_TRUE(ringAt(false));
   for (int i = -5; i <= -1; ++i)
-    EXPECT_FALSE(near(c.at(round, i, i), c.colors().primary, 40)) << i;
+    EXPECT_FALSE(near(c.at(round, i, i), ring, 40)) << i;
   test::writeCheckedPng(GTK_WIDGET(c.window.gobj()), "control_focus_ring_round");
+}
+
+// Where the keyboard's ring shows: around a button on the page, on a bar in the primary colour,
+// on the app bar, and inside a card in the primary colour. Each ring stands out from what lies on
+// either side of it, in the light and the dark theme.
+TEST(ControlLooks, TheFocusRingStandsOutFromWhatTheControlLiesOn) {
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    Controls c;
+    test::useTheme(b);
+    const ColorScheme& s = c.colors();
+    auto bar = [&](const char* context, Color fill) {
+      auto* box = Gtk::make_managed<Gtk::Box>();
+      box->get_style_context()->add_class(context);
+      box->property_margin() = 0;
+      setWidgetCss(*box, "background-color:" + fill.toCss() + ";padding:12px;");
+      c.column.pack_start(*box, false, false);
+      auto* button = Gtk::make_managed<Gtk::Button>("OK");
+      button->set_halign(Gtk::ALIGN_START);
+      button->set_margin_start(12);
+      box->pack_start(*button, false, false);
+      return button;
+    };
+    auto* onPage = Gtk::make_managed<Gtk::Button>("OK");
+    onPage->set_halign(Gtk::ALIGN_START);
+    onPage->set_margin_start(12);
+    c.column.pack_start(*onPage, false, false);
+    const Color appBar = WidgetTheme::current().appBarTheme.backgroundColor.value_or(s.surface);
+    struct Case {
+      const char* name;
+      Gtk::Widget* control;
+      Color ground;
+      // Beside the control's start side: the ring, and what lies outside and inside it.
+      int outer, ring, inner;
+    };
+    std::vector<Case> cases = {{"page", onPage, s.surface, -6, -3, -1},
+                               {"primary_bar", bar("on-primary", s.primary), s.primary, -6, -3, -1},
+                               {"app_bar", bar("on-app-bar", appBar), appBar, -6, -3, -1}};
+    auto* card = Gtk::make_managed<CardButton>(
+        Gtk::make_managed<Gtk::Label>("Karte"), [] {}, CardButtonVariant::primary);
+    card->set_size_request(200, 60);
+    c.column.pack_start(*card, false, false);
+    // On the card's face, a band of the face outside it.
+    cases.push_back({"primary_card", card, s.primary, 2, 4, 8});
+    c.show();
+    WidgetTester::activate(c.window.gobj());
+    gtk_window_set_focus_visible(c.window.gobj(), TRUE);
+    for (const Case& k : cases) {
+      k.control->grab_focus();
+      WidgetTester::pump();
+      // A loaded display makes the window the active one late; the ring shows only then.
+      for (int i = 0; i < 100 && !k.control->has_visible_focus(); ++i) {
+        WidgetTester::waitForEvent(20);
+      }
+      ASSERT_TRUE(k.control->has_visible_focus()) << k.name;
+      const int y = k.control->get_allocated_height() / 2;
+      const Color ring = c.at(*k.control, k.ring, y);
+      const std::string where = std::string(b == Brightness::dark ? "dark " : "light ") + k.name;
+      EXPECT_GE(FocusRing::contrast(ring, k.ground), FocusRing::kMinContrast)
+          << where << ": " << ring.toCss() << " on " << k.ground.toCss();
+      for (int side : {k.outer, k.inner}) {
+        const Color beside = c.at(*k.control, side, y);
+        EXPECT_GE(FocusRing::contrast(ring, beside), FocusRing::kMinContrast)
+            << where << " at " << side << ": " << ring.toCss() << " beside " << beside.toCss();
+      }
+      test::writeCheckedPng(GTK_WIDGET(c.window.gobj()),
+                            std::string("control_focus_ring_") +
+                                (b == Brightness::dark ? "dark_" : "light_") + k.name);
+    }
+  }
+  test::useTheme(Brightness::light);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "src/themes/tenant_themes.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/animated_value.h"
+#include "src/widgets/drop_down.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/support/picture_check.h"
 #include "tests/support/widget_tester.h"
@@ -261,6 +262,21 @@ GdkRectangle boundsIn(GtkWidget* widget, GtkWidget* ancestor) {
   int x = 0, y = 0;
   gtk_widget_translate_coordinates(widget, ancestor, 0, 0, &x, &y);
   return GdkRectangle{x, y, a.width, a.height};
+}
+
+bool chooseInDropDown(GtkWidget* dropDown, int row) {
+  auto* choice = dynamic_cast<DropDown*>(Glib::wrap(dropDown, false));
+  if (choice == nullptr || !choice->popup()) return false;
+  WidgetTester::pump();
+  const std::vector<Gtk::Widget*> items = choice->menuItems();
+  if (row < 0 || static_cast<std::size_t>(row) >= items.size()) {
+    choice->popdown();
+    WidgetTester::pump();
+    return false;
+  }
+  gtk_button_clicked(GTK_BUTTON(items[static_cast<std::size_t>(row)]->gobj()));
+  WidgetTester::pump();
+  return true;
 }
 
 }  // namespace mensalo::test

@@ -62,4 +62,8 @@ void waitForFrame(int ms);
 // The widget's allocation relative to an ancestor.
 GdkRectangle boundsIn(GtkWidget* widget, GtkWidget* ancestor);
 
+// Chooses a row of a DropDown as a user does: opens its list and clicks the row's item. False
+// when the widget is no drop-down, its list does not open or has no such row.
+bool chooseInDropDown(GtkWidget* dropDown, int row);
+
 }  // namespace mensalo::test

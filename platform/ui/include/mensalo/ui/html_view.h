@@ -122,6 +122,8 @@ class HtmlView : public Gtk::DrawingArea {
   // The run under the point, else the nearest one in reading order; -1 without text.
   int runAt(int x, int y);
   void openLink(std::size_t index);
+  // Tells assistive technology of the link in focus: a link, named by its text.
+  void describeFocusedLink();
 
   mutable HtmlRenderer renderer_;
   std::string html_;
