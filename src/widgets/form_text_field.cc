@@ -8,16 +8,11 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include "src/widgets/accessible_name.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 namespace {
-
-void setAccessibleName(Gtk::Widget& widget, const std::string& text) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
-    atk_object_set_name(accessible, text.c_str());
-  }
-}
 
 Gtk::Label* smallText(const std::string& name, const std::string& color) {
   auto* label = Gtk::make_managed<Gtk::Label>();
