@@ -22,10 +22,39 @@ gboolean my_application_use_header_bar(gboolean has_screen, gboolean is_x11,
   return TRUE;
 }
 
+// The icon comes from the icon theme, whose first lookup reads the theme's index files: the
+// window gets it once it has drawn its first frame.
+static gboolean my_application_set_icon_after_first_frame(GtkWidget* window, cairo_t*, gpointer) {
+  g_signal_handlers_disconnect_by_func(
+      window, reinterpret_cast<gpointer>(my_application_set_icon_after_first_frame), nullptr);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        gtk_window_set_default_icon_name(MY_APPLICATION_ID);
+        gtk_window_set_icon_name(GTK_WINDOW(data), MY_APPLICATION_ID);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(window), g_object_unref);
+  return FALSE;
+}
+
+gboolean my_application_open_display(void (*while_opening)(void)) {
+  // GDK reads GDK_GL once, as the display opens. Set before any thread runs, the variable is
+  // afterwards only given another value, never removed: a thread reading the environment
+  // meanwhile finds it either way, and the program's children inherit an empty switch.
+  const gboolean own_setting = g_getenv("GDK_GL") == nullptr;
+  if (own_setting) g_setenv("GDK_GL", "disable", TRUE);
+  if (while_opening != nullptr) while_opening();
+  const gboolean opened = gtk_init_check(nullptr, nullptr);
+  if (own_setting) g_setenv("GDK_GL", "", TRUE);
+  return opened;
+}
+
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
-  gtk_window_set_icon_name(window, MY_APPLICATION_ID);
+  g_signal_connect_after(window, "draw", G_CALLBACK(my_application_set_icon_after_first_frame),
+                         nullptr);
 
   GdkScreen* screen = gtk_window_get_screen(window);
   gboolean is_x11 = FALSE;
@@ -87,6 +116,11 @@ static gboolean my_application_local_command_line(GApplication* application, gch
 }
 
 static void my_application_startup(GApplication* application) {
+  // The application library loads on a worker while the toolkit reads its theme. It starts here,
+  // after the bus connection has started its threads: a thread started while the library loads
+  // waits for the load.
+  g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
+  mensalo_app_project_preload_library(project);
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
 }
 
@@ -112,7 +146,6 @@ static void my_application_init(MyApplication*) {}
 
 MyApplication* my_application_new() {
   g_set_prgname(MY_APPLICATION_ID);
-  gtk_window_set_default_icon_name(MY_APPLICATION_ID);
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", MY_APPLICATION_ID,
                                      "flags", G_APPLICATION_NON_UNIQUE, nullptr));
 }

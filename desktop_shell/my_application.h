@@ -16,6 +16,14 @@ G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplicat
 
 MyApplication* my_application_new(void);
 
+// Opens the default display as the application's start would, but without GDK's GL probe: the
+// first GTK program on an X display otherwise loads the whole GL stack (tens of megabytes kept
+// resident) to pick visuals that suit GL, and nothing this program draws uses GL. A GDK_GL set by
+// the user is kept; else it is left empty (no switch). Call it before any thread starts;
+// while_opening (may be null) runs before the display opens and may start threads. False when no
+// display could be opened (the application's start then reports it).
+gboolean my_application_open_display(void (*while_opening)(void));
+
 // The arguments kept by local_command_line (owned by the application; null before it ran and
 // after dispose).
 char** my_application_get_entrypoint_arguments(MyApplication* self);

@@ -1,7 +1,7 @@
 // Time from a week's reply (the records read from its maps) to the first drawn frame of a
 // five-day calendar page (day columns, meal groups, dish cards), side by side with a Gtk::Grid of
-// plain labels showing the same texts, built and drawn in the same run. Runs under the current
-// DISPLAY:
+// plain labels showing the same texts, built and drawn in the same run; then one order tap on the
+// calendar screen (order_tap.h). Runs under the current DISPLAY:
 //   bench_calendar [--runs N] [--no-co2] [--no-steppers] [--parts] [--cpu]
 // --no-co2 and --no-steppers leave the CO2 values or the dishes ordered in several portions out of
 // the week, --parts lists the page's widgets by type, --cpu times the process's CPU time.
@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/calendar/bench_week.h"
+#include "bench/calendar/order_tap.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/food_day.h"
 #include "src/screens/calendar/calendar_day_column.h"
@@ -31,6 +33,7 @@
 #include "src/widgets/day_pager.h"
 #include "src/widgets/linked_day_scroll.h"
 #include "src/widgets/widget_frame_waiter.h"
+#include "tests/services/calendar/calendar_service_test_access.h"
 
 namespace {
 
@@ -47,35 +50,14 @@ struct WeekShape {
 Json weekReply(WeekShape shape) {
   Json days = Json::array();
   for (int d = 0; d < kDays; ++d) {
-    Json groups = Json::array();
-    for (int g = 0; g < 3; ++g) {
-      Json meals = Json::array();
-      for (int m = 0; m < 3; ++m) {
-        const std::string id =
-            std::to_string(d) + "-" + std::to_string(g) + "-" + std::to_string(m);
-        Json dish = {
-            {"id", "dish-" + id},
-            {"name", "Gericht " + id},
-            {"deliveryDate", 1772406000000 + d * 86400000LL},
-            {"isOrderable", true},
-            {"isCancelable", true},
-            {"ordered", m == 0},
-            {"allowMultipleDishOrders", shape.steppers && g == 2},
-            {"amount", 0},
-            {"co2Per100g", shape.co2 ? 0.2 + 0.1 * m : 0.0},
-            {"dishWeight", 0.4},
-            {"dishDescription",
-             {{"textSections",
-               Json::array({{{"text", "Kartoffeln mit Gemüse der Saison, Kräuterdip " + id}},
-                            {{"text", "A,G"}, {"superscript", true}, {"tooltip", "Gluten"}}})}}}};
-        meals.push_back({{"mealId", "m" + std::to_string(m)},
-                         {"name", "Menü " + std::to_string(m + 1)},
-                         {"dish", dish}});
-      }
-      groups.push_back({{"mealGroupId", "g" + std::to_string(g)},
-                        {"name", "Linie " + std::to_string(g + 1)},
-                        {"meals", meals}});
-    }
+    Json groups = bench::benchMealGroups([&](int g, int m) {
+      const std::string id = std::to_string(d) + "-" + std::to_string(g) + "-" + std::to_string(m);
+      Json dish = bench::benchDish("dish-" + id, 1772406000000 + d * 86400000LL,
+                                   shape.co2 ? 0.2 + 0.1 * m : 0.0);
+      dish["ordered"] = m == 0;
+      dish["allowMultipleDishOrders"] = shape.steppers && g == 2;
+      return dish;
+    });
     days.push_back({{"deliveryDate", "2026-03-0" + std::to_string(2 + d) + "T00:00:00.000+0100"},
                     {"mealsGroups", groups}});
   }
@@ -229,7 +211,7 @@ Phases measureCalendar(CalendarService& service, const Json& reply) {
   // screen's are.
   WidgetFrameWaiter frames(*host);
   LinkedDayScroll linked(frames, [] { return true; });
-  CalendarDayColumns columns(service, *host, [] {});
+  CalendarDayColumns columns(service, *host);
   columns.setLinkedScroll(&linked);
   auto* pager = Gtk::make_managed<DayPager>();
   columns.setPager(pager);
@@ -237,8 +219,8 @@ Phases measureCalendar(CalendarService& service, const Json& reply) {
   pager->setDaysPerPage(kDays, 0);
   host->pack_start(*pager, true, true);
   const gint64 start = now();
-  service.foodDays = readDays(reply);
-  pager->setPageCount(static_cast<int>(service.foodDays.size()));
+  CalendarServiceTestAccess::setFoodDaysSilently(service, readDays(reply));
+  pager->setPageCount(static_cast<int>(service.foodDays().size()));
   phases.built = elapsedUs(start);
   window->show_all();
   phases.shown = elapsedUs(start);
@@ -355,5 +337,7 @@ int main(int argc, char** argv) {
     for (const auto& [type, count] : types)
       std::printf("  %-28s %5d\n", type.c_str(), count);
   }
+  std::printf("\n");
+  bench::runOrderTapBench(runs);
   return 0;
 }

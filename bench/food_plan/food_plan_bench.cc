@@ -269,7 +269,7 @@ void BM_WeekLoadThroughService(benchmark::State& state) {
       return;
     }
   }
-  state.counters["days"] = static_cast<double>(rig.calendar.foodDays.size());
+  state.counters["days"] = static_cast<double>(rig.calendar.foodDays().size());
 }
 
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);

@@ -9,10 +9,18 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <glib.h>
+
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// The same phase lines as the program's, so that both can be read side by side.
+void reportPhase(const char* name) {
+  std::fprintf(stdout, "floor: phase %s %" G_GINT64_FORMAT "\n", name, g_get_monotonic_time());
+  std::fflush(stdout);
+}
 
 class FloorWindow : public Gtk::Window {
  public:
@@ -33,6 +41,7 @@ class FloorWindow : public Gtk::Window {
         true);
     add(box_);
     show_all();
+    reportPhase("window shown");
   }
 
  private:
@@ -45,8 +54,10 @@ class FloorWindow : public Gtk::Window {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reportPhase("main");
   auto app = Gtk::Application::create("org.example.StartupFloor", Gio::APPLICATION_NON_UNIQUE);
   std::unique_ptr<FloorWindow> window;
+  app->signal_startup().connect([] { reportPhase("application registered"); });
   app->signal_activate().connect([&] {
     window = std::make_unique<FloorWindow>();
     app->add_window(*window);

@@ -1,6 +1,10 @@
 #include "mensalo/embedding/app_project.h"
 
 #include <dlfcn.h>
+#include <gmodule.h>
+
+#include <string>
+#include <thread>
 
 #include "mensalo/embedding/app_host.h"
 
@@ -68,4 +72,16 @@ char* mensalo_app_project_dup_library_path(MensaloAppProject* project) {
   if (project->library_path != nullptr) return g_strdup(project->library_path);
   g_autofree char* folder = embeddingLibraryFolder();
   return g_build_filename(folder, mensalo::embedding::kAppLibraryName, nullptr);
+}
+
+void mensalo_app_project_preload_library(MensaloAppProject* project) {
+  g_return_if_fail(MENSALO_IS_APP_PROJECT(project));
+  g_autofree char* path = mensalo_app_project_dup_library_path(project);
+  // Through GModule, whose lock is taken before the loader's as everywhere else in the process: a
+  // library's constructor that opens a module (libsoup's does) would otherwise wait for a main
+  // thread that waits for this load.
+  std::thread([file = std::string(path)] {
+    g_module_open(file.c_str(),
+                  static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+  }).detach();
 }

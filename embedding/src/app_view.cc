@@ -1,6 +1,6 @@
 #include "mensalo/embedding/app_view.h"
 
-#include <dlfcn.h>
+#include <gmodule.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,21 +112,24 @@ void startApplication(MensaloAppView* self) {
   mensalo_report_startup_phase("view created");
   g_autofree char* path = mensalo_app_project_dup_library_path(self->project);
   // The library stays loaded for the life of the process: its widgets and callbacks may outlive
-  // any one view. Its functions are bound when first called, not all before the first frame.
-  void* library = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+  // any one view. Its functions are bound when first called, not all before the first frame. It is
+  // opened through GModule, like every module of the process, so that a preload on a worker
+  // (mensalo_app_project_preload_library) takes the same locks in the same order.
+  GModule* library =
+      g_module_open(path, static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
   if (library == nullptr) {
-    const char* reason = dlerror();
+    const char* reason = g_module_error();
     showStartError(self, std::string("The application could not be loaded: ") +
                              (reason != nullptr ? reason : path));
     return;
   }
   mensalo_report_startup_phase("application library loaded");
-  auto start = reinterpret_cast<mensalo::embedding::AppStartFunction>(
-      dlsym(library, mensalo::embedding::kAppStartSymbol));
-  if (start == nullptr) {
+  gpointer entry = nullptr;
+  if (!g_module_symbol(library, mensalo::embedding::kAppStartSymbol, &entry) || entry == nullptr) {
     showStartError(self, std::string("The application library has no entry point: ") + path);
     return;
   }
+  auto start = reinterpret_cast<mensalo::embedding::AppStartFunction>(entry);
   AppHost& host = self->core->host;
   host.arguments.clear();
   if (char** args = mensalo_app_project_get_entrypoint_arguments(self->project)) {

@@ -17,7 +17,6 @@
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/calendar/calendar_screen_contexts.h"
-#include "src/screens/login/login_logo.h"
 #include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
@@ -36,6 +35,7 @@
 #include "src/widgets/connecting_overlay.h"
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/theme_fade.h"
+#include "src/widgets/widget_frame_waiter.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -66,6 +66,10 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   if (!s.newsService) s.newsService = &NewsService::instance();
   if (!s.pushService) s.pushService = &PushService::instance();
   if (!s.invoiceService) s.invoiceService = &InvoiceService::instance();
+  frames_ = std::make_unique<WidgetFrameWaiter>(*this);
+  s.invoiceService->afterNextFrame = [frames = frames_.get()](std::function<void()> work) {
+    frames->endOfFrame().then([work = std::move(work)](const Future<void>&) { work(); });
+  };
   if (!s.registrationService) s.registrationService = &RegistrationService::instance();
   if (!s.platformService) s.platformService = &PlatformService::instance();
   if (!s.serviceModalService) s.serviceModalService = &ServiceModalService::instance();
@@ -339,8 +343,9 @@ void App::applyLanguage() {
   AppLocalizations::provide(*this, catalogue);
   title_ = catalogue->app_title(tenantName(tenant_));
   Router& router = services_.routerService->router();
-  // Pages read their texts when they are built: show the present one again in the new language.
-  if (changed && router.started()) router.replace(router.state().location(), router.state().extra);
+  // Pages and frames read their texts when they are built: the whole window, every page of the
+  // stack included, is built anew in the new language.
+  if (changed && router.started()) router.renew();
 }
 
 bool App::connectingOverlayShown() const {
@@ -419,6 +424,8 @@ void App::dispose() {
   if (disposed_) return;
   if (duties_) duties_->dispose();
   disposed_ = true;
+  // The process-wide service outlives the root: its frames are no longer this window's.
+  if (services_.invoiceService) services_.invoiceService->afterNextFrame = nullptr;
   settingsSubscription_.cancel();
   authenticatedUserSubscription_.cancel();
   for (auto& c : windowConnections_)
@@ -440,13 +447,6 @@ App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services
       // Without the zone data the dates fall back as their owners decide; the start goes on.
     }
   });
-  // The login pictures are the slowest part of the first frame: they are decoded on a worker
-  // while the root and its first page are built.
-  const BrandingAssets& branding = TenantConfig::of(tenant).branding;
-  for (const auto& asset :
-       {branding.loginBackground, branding.loginBackgroundMobileOrDefault(), branding.loginLogo}) {
-    if (asset) LoginPicture::prefetch(*asset);
-  }
   auto* app = Gtk::make_managed<App>(tenant, std::move(services));
   app->show();
   // The first frame of the root ends the wait of the deferred work.

@@ -41,6 +41,7 @@ class ServiceModalService;
 class SettingsService;
 class Settings;
 class ThemeFade;
+class WidgetFrameWaiter;
 
 // Where the window stands, as the root hears of it.
 
@@ -162,6 +163,8 @@ class App : public Gtk::Overlay {
 
   std::unique_ptr<ThemeController> themeController_;
   std::unique_ptr<AppRootDuties> duties_;
+  // The window's frames, for the services that wait for one.
+  std::unique_ptr<WidgetFrameWaiter> frames_;
   DialogHost* dialogHost_ = nullptr;
   ConnectingOverlay* overlay_ = nullptr;
   ThemeFade* themeFade_ = nullptr;

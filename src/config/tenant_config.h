@@ -50,6 +50,7 @@ struct ServiceCenterInfo {
   std::string region;
   std::string phone;
   std::string email;
+  std::string fax;      // empty: the contact page's own fax stands in
   std::string address;  // several lines
 };
 

@@ -5,8 +5,11 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+
+#include "src/extensions/text.h"
 
 namespace mensalo {
 
@@ -60,6 +63,28 @@ std::string formatDaySkeleton(const date::year_month_day& day, const std::string
 std::string formatDateSkeleton(const date::year_month_day& day, const std::string& skeleton,
                                const std::string& languageCode) {
   return formatDaySkeleton(day, skeleton, languageCode);
+}
+
+std::optional<date::year_month_day> parseShortDate(const std::string& text,
+                                                   const std::string& languageCode) {
+  const std::string typed = trimmed(text);
+  if (typed.empty()) return std::nullopt;
+  // The language's numeric form ("d.M.y" in German): one or two digits for day and month, two
+  // or four for the year.
+  const icu::SimpleDateFormat* shared = formatterFor(nullptr, "yMd", languageCode);
+  if (shared == nullptr) return std::nullopt;
+  std::unique_ptr<icu::SimpleDateFormat> format(shared->clone());
+  // Strict: the 31st of February is no day, and the form's separators must be there.
+  format->setLenient(false);
+  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(typed);
+  icu::ParsePosition position(0);
+  const UDate when = format->parse(input, position);
+  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+  const auto ms = std::chrono::milliseconds(static_cast<std::int64_t>(std::floor(when)));
+  const date::year_month_day day(
+      date::floor<date::days>(date::sys_time<std::chrono::milliseconds>(ms)));
+  if (!day.ok()) return std::nullopt;
+  return day;
 }
 
 }  // namespace mensalo

@@ -3,6 +3,7 @@
 #include <date/date.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace date {
@@ -23,5 +24,10 @@ std::string formatDateSkeleton(const date::year_month_day& day, const std::strin
 // A calendar date, whatever the zone, for the date skeleton in the language.
 std::string formatDaySkeleton(const date::year_month_day& day, const std::string& skeleton,
                               const std::string& languageCode);
+
+// A calendar day typed in the language's short date form ("01.02.2015" in German, "2/1/2015" in
+// English); none unless the whole text is one existing day in that form.
+std::optional<date::year_month_day> parseShortDate(const std::string& text,
+                                                   const std::string& languageCode);
 
 }  // namespace mensalo

@@ -38,6 +38,7 @@ struct ManagementCostCenter {
 
   // "number - name" when there is a number, else the name.
   std::string label() const;
+  bool operator==(const ManagementCostCenter&) const = default;
 };
 
 // One failed calculation of one cost centre and month.
@@ -51,6 +52,7 @@ struct ManagementDashboardFailure {
   std::optional<TZDateTime> retryAt;
 
   static ManagementDashboardFailure fromMap(const Json& map);
+  bool operator==(const ManagementDashboardFailure&) const = default;
 };
 
 // The reporting figures of a period, parsed strictly: a malformed reply throws FormatException

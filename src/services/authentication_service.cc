@@ -196,13 +196,12 @@ Future<void> AuthenticationService::save(const std::shared_ptr<Settings>& record
 }
 
 Future<void> AuthenticationService::setupClientConnection(std::shared_ptr<User> user, Tenant tenant,
-                                                          std::shared_ptr<Settings> settings) {
+                                                          std::shared_ptr<Settings>) {
   setTenant(tenant);
   Environment environment = environmentFor(tenant);
   auto authentication = std::make_shared<wamp::WampCraAuthentication>(user->password.value_or(""));
   auto binding = std::make_shared<CraBinding>();
   binding->user = user;
-  binding->settings = settings;
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<wamp::WampCraAuthentication> weakAuthentication = authentication;
   authentication->setChallengeHandler(
@@ -222,9 +221,9 @@ Future<void> AuthenticationService::setupClientConnection(std::shared_ptr<User> 
         if (!isPresent(profile->salt)) {
           std::string key = storedKey(profile->password.value_or(""), salt->get<std::string>());
           authentication->setSecret(key);
+          // Stored only once the sign-in has succeeded: a refused password leaves no key behind.
           profile->salt = salt->get<std::string>();
           profile->password = key;
-          if (binding->settings) unawaited(save(binding->settings));
         } else {
           authentication->setSecret(profile->password.value_or(""));
         }
@@ -306,12 +305,10 @@ Future<void> AuthenticationService::reuseConnection(std::shared_ptr<User> user) 
 
 Future<void> AuthenticationService::connect(std::shared_ptr<User> given, bool requireBiometrics,
                                             bool silent) {
+  // A new profile joins the record only when its sign-in has succeeded (see bootstrap).
   std::shared_ptr<User> user = signInProfile(settings, given);
   if (settings) {
-    if (user == given &&
-        std::find(settings->users.begin(), settings->users.end(), given) == settings->users.end()) {
-      settings->users.push_back(given);
-    } else if (user != given) {
+    if (user != given) {
       user->updateFromUser(*given);
       // The challenge of the given profile's client now updates the stored profile.
       auto binding = authentications_.find(given.get());
@@ -423,6 +420,11 @@ Future<void> AuthenticationService::bootstrap(std::shared_ptr<Attempt> attempt,
     failure = std::current_exception();
   }
   if (!superseded && !failure) {
+    if (settings &&
+        std::none_of(settings->users.begin(), settings->users.end(),
+                     [&](const auto& u) { return u && u->username == user->username; })) {
+      settings->users.push_back(user);
+    }
     applyLastUserRule(*user);
     try {
       co_await save(settings);

@@ -182,7 +182,6 @@ class AuthenticationService {
   // Which profile the challenges of one client update.
   struct CraBinding {
     std::weak_ptr<User> user;
-    std::shared_ptr<Settings> settings;
   };
   struct AuthenticationBinding {
     std::weak_ptr<wamp::WampCraAuthentication> authentication;

@@ -1,5 +1,7 @@
 #include "src/services/calendar_service.h"
 
+#include <algorithm>
+
 #include "mensalo/wamp/session.h"
 #include "src/config/tenant_config.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -58,10 +60,10 @@ CalendarService& CalendarService::instance() {
 CalendarService::CalendarService(AuthenticationService& authenticationService)
     : authenticationService(authenticationService),
       // The window is fixed for the run, from the date of construction.
-      weekWindowStart(getMonday(CalendarDates::addDays(CalendarDates::today(), -kWindowDaysBack))),
-      weekWindowEnd(CalendarDates::addDays(
+      weekWindowStart_(getMonday(CalendarDates::addDays(CalendarDates::today(), -kWindowDaysBack))),
+      weekWindowEnd_(CalendarDates::addDays(
           getMonday(CalendarDates::addDays(CalendarDates::today(), kWindowDaysAhead)), 6)),
-      currentDay(CalendarDates::today()) {}
+      currentDay_(CalendarDates::today()) {}
 
 CalendarService::~CalendarService() = default;
 
@@ -138,8 +140,8 @@ int CalendarService::isoWeekNumber(const TZDateTime& date) {
 // ---- lifecycle ----
 
 void CalendarService::init() {
-  if (initialized) return;
-  initialized = true;
+  if (initialized_) return;
+  initialized_ = true;
   authenticatedUserSubscription_ = authenticationService.onAuthenticatedUser().listen(
       [this](const std::shared_ptr<User>&) { unawaited(initTopicsAndCart()); });
   if (authenticationService.currentUser) unawaited(initTopicsAndCart());
@@ -157,31 +159,79 @@ std::shared_ptr<wamp::Session> CalendarService::sessionOf(const std::shared_ptr<
 }
 
 void CalendarService::emitFoodDays() {
-  onFoodDaysChange_.add(foodDays);
+  CalendarChange change = CalendarChange::of(CalendarChange::Kind::foodDays);
+  change.days = true;
+  emitFoodDays(std::move(change));
+}
+
+void CalendarService::emitFoodDays(CalendarChange change) {
+  onFoodDaysChange_.add(foodDays_);
+  onChange_.add(std::move(change));
+}
+
+void CalendarService::emitLoading(LoadingEvent event) {
+  onLoading_.add(event);
+  CalendarChange change = CalendarChange::of(CalendarChange::Kind::loading);
+  change.loading = event;
+  onChange_.add(std::move(change));
+}
+
+void CalendarService::announceDishes(std::set<std::string> dishKeys) {
+  if (dishKeys.empty()) return;
+  onChange_.add(CalendarChange::ofDishes(CalendarChange::Kind::dishes, std::move(dishKeys)));
+}
+
+// ---- what screens set ----
+
+void CalendarService::setDaysPerPage(int daysPerPage) {
+  const int n = std::clamp(daysPerPage, 1, 5);
+  if (n == daysPerPage_) return;
+  daysPerPage_ = n;
+  onChange_.add(CalendarChange::of(CalendarChange::Kind::daysPerPage));
+}
+
+void CalendarService::setCurrentDay(const TZDateTime& day) {
+  if (day.instant == currentDay_.instant) return;
+  currentDay_ = day;
+  onChange_.add(CalendarChange::of(CalendarChange::Kind::currentDaySet));
+}
+
+bool CalendarService::isMealGroupShown(const std::string& mealGroupId) const {
+  auto found = mealGroupVisibility_.find(mealGroupId);
+  return found == mealGroupVisibility_.end() || found->second;
+}
+
+void CalendarService::setMealGroupVisibility(const std::string& mealGroupId, bool shown) {
+  if (isMealGroupShown(mealGroupId) == shown) return;
+  mealGroupVisibility_[mealGroupId] = shown;
+  CalendarChange change = CalendarChange::of(CalendarChange::Kind::mealGroupVisibility);
+  change.mealGroupId = mealGroupId;
+  onChange_.add(std::move(change));
 }
 
 // ---- the selected day ----
 
 int CalendarService::dayIndex() const {
-  for (std::size_t i = 0; i < foodDays.size(); ++i) {
-    auto date = parseDeliveryDate(foodDays[i]->deliveryDate);
-    if (date && isSameDay(*date, currentDay)) return static_cast<int>(i);
+  for (std::size_t i = 0; i < foodDays_.size(); ++i) {
+    auto date = parseDeliveryDate(foodDays_[i]->deliveryDate);
+    if (date && isSameDay(*date, currentDay_)) return static_cast<int>(i);
   }
   return -1;
 }
 
 void CalendarService::setDayIndex(int index) {
   if (index == dayIndex() || !authenticationService.currentUser) return;
-  if (index < 0 || static_cast<std::size_t>(index) >= foodDays.size()) return;
-  auto date = parseDeliveryDate(foodDays[static_cast<std::size_t>(index)]->deliveryDate);
-  if (!date || isSameDay(*date, currentDay)) return;
-  currentDay = *date;
+  if (index < 0 || static_cast<std::size_t>(index) >= foodDays_.size()) return;
+  auto date = parseDeliveryDate(foodDays_[static_cast<std::size_t>(index)]->deliveryDate);
+  if (!date || isSameDay(*date, currentDay_)) return;
+  currentDay_ = *date;
   onCurrentDayChange_.add(std::monostate{});
+  onChange_.add(CalendarChange::of(CalendarChange::Kind::currentDay));
 }
 
 std::shared_ptr<FoodDay> CalendarService::today() const {
   TZDateTime now = CalendarDates::today();
-  for (const auto& day : foodDays) {
+  for (const auto& day : foodDays_) {
     auto date = parseDeliveryDate(day->deliveryDate);
     if (date && isSameDay(*date, now)) return day;
   }
@@ -191,7 +241,7 @@ std::shared_ptr<FoodDay> CalendarService::today() const {
 // ---- week loads ----
 
 bool CalendarService::hasDayOn(const TZDateTime& day) const {
-  for (const auto& loaded : foodDays) {
+  for (const auto& loaded : foodDays_) {
     auto date = parseDeliveryDate(loaded->deliveryDate);
     if (date && isSameDay(*date, day)) return true;
   }
@@ -199,12 +249,12 @@ bool CalendarService::hasDayOn(const TZDateTime& day) const {
 }
 
 void CalendarService::finishLoad() {
-  onLoading_.add(LoadingEvent{});
+  emitLoading(LoadingEvent{});
 }
 
 Future<void> CalendarService::loadWeek(std::shared_ptr<User> user, std::optional<TZDateTime> monday,
                                        bool clearCache) {
-  onLoading_.add(LoadingEvent{.isLoadingWeek = true});
+  emitLoading(LoadingEvent{.isLoadingWeek = true});
   TZDateTime week = getMonday(monday.value_or(CalendarDates::today()));
   std::exception_ptr failure;
   try {
@@ -219,15 +269,15 @@ Future<void> CalendarService::loadWeek(std::shared_ptr<User> user, std::optional
 Future<bool> CalendarService::loadWeek0(std::shared_ptr<User> user, TZDateTime monday,
                                         bool clearCache) {
   std::string key = CalendarDates::wireText(monday) + "|" + (clearCache ? "true" : "false");
-  if (auto it = weekLoads.find(key); it != weekLoads.end()) {
+  if (auto it = weekLoads_.find(key); it != weekLoads_.end()) {
     Future<bool> running = it->second;
     co_return co_await running;
   }
   Future<bool> load = runLoad(std::move(user), monday, clearCache);
-  weekLoads[key] = load;
+  weekLoads_[key] = load;
   auto release = [this, key, load] {
-    auto it = weekLoads.find(key);
-    if (it != weekLoads.end() && it->second.state() == load.state()) weekLoads.erase(it);
+    auto it = weekLoads_.find(key);
+    if (it != weekLoads_.end() && it->second.state() == load.state()) weekLoads_.erase(it);
   };
   std::exception_ptr failure;
   bool added = false;
@@ -283,7 +333,7 @@ CalendarService::FoodDayList CalendarService::readWeekReply(const wamp::CallResu
 
 Future<bool> CalendarService::fetchAndMergeWeek(std::shared_ptr<User> user, TZDateTime monday,
                                                 bool clearCache) {
-  if (weekWindowStart.instant > monday.instant || weekWindowEnd.instant < monday.instant) {
+  if (weekWindowStart_.instant > monday.instant || weekWindowEnd_.instant < monday.instant) {
     co_return false;
   }
   if (!clearCache && hasDayOn(monday)) co_return false;
@@ -304,29 +354,29 @@ Future<bool> CalendarService::fetchAndMergeWeek(std::shared_ptr<User> user, TZDa
   if (!clearCache && hasDayOn(monday)) co_return false;
 
   bool adjacent = hasDayOn(getLastMonday(monday)) || hasDayOn(getNextMonday(monday));
-  if (clearCache || !adjacent) foodDays.clear();
+  if (clearCache || !adjacent) foodDays_.clear();
   bool inFront = false;
-  if (!foodDays.empty()) {
-    auto last = parseDeliveryDate(foodDays.back()->deliveryDate);
+  if (!foodDays_.empty()) {
+    auto last = parseDeliveryDate(foodDays_.back()->deliveryDate);
     auto first = parseDeliveryDate(fresh.front()->deliveryDate);
     inFront = last && first && !(last->instant < first->instant);
   }
-  foodDays.insert(inFront ? foodDays.begin() : foodDays.end(), fresh.begin(), fresh.end());
+  foodDays_.insert(inFront ? foodDays_.begin() : foodDays_.end(), fresh.begin(), fresh.end());
   co_return true;
 }
 
 Future<void> CalendarService::loadAdjacentWeek(std::shared_ptr<User> user, bool next) {
   TZDateTime date = CalendarDates::today();
-  if (!foodDays.empty()) {
-    onLoading_.add(LoadingEvent{.isLoadingPreviousWeek = !next, .isLoadingNextWeek = next});
-    const auto& edge = next ? foodDays.back() : foodDays.front();
+  if (!foodDays_.empty()) {
+    emitLoading(LoadingEvent{.isLoadingPreviousWeek = !next, .isLoadingNextWeek = next});
+    const auto& edge = next ? foodDays_.back() : foodDays_.front();
     auto edgeDate = parseDeliveryDate(edge->deliveryDate);
     // An edge day without a readable date cannot be loaded (never the case for loaded days).
     if (edgeDate && next) date = getNextMonday(*edgeDate);
     if (edgeDate && !next) date = getLastMonday(*edgeDate);
   } else {
     // Nothing loaded: today itself, not its Monday, goes out as the week's date.
-    onLoading_.add(LoadingEvent{.isLoadingWeek = true});
+    emitLoading(LoadingEvent{.isLoadingWeek = true});
   }
   bool added = co_await loadWeek0(std::move(user), date, false);
   if (added) emitFoodDays();

@@ -16,6 +16,7 @@
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/models/cart.h"
 #include "src/models/food_day.h"
+#include "src/services/calendar_change.h"
 #include "src/services/loading_event.h"
 #include "src/services/pending_order_event.h"
 #include "src/services/pending_tracker.h"
@@ -52,7 +53,8 @@ class MissingIdentifierError : public std::runtime_error {
 
 // The signed-in customer's meal plan: the loaded weeks of food days, the selected day, the cart,
 // the orders in flight and the pushed updates of both. One instance for the process; screens read
-// its fields and redraw on its streams.
+// what it holds and redraw on its streams; what a screen may set goes through a setter that
+// announces it. onChange tells every change with what it touched.
 //
 // Where this interface differs from the plain record types one might expect:
 // - `foodDays` holds shared pointers: an operation that waits keeps the day of its dish alive, so
@@ -90,27 +92,41 @@ class CalendarService {
 
   AuthenticationService& authenticationService;
 
+  // ---- what the service holds; it alone writes it ----
   // Ascending by delivery date, whole consecutive weeks; weekend days only with meal groups.
-  FoodDayList foodDays;
+  const FoodDayList& foodDays() const { return foodDays_; }
   // Week loads in flight by single-flight key.
-  std::map<std::string, Future<bool>> weekLoads;
+  const std::map<std::string, Future<bool>>& weekLoads() const { return weekLoads_; }
   // Food-property loads in flight by dish.
-  std::map<const FoodDayDish*, Future<void>> foodPropertyLoads;
+  const std::map<const FoodDayDish*, Future<void>>& foodPropertyLoads() const {
+    return foodPropertyLoads_;
+  }
   // Whether a meal group's meals are shown, by meal-group id ("" without one); missing: shown.
-  std::map<std::string, bool> mealGroupVisibility;
-  TZDateTime weekWindowStart;
-  TZDateTime weekWindowEnd;
-  bool initialized = false;
-  // The selected day; the calendar screen may also set it directly, without an event.
-  TZDateTime currentDay;
-  std::unique_ptr<TopicFollow> foodDayUpdateSubscription;
-  std::unique_ptr<TopicFollow> cartSubscription;
-  // How many days the calendar shows side by side (1 to 5), written by the calendar screen.
-  int daysPerPage = 1;
-  std::optional<Cart> cart;
-  PendingOrderEvent pendingOrderEvent;
-  std::map<std::string, std::unique_ptr<PendingTracker>> dishPendingTrackers;
-  std::map<std::string, std::unique_ptr<PendingTracker>> mealGroupPendingTrackers;
+  const std::map<std::string, bool>& mealGroupVisibility() const { return mealGroupVisibility_; }
+  bool isMealGroupShown(const std::string& mealGroupId) const;
+  const TZDateTime& weekWindowStart() const { return weekWindowStart_; }
+  const TZDateTime& weekWindowEnd() const { return weekWindowEnd_; }
+  bool initialized() const { return initialized_; }
+  // The selected day.
+  const TZDateTime& currentDay() const { return currentDay_; }
+  const TopicFollow* foodDayUpdateSubscription() const { return foodDayUpdateSubscription_.get(); }
+  const TopicFollow* cartSubscription() const { return cartSubscription_.get(); }
+  // How many days the calendar shows side by side (1 to 5).
+  int daysPerPage() const { return daysPerPage_; }
+  const std::optional<Cart>& cart() const { return cart_; }
+  const PendingOrderEvent& pendingOrderEvent() const { return pendingOrderEvent_; }
+  using Trackers = std::map<std::string, std::unique_ptr<PendingTracker>>;
+  const Trackers& dishPendingTrackers() const { return dishPendingTrackers_; }
+  const Trackers& mealGroupPendingTrackers() const { return mealGroupPendingTrackers_; }
+
+  // ---- what a screen sets; each announces the change on onChange ----
+  // The calendar's days per page for its width (clamped to 1 to 5).
+  void setDaysPerPage(int daysPerPage);
+  // The current day as the calendar picks it (a picked date, a repaired start day): no
+  // onCurrentDayChange, the screen goes on from there itself.
+  void setCurrentDay(const TZDateTime& day);
+  // Hides or shows the meals of the meal groups with this id ("" for a group without one).
+  void setMealGroupVisibility(const std::string& mealGroupId, bool shown);
 
   // Once per process: follows the signed-in user from now on.
   void init();
@@ -146,6 +162,8 @@ class CalendarService {
   Stream<std::monostate> onCurrentDayChange() { return onCurrentDayChange_.stream(); }
   Stream<Cart> onCartChange() { return onCartChange_.stream(); }
   Stream<PendingOrderEvent> onOrderPendingChange() { return onOrderPendingChange_.stream(); }
+  // Every change of the above, and of what screens set, with what it touched.
+  Stream<CalendarChange> onChange() { return onChange_.stream(); }
 
   // Orders or cancels the dish of the meal, directly or through the cart; true when the call was
   // made and succeeded. The dish shows the expected state at once and gets its old state back
@@ -173,7 +191,8 @@ class CalendarService {
   Future<bool> removeCallerCartEntry(std::shared_ptr<CalendarScreenContext> context,
                                      std::string dishId);
   // Loads allergens, additives, nutrition and CO2 values into the dish; one load per dish at a
-  // time. The reply never changes the dish's order state.
+  // time. The reply never changes the dish's order state. A failed load is shown at the context
+  // and fails the future too, so that the caller opens no dialog without the properties.
   Future<void> loadClientFoodPropertiesIntoDish(Gtk::Widget& context, FoodDayDish& dish);
   Future<void> loadClientFoodPropertiesIntoDish(std::shared_ptr<CalendarScreenContext> context,
                                                 FoodDayDish& dish);
@@ -207,10 +226,16 @@ class CalendarService {
 
  private:
   class DetachedScreenContext;
+  // Tests seed what the backend would have sent without it (tests/services/calendar/).
+  friend struct CalendarServiceTestAccess;
 
   // Who the loaded data belongs to: the environment and the customer number.
   std::string identityOf(const std::shared_ptr<User>& user) const;
+  // Emits the loaded days: with `change` naming what changed (by default: the days themselves).
   void emitFoodDays();
+  void emitFoodDays(CalendarChange change);
+  void emitLoading(LoadingEvent event);
+  void announceDishes(std::set<std::string> dishKeys);
   void finishLoad();
   bool hasDayOn(const TZDateTime& day) const;
   Future<bool> runLoad(std::shared_ptr<User> user, TZDateTime monday, bool clearCache);
@@ -224,7 +249,18 @@ class CalendarService {
                            std::uint64_t generation);
   void onCartEvent(const wamp::Event& event);
   void onFoodDayEvent(const wamp::Event& event);
-  bool mergeFoodDay(const FoodDay& update);
+  // Copies the update's order fields onto the loaded dishes; adds the keys of those it changed.
+  bool mergeFoodDay(const FoodDay& update, std::set<std::string>& changed);
+  // The loaded weeks fetched again and merged in place (after a reconnect, after a cart order):
+  // only the weeks of these Mondays that are loaded; nothing is emptied meanwhile.
+  Future<void> refreshWeeks(std::vector<TZDateTime> mondays, std::uint64_t generation);
+  // A fetched day over its loaded one: the order state copied into the same dishes, or the
+  // record replaced where its groups or meals differ (true then).
+  bool mergeRefreshedDay(std::size_t index, std::shared_ptr<FoodDay> fresh,
+                         std::set<std::string>& changed);
+  std::vector<TZDateTime> loadedMondays() const;
+  // The weeks a cart order touched: its entries' days and the loaded days marked in the cart.
+  std::vector<TZDateTime> mondaysTouchedByCart(const std::optional<Cart>& ordered) const;
 
   // The user's open session, or null (also for no user).
   static std::shared_ptr<wamp::Session> sessionOf(const std::shared_ptr<User>& user);
@@ -232,7 +268,9 @@ class CalendarService {
   Future<wamp::CallResult> callOnCurrentSession(std::string procedure, Json kwargs);
   // The loaded day that holds the record, kept alive by the caller across its waits.
   std::shared_ptr<FoodDay> pinDay(const FoodDay* day) const;
-  std::shared_ptr<FoodDay> pinDayOfDish(const FoodDayDish* dish) const;
+  // With `dishKey`, also the dish's key.
+  std::shared_ptr<FoodDay> pinDayOfDish(const FoodDayDish* dish,
+                                        std::string* dishKey = nullptr) const;
   bool beginPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
   void endPendingOrder(const std::string& dishKey, const std::string& mealGroupKey);
   void emitPendingOrderUpdate();
@@ -248,11 +286,28 @@ class CalendarService {
   Broadcast<std::monostate> onCurrentDayChange_;
   Broadcast<Cart> onCartChange_;
   Broadcast<PendingOrderEvent> onOrderPendingChange_;
+  Broadcast<CalendarChange> onChange_;
   Subscription authenticatedUserSubscription_;
   ScreenContextFactory contextFactory_;
   // Counts per-user starts; the steps of an older start change nothing once a newer one began.
   std::uint64_t startGeneration_ = 0;
   std::optional<std::string> startedIdentity_;
+
+  FoodDayList foodDays_;
+  std::map<std::string, Future<bool>> weekLoads_;
+  std::map<const FoodDayDish*, Future<void>> foodPropertyLoads_;
+  std::map<std::string, bool> mealGroupVisibility_;
+  TZDateTime weekWindowStart_;
+  TZDateTime weekWindowEnd_;
+  bool initialized_ = false;
+  TZDateTime currentDay_;
+  std::unique_ptr<TopicFollow> foodDayUpdateSubscription_;
+  std::unique_ptr<TopicFollow> cartSubscription_;
+  int daysPerPage_ = 1;
+  std::optional<Cart> cart_;
+  PendingOrderEvent pendingOrderEvent_;
+  Trackers dishPendingTrackers_;
+  Trackers mealGroupPendingTrackers_;
 };
 
 }  // namespace mensalo

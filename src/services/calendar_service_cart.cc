@@ -64,6 +64,8 @@ Future<bool> CalendarService::orderCallerCart(Gtk::Widget& context) {
 }
 
 Future<bool> CalendarService::orderCallerCart(std::shared_ptr<CalendarScreenContext> context) {
+  // What the order touches, taken before its events change the cart.
+  const std::vector<TZDateTime> touched = mondaysTouchedByCart(cart_);
   std::exception_ptr failure;
   try {
     Json kwargs = Json::object();
@@ -74,9 +76,13 @@ Future<bool> CalendarService::orderCallerCart(std::shared_ptr<CalendarScreenCont
   }
   Texts l10n = context->localizations();
   if (failure) {
-    context->showWampErrorOrFallback(failure, orderCartFailedText(l10n));
+    context->showWampErrorOrFallback(
+        failure, withUnreachableReason(l10n, failure, orderCartFailedText(l10n)));
     co_return false;
   }
+  // The days the order touched show what the backend now holds, also where its events do not
+  // reach (a dish still marked from a cart that changed while the connection was lost).
+  unawaited(refreshWeeks(touched, startGeneration_));
   if (!context->mounted()) co_return true;
   std::string done = orderCartDoneText(l10n);
   if (!done.empty()) {
@@ -102,7 +108,8 @@ Future<void> CalendarService::clearCallerCart(std::shared_ptr<CalendarScreenCont
   }
   if (!failure) co_return;
   Texts l10n = context->localizations();
-  context->showWampErrorOrFallback(failure, clearCartFailedText(l10n));
+  context->showWampErrorOrFallback(failure,
+                                   withUnreachableReason(l10n, failure, clearCartFailedText(l10n)));
 }
 
 Future<bool> CalendarService::removeCallerCartEntry(Gtk::Widget& context, std::string dishId) {
@@ -122,19 +129,23 @@ Future<bool> CalendarService::removeCallerCartEntry(std::shared_ptr<CalendarScre
   }
   if (!failure) co_return true;
   Texts l10n = context->localizations();
-  context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+  context->showWampErrorOrFallback(failure,
+                                   withUnreachableReason(l10n, failure, removeFailedText(l10n)));
   co_return false;
 }
 
 // ---- food properties ----
 
-std::shared_ptr<FoodDay> CalendarService::pinDayOfDish(const FoodDayDish* dish) const {
-  for (const auto& day : foodDays) {
+std::shared_ptr<FoodDay> CalendarService::pinDayOfDish(const FoodDayDish* dish,
+                                                       std::string* dishKey) const {
+  for (const auto& day : foodDays_) {
     if (!day->mealsGroups) continue;
     for (const MealGroup& group : *day->mealsGroups) {
       if (!group.meals) continue;
       for (const Meal& meal : *group.meals) {
-        if (meal.dish && &*meal.dish == dish) return day;
+        if (!meal.dish || &*meal.dish != dish) continue;
+        if (dishKey != nullptr) *dishKey = buildDishPendingKey(*day, group, meal);
+        return day;
       }
     }
   }
@@ -149,24 +160,29 @@ Future<void> CalendarService::loadClientFoodPropertiesIntoDish(Gtk::Widget& cont
 Future<void> CalendarService::loadClientFoodPropertiesIntoDish(
     std::shared_ptr<CalendarScreenContext> context, FoodDayDish& dish) {
   const FoodDayDish* key = &dish;
-  if (auto it = foodPropertyLoads.find(key); it != foodPropertyLoads.end()) {
+  if (auto it = foodPropertyLoads_.find(key); it != foodPropertyLoads_.end()) {
     Future<void> running = it->second;
     co_await running;
     co_return;
   }
   // The day that holds the dish stays alive while the load waits.
-  std::shared_ptr<FoodDay> pinned = pinDayOfDish(key);
+  std::string dishKey;
+  std::shared_ptr<FoodDay> pinned = pinDayOfDish(key, &dishKey);
   Future<void> load = runFoodPropertyLoad(std::move(context), dish);
-  foodPropertyLoads[key] = load;
+  foodPropertyLoads_[key] = load;
   std::exception_ptr failure;
   try {
     co_await load;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (auto it = foodPropertyLoads.find(key);
-      it != foodPropertyLoads.end() && it->second.state() == load.state()) {
-    foodPropertyLoads.erase(it);
+  if (auto it = foodPropertyLoads_.find(key);
+      it != foodPropertyLoads_.end() && it->second.state() == load.state()) {
+    foodPropertyLoads_.erase(it);
+  }
+  // Its card shows what was loaded (a CO2 row, say).
+  if (pinned) {
+    onChange_.add(CalendarChange::ofDishes(CalendarChange::Kind::dishProperties, {dishKey}));
   }
   if (failure) std::rethrow_exception(failure);
 }
@@ -196,11 +212,14 @@ Future<void> CalendarService::runFoodPropertyLoad(std::shared_ptr<CalendarScreen
   } catch (...) {
     failure = std::current_exception();
   }
+  dish.loadingFoodProperties = false;
   if (failure) {
     Texts l10n = context->localizations();
-    context->showWampErrorOrFallback(failure, foodPropertiesFailedText(l10n));
+    context->showWampErrorOrFallback(
+        failure, withUnreachableReason(l10n, failure, foodPropertiesFailedText(l10n)));
+    // Shown here; the caller still learns of it, so that no dialog opens without the properties.
+    std::rethrow_exception(failure);
   }
-  dish.loadingFoodProperties = false;
 }
 
 // ---- the meal plan ----

@@ -1,5 +1,8 @@
 // Ordering and cancelling single dishes, with the optimistic state of a tap and the pending marks
 // that let the calendar show a loader for calls that take long.
+#include <algorithm>
+#include <iterator>
+
 #include "mensalo/wamp/session.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
@@ -74,45 +77,60 @@ std::string CalendarService::buildDishPendingKey(const FoodDay& foodDay, const M
 
 bool CalendarService::beginPendingOrder(const std::string& dishKey,
                                         const std::string& mealGroupKey) {
-  if (dishPendingTrackers.count(dishKey) > 0) return false;
+  if (dishPendingTrackers_.count(dishKey) > 0) return false;
   auto emit = [this] { emitPendingOrderUpdate(); };
-  dishPendingTrackers[dishKey] = std::make_unique<PendingTracker>(emit);
-  if (auto it = mealGroupPendingTrackers.find(mealGroupKey); it != mealGroupPendingTrackers.end()) {
+  dishPendingTrackers_[dishKey] = std::make_unique<PendingTracker>(emit);
+  if (auto it = mealGroupPendingTrackers_.find(mealGroupKey);
+      it != mealGroupPendingTrackers_.end()) {
     it->second->increment();
   } else {
-    mealGroupPendingTrackers[mealGroupKey] = std::make_unique<PendingTracker>(emit);
+    mealGroupPendingTrackers_[mealGroupKey] = std::make_unique<PendingTracker>(emit);
   }
   emitPendingOrderUpdate();
   return true;
 }
 
 void CalendarService::endPendingOrder(const std::string& dishKey, const std::string& mealGroupKey) {
-  if (auto it = dishPendingTrackers.find(dishKey); it != dishPendingTrackers.end()) {
+  if (auto it = dishPendingTrackers_.find(dishKey); it != dishPendingTrackers_.end()) {
     it->second->dispose();
-    dishPendingTrackers.erase(it);
+    dishPendingTrackers_.erase(it);
   }
-  if (auto it = mealGroupPendingTrackers.find(mealGroupKey);
-      it != mealGroupPendingTrackers.end() && it->second->decrement()) {
+  if (auto it = mealGroupPendingTrackers_.find(mealGroupKey);
+      it != mealGroupPendingTrackers_.end() && it->second->decrement()) {
     it->second->dispose();
-    mealGroupPendingTrackers.erase(it);
+    mealGroupPendingTrackers_.erase(it);
   }
   emitPendingOrderUpdate();
 }
 
 void CalendarService::emitPendingOrderUpdate() {
   std::set<std::string> pendingDishes, dishLoaders, pendingGroups, groupLoaders;
-  for (const auto& [key, tracker] : dishPendingTrackers) {
+  for (const auto& [key, tracker] : dishPendingTrackers_) {
     pendingDishes.insert(key);
     if (tracker->showLoader) dishLoaders.insert(key);
   }
-  for (const auto& [key, tracker] : mealGroupPendingTrackers) {
+  for (const auto& [key, tracker] : mealGroupPendingTrackers_) {
     if (tracker->count <= 0) continue;
     pendingGroups.insert(key);
     if (tracker->showLoader) groupLoaders.insert(key);
   }
-  pendingOrderEvent = PendingOrderEvent(std::move(pendingDishes), std::move(dishLoaders),
-                                        std::move(pendingGroups), std::move(groupLoaders));
-  onOrderPendingChange_.add(pendingOrderEvent);
+  PendingOrderEvent next(std::move(pendingDishes), std::move(dishLoaders), std::move(pendingGroups),
+                         std::move(groupLoaders));
+  // The keys whose pending or loader state this update changed.
+  std::set<std::string> touched;
+  for (auto set :
+       {&PendingOrderEvent::pendingDishIds, &PendingOrderEvent::loaderDishIds,
+        &PendingOrderEvent::pendingMealGroupIds, &PendingOrderEvent::loaderMealGroupIds}) {
+    std::set_symmetric_difference((pendingOrderEvent_.*set)().begin(),
+                                  (pendingOrderEvent_.*set)().end(), (next.*set)().begin(),
+                                  (next.*set)().end(), std::inserter(touched, touched.end()));
+  }
+  pendingOrderEvent_ = std::move(next);
+  onOrderPendingChange_.add(pendingOrderEvent_);
+  CalendarChange change = CalendarChange::of(CalendarChange::Kind::orderPending);
+  change.pendingKeys = std::move(touched);
+  change.pending = pendingOrderEvent_;
+  onChange_.add(std::move(change));
 }
 
 void CalendarService::applyOptimisticToggleOrderState(FoodDayDish* dish, bool orderWithoutCart) {
@@ -159,7 +177,7 @@ Future<wamp::CallResult> CalendarService::callOnCurrentSession(std::string proce
 }
 
 std::shared_ptr<FoodDay> CalendarService::pinDay(const FoodDay* day) const {
-  for (const auto& loaded : foodDays) {
+  for (const auto& loaded : foodDays_) {
     if (loaded.get() == day) return loaded;
   }
   return nullptr;
@@ -200,6 +218,7 @@ Future<bool> CalendarService::toggleOrder(std::shared_ptr<CalendarScreenContext>
 
     auto rollback = FoodDayDishOrderSnapshot::capture(dish);
     applyOptimisticToggleOrderState(dish, orderWithoutCart);
+    announceDishes({dishKey});
     Future<wamp::CallResult> call;
     std::string fallback;
     auto l10n = context->localizations();
@@ -236,7 +255,15 @@ Future<bool> CalendarService::toggleOrder(std::shared_ptr<CalendarScreenContext>
     }
     if (failure) {
       rollback.restore(dish);
-      context->showWampErrorOrFallback(failure, fallback);
+      announceDishes({dishKey});
+      // Named, not a conditional of temporaries: GCC 12 mishandles those in a coroutine.
+      std::string shown;
+      if (chosen == ToggleCase::order || chosen == ToggleCase::cancel) {
+        shown = unreachableOr(l10n, failure, fallback);
+      } else {
+        shown = withUnreachableReason(l10n, failure, fallback);
+      }
+      context->showWampErrorOrFallback(failure, shown);
     }
     succeeded = !failure;
   } catch (...) {
@@ -291,7 +318,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(
+              failure, withUnreachableReason(l10n, failure, removeFailedText(l10n)));
       } else {
         try {
           if (!orderWithoutCart) {
@@ -305,7 +334,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, cancelFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(failure,
+                                           unreachableOr(l10n, failure, cancelFailedText(l10n)));
       }
     } else {
       if (isSet(dish->inCartForCancellation)) {
@@ -315,7 +346,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
           failure = std::current_exception();
         }
         // The order below is still placed.
-        if (failure) context->showWampErrorOrFallback(failure, removeFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(
+              failure, withUnreachableReason(l10n, failure, removeFailedText(l10n)));
         failure = nullptr;
       }
       if (mayChange(*dish)) {
@@ -328,7 +361,9 @@ Future<void> CalendarService::setOrderAmount(std::shared_ptr<CalendarScreenConte
         } catch (...) {
           failure = std::current_exception();
         }
-        if (failure) context->showWampErrorOrFallback(failure, addOrderFailedText(l10n));
+        if (failure)
+          context->showWampErrorOrFallback(failure,
+                                           unreachableOr(l10n, failure, addOrderFailedText(l10n)));
       }
     }
   } catch (...) {

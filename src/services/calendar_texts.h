@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/generated/i18n/app_localizations.h"
+#include "src/services/error_text.h"
 #include "src/services/file_download_service.h"
 
 namespace mensalo::calendar_texts {
@@ -54,6 +55,23 @@ inline std::string saveLabel(const Texts& l10n) {
 inline std::string savedText(const Texts& l10n, const std::string& shown) {
   return l10n ? l10n->service_invoice_dialog_file_save_complete(shown)
               : "Die Datei wurde erfolgreich unter „" + shown + "“ gespeichert";
+}
+// What a call that never reached the service (the connection is lost or being restored) shows.
+inline std::string unreachableText(const Texts& l10n) {
+  return l10n ? l10n->service_public_data_error_message_host_not_reachable()
+              : "Der Server ist derzeit nicht erreichbar. Bitte versuchen Sie es später erneut.";
+}
+// The order and cancellation texts say that the day can no longer be changed: a call that never
+// reached the service says so instead.
+inline std::string unreachableOr(const Texts& l10n, const std::exception_ptr& failure,
+                                 std::string fallback) {
+  return ErrorText::kind(failure) == FailureKind::connectionLost ? unreachableText(l10n) : fallback;
+}
+// A text that only says what failed is followed by why, when the service could not be reached.
+inline std::string withUnreachableReason(const Texts& l10n, const std::exception_ptr& failure,
+                                         std::string fallback) {
+  if (ErrorText::kind(failure) != FailureKind::connectionLost) return fallback;
+  return fallback + " " + unreachableText(l10n);
 }
 inline std::string mealPlanDownloadFailedMessage(const Texts& l10n, std::exception_ptr failure) {
   return FileDownloadService::downloadFailedMessage(l10n.get(), failure,

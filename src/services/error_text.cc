@@ -5,6 +5,7 @@
 #include "mensalo/wamp/errors.h"
 #include "src/extensions/text.h"
 #include "src/services/authentication_service.h"
+#include "src/services/calendar_service.h"
 
 namespace mensalo {
 namespace {
@@ -54,6 +55,9 @@ FailureKind ErrorText::kind(const std::exception_ptr& error) {
   } catch (const wamp::WampError& wampError) {
     if (isWrongCredentialsUri(wampError.uri())) return FailureKind::wrongCredentials;
   } catch (const wamp::ConnectionClosedError&) {
+    return FailureKind::connectionLost;
+  } catch (const NoSessionError&) {
+    // The session is gone while the connection is restored.
     return FailureKind::connectionLost;
   } catch (const SignInTimeoutError&) {
     return FailureKind::timeout;

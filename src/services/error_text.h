@@ -12,7 +12,8 @@ enum class FailureKind {
   wrongCredentials,
   // A sign-in did not reach its outcome in time.
   timeout,
-  // The connection could not be opened or was lost while a call waited.
+  // The connection could not be opened, was lost while a call waited, or is being restored (the
+  // user has no session).
   connectionLost,
   other,
 };

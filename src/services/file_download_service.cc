@@ -99,6 +99,15 @@ FileDownloadFailureKind fileSystemFailureKind(const FileSystemException& e) {
   return FileDownloadFailureKind::saveFailed;
 }
 
+std::string& lastSaveFolder() {
+  static std::string folder;
+  return folder;
+}
+
+bool isFolder(const char* path) {
+  return path != nullptr && *path != '\0' && g_file_test(path, G_FILE_TEST_IS_DIR);
+}
+
 [[noreturn]] void throwErrno(const std::string& message, const std::string& path, int code) {
   throw FileSystemException(message, path, code, std::strerror(code));
 }
@@ -239,6 +248,17 @@ void writeFileReplacing(const std::string& path, const wamp::Bytes& bytes) {
   }
 }
 
+std::string saveDialogFolder() {
+  if (isFolder(lastSaveFolder().c_str())) return lastSaveFolder();
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (isFolder(downloads)) return downloads;
+  return g_get_home_dir();
+}
+
+void forgetSaveFolder() {
+  lastSaveFolder().clear();
+}
+
 Future<std::optional<std::string>> saveInvoiceFileImpl(const wamp::Bytes& bytes,
                                                        const std::string& suggestedFileName,
                                                        const std::string& /*confirmLabel*/) {
@@ -251,11 +271,16 @@ Future<std::optional<std::string>> saveInvoiceFileImpl(const wamp::Bytes& bytes,
                                              {"extensions", Json::array({"pdf"})}}})}};
     std::string name = safePdfFileName(suggestedFileName);
     if (!name.empty()) arguments["suggestedName"] = name;
+    // Not the program's working folder: where the user keeps downloads, or saved last.
+    arguments["initialDirectory"] = saveDialogFolder();
     Json chosen =
         co_await invokeMethod(embedding::channels::kFileSelector, "getSavePath", arguments);
     if (!chosen.is_string() || chosen.get<std::string>().empty()) co_return std::nullopt;
     std::string path = chosen.get<std::string>();
     writeFileReplacing(path, content);
+    gchar* folder = g_path_get_dirname(path.c_str());
+    lastSaveFolder() = folder;
+    g_free(folder);
     co_return path;
   } catch (...) {
     throw classifySaveFailure(std::current_exception());

@@ -51,6 +51,12 @@ Future<std::optional<std::string>> saveInvoiceFileImpl(const wamp::Bytes& bytes,
                                                        const std::string& suggestedFileName,
                                                        const std::string& confirmLabel);
 
+// The folder the save dialog opens in: the one saved into last in this run while it exists, else
+// the user's download folder, else the home folder.
+std::string saveDialogFolder();
+// Forgets the folder saved into last (tests).
+void forgetSaveFolder();
+
 // The classified form of any failure of choosing the location or writing the file.
 FileDownloadException classifySaveFailure(const std::exception_ptr& failure);
 

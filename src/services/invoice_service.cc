@@ -116,7 +116,18 @@ Future<void> InvoiceService::refresh(bool useCache) {
   if (useCache) {
     auto cached = invoiceCache.find(key);
     if (cached != invoiceCache.end()) {
-      invoicesController_.add(cached->second);
+      // The stored list arrives as a loaded one would, after the screen has drawn a frame.
+      Promise<void> emitted;
+      std::function<void()> emit = [this, alive, list = cached->second, emitted]() mutable {
+        if (!alive.expired()) invoicesController_.add(std::move(list));
+        emitted.setValue();
+      };
+      if (afterNextFrame) {
+        afterNextFrame(std::move(emit));
+      } else {
+        Scheduler::current().post(std::move(emit));
+      }
+      co_await emitted.future();
       co_return;
     }
   }

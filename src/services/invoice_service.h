@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,10 +50,13 @@ class InvoiceService {
   void setStart(TZDateTime start);
   void setEnd(TZDateTime end);
 
-  // Loads the current range (or, with useCache, re-emits its stored list after the next frame).
-  // A reply that arrives after the user or the range changed is dropped. A failed call fails
-  // the future; nothing is stored then.
+  // Loads the current range (or, with useCache, re-emits its stored list after the next drawn
+  // frame, and completes once it is handed on). A reply that arrives after the user or the range
+  // changed is dropped. A failed call fails the future; nothing is stored then.
   Future<void> refresh(bool useCache = false);
+  // Runs work after the window's next drawn frame; the root sets it for the program's window.
+  // Unset, the work runs on the next turn of the loop.
+  std::function<void(std::function<void()>)> afterNextFrame;
 
   // The cached invoice of the current list with this identifier (compared after the last "/").
   std::optional<Invoice> getCachedInvoice(const std::optional<std::string>& id) const;

@@ -42,29 +42,39 @@ bool isStrictUtf8(std::string_view bytes) {
 
 // ---- YAML with core-schema typing of plain scalars ----
 
-const std::regex kNull("^(?:null|Null|NULL|~|)$");
-const std::regex kTrue("^(?:true|True|TRUE)$");
-const std::regex kFalse("^(?:false|False|FALSE)$");
-const std::regex kDecimal("^[-+]?[0-9]+$");
-const std::regex kOctal("^0o[0-7]+$");
-const std::regex kHex("^0x[0-9a-fA-F]+$");
-const std::regex kFloat("^[-+]?(?:\\.[0-9]+|[0-9]+(?:\\.[0-9]*)?)(?:[eE][-+]?[0-9]+)?$");
-const std::regex kInfinity("^[-+]?(?:\\.inf|\\.Inf|\\.INF)$");
-const std::regex kNan("^(?:\\.nan|\\.NaN|\\.NAN)$");
+// The patterns of the core schema, compiled when the first notice is read: compiled as globals they
+// cost every start milliseconds while the library loads.
+struct ScalarPatterns {
+  std::regex null{"^(?:null|Null|NULL|~|)$"};
+  std::regex yes{"^(?:true|True|TRUE)$"};
+  std::regex no{"^(?:false|False|FALSE)$"};
+  std::regex decimal{"^[-+]?[0-9]+$"};
+  std::regex octal{"^0o[0-7]+$"};
+  std::regex hex{"^0x[0-9a-fA-F]+$"};
+  std::regex real{"^[-+]?(?:\\.[0-9]+|[0-9]+(?:\\.[0-9]*)?)(?:[eE][-+]?[0-9]+)?$"};
+  std::regex infinity{"^[-+]?(?:\\.inf|\\.Inf|\\.INF)$"};
+  std::regex nan{"^(?:\\.nan|\\.NaN|\\.NAN)$"};
+};
+
+const ScalarPatterns& scalarPatterns() {
+  static const ScalarPatterns patterns;
+  return patterns;
+}
 
 Json plainScalar(const std::string& s) {
-  if (std::regex_match(s, kNull)) return nullptr;
-  if (std::regex_match(s, kTrue)) return true;
-  if (std::regex_match(s, kFalse)) return false;
+  const ScalarPatterns& p = scalarPatterns();
+  if (std::regex_match(s, p.null)) return nullptr;
+  if (std::regex_match(s, p.yes)) return true;
+  if (std::regex_match(s, p.no)) return false;
   try {
-    if (std::regex_match(s, kDecimal)) return std::stoll(s);
-    if (std::regex_match(s, kOctal)) return std::stoll(s.substr(2), nullptr, 8);
-    if (std::regex_match(s, kHex)) return std::stoll(s.substr(2), nullptr, 16);
+    if (std::regex_match(s, p.decimal)) return std::stoll(s);
+    if (std::regex_match(s, p.octal)) return std::stoll(s.substr(2), nullptr, 8);
+    if (std::regex_match(s, p.hex)) return std::stoll(s.substr(2), nullptr, 16);
   } catch (const std::out_of_range&) {
     return 0.0;
   }
   // Only the kind of a number matters to the notice format, never its value.
-  if (std::regex_match(s, kFloat)) {
+  if (std::regex_match(s, p.real)) {
     try {
       return std::stod(s);
     } catch (const std::out_of_range&) {
@@ -72,7 +82,7 @@ Json plainScalar(const std::string& s) {
     }
   }
   // Json holds no infinities or NaN; they are numbers all the same, never texts.
-  if (std::regex_match(s, kInfinity) || std::regex_match(s, kNan)) return 0.0;
+  if (std::regex_match(s, p.infinity) || std::regex_match(s, p.nan)) return 0.0;
   return s;
 }
 

@@ -57,6 +57,13 @@ std::string buildThemeStylesheet(const Theme& theme) {
   css += rule("label:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
   css += rule("*:selected, selection", "background-color:" + s.primaryContainer.toCss() +
                                            ";color:" + s.onPrimaryContainer.toCss() + ";");
+  // Tooltips in the inverse colours: the window's background would otherwise lie under the
+  // toolkit's light, shadowed tooltip text.
+  css +=
+      rule("tooltip, tooltip.background",
+           "background-color:" + s.inverseSurface.toCss() + ";color:" + s.inverseOnSurface.toCss() +
+               ";text-shadow:none;border:none;border-radius:4px;box-shadow:none;");
+  css += rule("tooltip label", "color:" + s.inverseOnSurface.toCss() + ";text-shadow:none;");
 
   const AppBarThemeData& bar = theme.appBarTheme;
   std::string barCss;

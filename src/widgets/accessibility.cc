@@ -230,10 +230,21 @@ void buttonLikeActionInit(AtkActionIface* iface) {
   iface->get_name = buttonLikeActionName;
 }
 
+// A card that is the chosen one of its list (setSelected) says so.
+AtkStateSet* buttonLikeRefStateSet(AtkObject* object) {
+  AtkStateSet* states =
+      ATK_OBJECT_CLASS(button_like_accessible_parent_class)->ref_state_set(object);
+  GtkWidget* widget = widgetOf(object);
+  if (widget != nullptr && g_object_get_data(G_OBJECT(widget), kSelectedKey) != nullptr)
+    atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  return states;
+}
+
 void button_like_accessible_class_init(ButtonLikeAccessibleClass* klass) {
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
   atk->initialize = buttonLikeInitialize;
   atk->get_name = buttonLikeGetName;
+  atk->ref_state_set = buttonLikeRefStateSet;
 }
 
 void button_like_accessible_init(ButtonLikeAccessible*) {}

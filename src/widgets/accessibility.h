@@ -41,7 +41,8 @@ void childrenChanged(Gtk::Widget& container);
 void markDialogTitle(Gtk::Label& label);
 // What the "click" action of a button-like container runs.
 void setActivate(Gtk::Widget& widget, std::function<void()> activate);
-// Whether a selectable button is the current entry of its group.
+// Whether a selectable button is the current entry of its group, or a tappable card the chosen
+// option of its list.
 void setSelected(Gtk::Widget& widget, bool selected);
 
 // A control's accessible texts, kept until assistive technology asks for its accessible object: a

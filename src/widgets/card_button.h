@@ -8,26 +8,9 @@
 #include <string>
 
 #include "src/themes/card_button_theme_data.h"
-#include "src/themes/list_tile_theme_data.h"
+#include "src/widgets/card_button_list_tile.h"
 
 namespace mensalo {
-
-struct CardButtonListTileParams {
-  std::optional<Color> color;
-  std::optional<EdgeInsets> contentPadding;
-  std::optional<bool> enabled;
-  std::optional<char32_t> icon;
-  Gtk::Widget* leading = nullptr;  // managed; replaces the icon circle
-  std::string listTileKey;
-  std::function<void()> onTap;
-  bool showTrailingChevron = true;
-  Gtk::Widget* subtitle = nullptr;
-  std::optional<std::string> subtitleText;
-  Gtk::Widget* title = nullptr;
-  std::optional<std::string> titleText;
-  Gtk::Widget* trailing = nullptr;  // replaces the chevron
-  CardButtonVariant variant = CardButtonVariant::none;
-};
 
 // The card-shaped tile of menus, dashboards and actions; tappable when it has a tap action. Its
 // colours come from the theme's card-button style for the variant. A tappable card is a button to
@@ -37,8 +20,10 @@ class CardButton : public Glib::ExtraClassInit, public Gtk::EventBox {
   CardButton(Gtk::Widget* child, std::function<void()> onTap = {},
              CardButtonVariant variant = CardButtonVariant::none, std::optional<Color> color = {});
 
-  // A card holding a one-line list tile: leading icon circle, title, subtitle, chevron.
+  // A card holding a CardButtonListTile: leading icon circle, title, subtitle, chevron.
   static CardButton* listTile(CardButtonListTileParams params);
+  // The theme's style of a variant; null without the card-button extension.
+  static const CardButtonVariantThemeData* variantStyle(CardButtonVariant variant);
 
   bool tappable() const { return static_cast<bool>(onTap_); }
   // The background the card shows: the colour, else the variant's, else the card theme's.

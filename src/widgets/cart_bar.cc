@@ -192,7 +192,13 @@ void CartBar::get_preferred_height_for_width_vfunc(int width, int& minimum, int&
 }
 
 void CartBar::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::EventBox::on_size_allocate(allocation);
+  // The strip is placed below, never squeezed into the opening height as the event box would
+  // place it: a row of a pixel or two is smaller than its button's borders.
+  set_allocation(allocation);
+  if (get_realized()) {
+    get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
+                              allocation.get_height());
+  }
   // A hidden or closed bar keeps nothing drawn or focusable below its zero height. Child
   // visibility, unlike visibility, survives a page's show_all().
   const bool shown = !hiddenByWidth_ && allocation.get_height() > 1;

@@ -18,8 +18,8 @@ CartCountWatch::~CartCountWatch() {
 }
 
 std::int64_t CartCountWatch::countOf(const CalendarService& service) {
-  if (!service.cart || !service.cart->entries) return 0;
-  return static_cast<std::int64_t>(service.cart->entries->size());
+  if (!service.cart() || !service.cart()->entries) return 0;
+  return static_cast<std::int64_t>(service.cart()->entries->size());
 }
 
 void CartCountWatch::attach() {

@@ -46,14 +46,27 @@ bool CoverImage::loadBytes(const std::vector<std::uint8_t>& bytes, std::optional
 void CoverImage::paint(const Cairo::RefPtr<Cairo::Context>& context, double x, double y,
                        double width, double height) const {
   if (!pixbuf_ || width <= 0 || height <= 0) return;
-  Cairo::Context& cr = *context.operator->();
   const double pw = pixbuf_->get_width();
   const double ph = pixbuf_->get_height();
   const double scale = std::max(width / pw, height / ph);
+  paintAt(*context.operator->(), x, y, width, height, scale, x + (width - pw * scale) / 2,
+          y + (height - ph * scale) / 2);
+}
+
+void CoverImage::paintFromTop(const Cairo::RefPtr<Cairo::Context>& context, double x, double y,
+                              double width, double height, double zoom) const {
+  if (!pixbuf_ || width <= 0 || height <= 0 || zoom <= 0) return;
+  const double pw = pixbuf_->get_width();
+  const double scale = std::max(width / pw, height / pixbuf_->get_height()) * zoom;
+  paintAt(*context.operator->(), x, y, width, height, scale, x + (width - pw * scale) / 2, y);
+}
+
+void CoverImage::paintAt(Cairo::Context& cr, double x, double y, double width, double height,
+                         double scale, double left, double top) const {
   cr.save();
   cr.rectangle(x, y, width, height);
   cr.clip();
-  cr.translate(x + (width - pw * scale) / 2, y + (height - ph * scale) / 2);
+  cr.translate(left, top);
   cr.scale(scale, scale);
   gdk_cairo_set_source_pixbuf(cr.cobj(), pixbuf_->gobj(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr.cobj()), CAIRO_FILTER_GOOD);

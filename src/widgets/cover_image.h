@@ -30,8 +30,15 @@ class CoverImage {
 
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
              double height) const;
+  // Fills the box from the picture's top edge (centred across), enlarged by zoom about the box's
+  // top centre; what overflows is cropped.
+  void paintFromTop(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+                    double height, double zoom) const;
 
  private:
+  void paintAt(Cairo::Context& cr, double x, double y, double width, double height, double scale,
+               double left, double top) const;
+
   Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
 };
 

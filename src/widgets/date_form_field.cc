@@ -50,6 +50,16 @@ DateFormField::DateFormField(const std::string& name, Options options)
           openPicker();
           return true;
         }
+        // The field shows the day in words and takes no typing itself: a day typed into it goes
+        // on in the picker's input, in the language's short form.
+        const gunichar typed = gdk_keyval_to_unicode(event->keyval);
+        if (typed != 0 && g_unichar_isgraph(typed) &&
+            (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0) {
+          char text[7] = {};
+          g_unichar_to_utf8(typed, text);
+          openPicker(text);
+          return true;
+        }
         return false;
       },
       false);
@@ -106,7 +116,7 @@ std::string DateFormField::errorText() const {
   return error_->get_visible() ? std::string(error_->get_text()) : std::string();
 }
 
-void DateFormField::openPicker() {
+void DateFormField::openPicker(const std::string& typed) {
   // One picker at a time: a click that opens it also releases over the field.
   if (picking_) return;
   picking_ = true;
@@ -116,6 +126,7 @@ void DateFormField::openPicker() {
   request.lastDate = options_.lastDate.value_or(today());
   request.languageCode = options_.languageCode ? options_.languageCode() : std::string("de");
   request.title = options_.label;
+  request.typed = typed;
   std::weak_ptr<bool> alive = alive_;
   pickDate(*this, std::move(request)).then([this, alive](const Future<std::optional<Date>>& done) {
     if (alive.expired()) return;

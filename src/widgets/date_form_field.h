@@ -15,8 +15,9 @@ class Label;
 
 namespace mensalo {
 
-// A read-only field showing a date in words; a click, Enter or Space opens the date picker.
-// Its check is run with the date, not with the text.
+// A read-only field showing a date in words; a click, Enter or Space opens the date picker, and
+// so does typing, which goes on in the picker's input. Its check is run with the date, not with
+// the text.
 class DateFormField : public Gtk::Box {
  public:
   using Date = date::year_month_day;
@@ -44,8 +45,9 @@ class DateFormField : public Gtk::Box {
   bool validate();
   std::string errorText() const;
   std::string text() const;
-  // Opens the picker with the field's bounds (a tap does the same).
-  void openPicker();
+  // Opens the picker with the field's bounds (a tap does the same); typed: what its input starts
+  // with.
+  void openPicker(const std::string& typed = {});
 
   // Today in Europe/Berlin by the scheduler's clock.
   static Date today();

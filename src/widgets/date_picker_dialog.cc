@@ -2,14 +2,17 @@
 #include "src/extensions/icon_glyphs.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
 #include <algorithm>
 
 #include "src/extensions/date_format.h"
 #include "src/generated/i18n/app_localizations.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/date_range_calendar.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/form_text_field.h"
 #include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
@@ -35,6 +38,8 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   title->set_xalign(0);
   title->set_line_wrap(true);
   title->get_style_context()->add_class("text-labelLarge");
+  // The dialog is named by what it asks for (a screen reader says "Geburtsdatum, dialog").
+  a11y::markDialogTitle(*title);
   inner->pack_start(*title, false, false);
 
   heading_ = Gtk::make_managed<Gtk::Label>();
@@ -42,6 +47,21 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   heading_->set_xalign(0);
   heading_->get_style_context()->add_class("text-headlineSmall");
   inner->pack_start(*heading_, false, false);
+
+  // A day typed in the language's short form, for whom paging years is the long way round.
+  auto* inputBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  Gtk::Label* inputCaption = makeFieldCaption("date_picker_input_label");
+  inputCaption->set_text(texts.dateInput);
+  inputBox->pack_start(*inputCaption, false, false);
+  input_ = Gtk::make_managed<Gtk::Entry>();
+  input_->set_name("date_picker_input");
+  input_->set_placeholder_text(texts.dateHelp);
+  input_->set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
+  a11y::labelControl(*inputCaption, *input_);
+  inputBox->pack_start(*input_, false, false);
+  inputError_ = makeFieldMessage("date_picker_input_error");
+  inputBox->pack_start(*inputError_, false, false);
+  inner->pack_start(*inputBox, false, false);
 
   // Our own grid rather than the toolkit's calendar, which names months and weekdays (and starts
   // the week) in the process locale, not in the language of the texts around it.
@@ -89,10 +109,25 @@ DatePickerDialog::DatePickerDialog(DatePickerRequest request) : request_(std::mo
   nextMonth_->signal_clicked().connect([page]() { page(date::months(1)); });
   nextYear_->signal_clicked().connect([page]() { page(date::months(12)); });
   calendar_->signalChanged().connect([this]() { onChanged(); });
+  input_->signal_changed().connect([this]() { onTyped(); });
+  input_->signal_activate().connect([this]() { confirm(); });
+  input_->signal_focus_out_event().connect([this](GdkEventFocus*) {
+    if (inputRefusal_) showFieldMessage(*inputError_, input_, inputRefusal_);
+    return false;
+  });
   select(request_.initialDate);
   show_all();
-  // The grid takes the keyboard first, on the chosen day.
-  signal_map().connect([this]() { calendar_->grab_focus(); });
+  if (!request_.typed.empty()) input_->set_text(request_.typed);
+  // The grid takes the keyboard first, on the chosen day; a day begun in the field goes on in
+  // the input.
+  signal_map().connect([this]() {
+    if (request_.typed.empty()) {
+      calendar_->grab_focus();
+    } else {
+      input_->grab_focus_without_selecting();
+      input_->set_position(-1);
+    }
+  });
 }
 
 date::year_month_day DatePickerDialog::selectedDate() const {
@@ -118,7 +153,16 @@ void DatePickerDialog::onChanged() {
   const std::string& lang = request_.languageCode;
   const auto& day = calendar_->start();
   const bool ok = day && selectable(*day);
-  ok_->set_sensitive(ok);
+  ok_->set_sensitive(ok && !inputRefusal_);
+  // The input shows the chosen day unless it is where the day comes from.
+  if (ok && !typing_) {
+    writingInput_ = true;
+    input_->set_text(formatDaySkeleton(*day, "yMd", lang));
+    writingInput_ = false;
+    inputRefusal_.reset();
+    showFieldMessage(*inputError_, input_, std::nullopt);
+    ok_->set_sensitive(true);
+  }
   heading_->set_text(ok ? formatDateSkeleton(*day, "yMMMMd", lang) : "");
   month_->set_text(formatDaySkeleton(calendar_->shownMonth() / 1, "yMMMM", lang));
   previousYear_->set_sensitive(calendar_->canShowPrevious());
@@ -127,8 +171,37 @@ void DatePickerDialog::onChanged() {
   nextYear_->set_sensitive(calendar_->canShowNext());
 }
 
+void DatePickerDialog::onTyped() {
+  if (writingInput_) return;
+  const ToolkitTexts& texts = toolkitTexts(request_.languageCode);
+  const std::string typed = input_->get_text();
+  std::optional<std::string> error;
+  bool complete = true;
+  typing_ = true;
+  if (!typed.empty()) {
+    const auto day = parseShortDate(typed, request_.languageCode);
+    if (!day) {
+      error = texts.invalidDateFormat;
+      // Said once the typing is over (Enter, or the focus moves on), not at every key.
+      complete = false;
+    } else if (!selectable(*day)) {
+      error = texts.dateOutOfRange;
+    } else {
+      calendar_->setRange(*day, *day);
+    }
+  }
+  inputRefusal_ = error;
+  showFieldMessage(*inputError_, input_, complete ? error : std::nullopt);
+  onChanged();
+  typing_ = false;
+}
+
 void DatePickerDialog::confirm() {
   const auto& day = calendar_->start();
+  if (inputRefusal_) {
+    showFieldMessage(*inputError_, input_, inputRefusal_);
+    return;
+  }
   if (!day || !selectable(*day)) return;
   if (DialogHost* host = DialogHost::of(*this)) host->pop(this, std::any(*day));
 }

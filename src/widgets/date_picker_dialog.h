@@ -10,6 +10,7 @@
 
 namespace Gtk {
 class Button;
+class Entry;
 class Label;
 }  // namespace Gtk
 
@@ -27,11 +28,16 @@ struct DatePickerRequest {
   // The buttons; pickDate fills empty ones from the context's catalogue.
   std::string cancelLabel;
   std::string okLabel;
+  // What was typed already (into the date field that opened the picker): the picker starts in
+  // its text input with it.
+  std::string typed;
 };
 
-// A month calendar in the window's dialog layer, paged by month and by year: the chosen day in
-// words above it, days outside the bounds cannot be taken, months outside them cannot be shown.
-// Months, weekdays and the week's first day are those of the request's language.
+// A month calendar in the window's dialog layer, paged by month and by year, and a text input
+// for a day typed in the language's short form: the chosen day in words above them, days outside
+// the bounds cannot be taken, months outside them cannot be shown. The chosen day is the one the
+// calendar shows (a page to another month or a key that moves the day chooses too). Months,
+// weekdays and the week's first day are those of the request's language. Named by its title.
 class DatePickerDialog : public DialogSurface {
  public:
   explicit DatePickerDialog(DatePickerRequest request);
@@ -48,6 +54,7 @@ class DatePickerDialog : public DialogSurface {
 
  private:
   void onChanged();
+  void onTyped();
 
   DatePickerRequest request_;
   DateRangeCalendar* calendar_ = nullptr;
@@ -58,6 +65,13 @@ class DatePickerDialog : public DialogSurface {
   Gtk::Button* nextMonth_ = nullptr;
   Gtk::Button* nextYear_ = nullptr;
   Gtk::Button* ok_ = nullptr;
+  Gtk::Entry* input_ = nullptr;
+  Gtk::Label* inputError_ = nullptr;
+  // Why the input's text names no day that may be taken; none while it does (or is empty).
+  std::optional<std::string> inputRefusal_;
+  // The input is written from the calendar, not typed; the calendar follows what is typed.
+  bool writingInput_ = false;
+  bool typing_ = false;
 };
 
 // Opens the picker over the context's window; the chosen day, or none when it is cancelled or

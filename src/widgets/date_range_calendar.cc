@@ -112,6 +112,8 @@ void DateRangeCalendar::showMonth(date::year_month month) {
   if (month == month_) return;
   month_ = month;
   focus_ = clamped(inMonth(month, focus_.day()));
+  // One chosen day goes where the calendar goes: the day looked at is the day taken.
+  if (singleDay_) start_ = end_ = focus_;
   updateAccessibleName();
   queue_draw();
   changed_.emit();
@@ -122,9 +124,11 @@ void DateRangeCalendar::moveFocus(const date::year_month_day& day) {
   const bool monthChanged = target.year() / target.month() != month_;
   focus_ = target;
   month_ = target.year() / target.month();
+  const bool chosen = singleDay_ && start_ != target;
+  if (chosen) start_ = end_ = target;
   updateAccessibleName();
   queue_draw();
-  if (monthChanged) changed_.emit();
+  if (monthChanged || chosen) changed_.emit();
 }
 
 std::optional<date::year_month_day> DateRangeCalendar::dayAt(double x, double y) const {
@@ -241,6 +245,9 @@ bool DateRangeCalendar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const double x = left + (index % 7) * kCell;
     const double y = kHeaderHeight + (index / 7) * kCell;
     const double cx = x + kCell / 2.0, cy = y + kCell / 2.0;
+    // The day before left the current point at its number: an arc from there would draw a line
+    // into this day's ring.
+    cr->begin_new_path();
     const bool isStart = start_ && day == *start_;
     const bool isEnd = end_ && day == *end_;
     const bool inside = start_ && end_ && day > *start_ && day < *end_;

@@ -14,7 +14,8 @@ namespace mensalo {
 
 // One month as a grid of days (weeks from Monday), named and laid out in the given language, in
 // which a range is chosen: the first pick is its start, a later day its end, an earlier day a new
-// start. In single-day mode each pick is the one chosen day (start and end alike). Days outside the
+// start. In single-day mode the chosen day (start and end alike) is the day looked at: a pick, a
+// move of the keyboard's day and a page to another month all choose it. Days outside the
 // bounds cannot be picked and months outside them are not shown. Arrow keys move the focused day
 // (Page Up and Page Down by a month), Enter or Space picks it. A round icon button that pages a
 // calendar (month or year), named for screen readers.

@@ -8,6 +8,7 @@
 #include "src/extensions/date_format.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/date_range_calendar.h"
 #include "src/widgets/text_layout.h"
 #include "src/widgets/toolkit_texts.h"
@@ -40,6 +41,7 @@ DateRangePickerDialog::DateRangePickerDialog(DateRangePickerRequest request)
       makeStyledLabel(texts.selectRange, theme.textTheme.labelLarge, theme, s.onSurfaceVariant);
   title->set_name("date_range_picker_title");
   title->set_xalign(0);
+  a11y::markDialogTitle(*title);
   inner->pack_start(*title, false, false);
 
   heading_ = makeStyledLabel("", theme.textTheme.headlineSmall, theme, s.onSurface);

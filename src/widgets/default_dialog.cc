@@ -10,6 +10,7 @@
 #include "mensalo/async/scheduler.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/services/util_service.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_title.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 #include "src/widgets/wrap_box.h"
@@ -67,6 +68,24 @@ class BodyGutter : public Gtk::Bin {
   }
 };
 
+// The body's scroll view, as tall as its content at the width it is given. GTK's own asks its
+// content for the height at the content's natural width: a text that wraps once more at the
+// dialog's width was left out, cut off behind a scrollbar although the window had room.
+class BodyScroller : public Gtk::ScrolledWindow {
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const Gtk::Widget* child = get_child();
+    if (child == nullptr || !child->get_visible()) return;
+    int childMinimum = 0, childNatural = 0;
+    child->get_preferred_height_for_width(width, childMinimum, childNatural);
+    natural = std::max(minimum, childNatural);
+  }
+};
+
 }  // namespace
 
 int DefaultDialog::gutterForWidth(int availableWidth) {
@@ -94,10 +113,14 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   // The body: a scroll view as tall as its content, with the gutter kept free on the right.
   auto* bodyStack = Gtk::make_managed<Gtk::Overlay>();
   bodyStack->set_name("default_dialog_body");
-  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_ = Gtk::make_managed<BodyScroller>();
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller_->set_propagate_natural_height(true);
   scroller_->set_min_content_height(0);
+  // The body takes the keyboard (to page through it) only while it has more than it shows; it
+  // is then named by the dialog's title.
+  scroller_->set_can_focus(false);
+  if (params_.title) a11y::setName(*scroller_, *params_.title);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
   content->set_name("default_dialog_content");
   std::vector<Gtk::Widget*> items =
@@ -221,6 +244,7 @@ void DefaultDialog::refresh() {
   if (visible != scrollbarVisible_) {
     scrollbarVisible_ = visible;
     scrollbar_->set_visible(visible);
+    scroller_->set_can_focus(visible);
   }
   if (std::abs(p.maxScrollExtent - lastMaxScrollExtent_) > 0.5 ||
       std::abs(p.viewport - lastViewportDimension_) > 0.5) {

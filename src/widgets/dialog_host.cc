@@ -17,6 +17,8 @@
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
 #include "src/widgets/focus_chain.h"
+#include "src/widgets/focus_mark.h"
+#include "src/widgets/widget_snapshot.h"
 
 namespace mensalo {
 
@@ -153,8 +155,10 @@ struct DialogHost::Route {
   Gtk::Box* slot = nullptr;
   Gtk::Widget* dialog = nullptr;
   bool dismissible = true;
-  // The control that had the focus when the dialog opened.
+  // The control that had the focus when the dialog opened, and its place, for a control built
+  // anew there meanwhile (a card rebuilt for a new status).
   GWeakRef opener;
+  std::optional<FocusMark> openerMark;
   Promise<std::any> promise;
 };
 
@@ -283,7 +287,12 @@ Future<std::any> DialogHost::push(std::unique_ptr<Gtk::Widget> dialog, bool barr
   // its buffer may already hold other layers.
   if (auto picture = pictureBeneath(routes_.size())) route->barrier->setPicture(picture);
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    if (Gtk::Widget* focus = window->get_focus()) g_weak_ref_set(&route->opener, focus->gobj());
+    if (Gtk::Widget* focus = window->get_focus()) {
+      g_weak_ref_set(&route->opener, focus->gobj());
+      if (Gtk::Widget* below = routes_.empty() ? get_child() : routes_.back()->slot) {
+        route->openerMark = FocusMark::of(*focus, *below);
+      }
+    }
   }
   add_overlay(*route->barrier);
   add_overlay(*route->slot);
@@ -395,10 +404,13 @@ void DialogHost::restoreFocus(Route& closed) {
         gtk_widget_is_drawable(opener) && gtk_widget_is_sensitive(opener) &&
         gtk_widget_get_can_focus(opener)) {
       gtk_widget_grab_focus(opener);
-      restored = gtk_widget_has_focus(opener);
+      // The window's focus, also while another window is active (a dialog that closes by itself).
+      restored = gtk_widget_is_focus(opener);
     }
     g_object_unref(opener);
   }
+  if (!restored && below != nullptr && closed.openerMark)
+    restored = closed.openerMark->restore(*below);
   if (!restored && below != nullptr) focus::focusFirst(*below, !routes_.empty());
 }
 
@@ -521,7 +533,7 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
     }
     cr->save();
     cr->translate(x, y);
-    gtk_widget_draw(widget.gobj(), cr->cobj());
+    drawWidgetNow(widget, cr);
     cr->restore();
   };
   drawAt(*page);

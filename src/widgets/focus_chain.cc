@@ -50,19 +50,31 @@ bool takesText(GtkWidget* widget) {
          gtk_editable_get_editable(GTK_EDITABLE(widget));
 }
 
-GtkWidget* firstField(GtkWidget* widget) {
+// The first drawn widget of the tree (the widget itself included) that passes the test.
+GtkWidget* firstWhere(GtkWidget* widget, bool (*passes)(GtkWidget*)) {
   if (!gtk_widget_is_drawable(widget)) return nullptr;
-  if (takesText(widget)) return widget;
+  if (passes(widget)) return widget;
   if (!GTK_IS_CONTAINER(widget)) return nullptr;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
   GtkWidget* found = nullptr;
   for (GList* l = children; l != nullptr && found == nullptr; l = l->next)
-    found = firstField(GTK_WIDGET(l->data));
+    found = firstWhere(GTK_WIDGET(l->data), passes);
   g_list_free(children);
   return found;
 }
 
+bool markedInError(GtkWidget* widget) {
+  return gtk_style_context_has_class(gtk_widget_get_style_context(widget), "error");
+}
+
 }  // namespace
+
+bool focusFirstInError(Gtk::Widget& region) {
+  GtkWidget* input = firstWhere(region.gobj(), markedInError);
+  if (input == nullptr) return false;
+  gtk_widget_grab_focus(input);
+  return true;
+}
 
 bool isTab(const GdkEventKey* event, bool& backward) {
   if (event == nullptr) return false;
@@ -88,7 +100,7 @@ bool moveWithin(Gtk::Widget& region, bool backward) {
 bool focusFirst(Gtk::Widget& region, bool preferField) {
   GtkWidget* area = region.gobj();
   if (preferField) {
-    if (GtkWidget* field = firstField(area)) {
+    if (GtkWidget* field = firstWhere(area, takesText)) {
       gtk_widget_grab_focus(field);
       return true;
     }

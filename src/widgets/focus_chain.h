@@ -19,5 +19,8 @@ bool moveWithin(Gtk::Widget& region, bool backward);
 bool focusFirst(Gtk::Widget& region, bool preferField = true);
 // Whether the window's focus lies inside the region.
 bool holdsFocus(Gtk::Widget& region);
+// Focuses the region's first shown input that a failed check marked (style class "error"), in
+// reading order; false when there is none.
+bool focusFirstInError(Gtk::Widget& region);
 
 }  // namespace mensalo::focus

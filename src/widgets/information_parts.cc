@@ -1,5 +1,7 @@
 #include "src/widgets/information_parts.h"
 
+#include <glibmm/markup.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/grid.h>
@@ -12,6 +14,7 @@
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
+#include "src/services/url_service.h"
 #include "src/themes/theme.h"
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessible_name.h"
@@ -46,6 +49,45 @@ Gtk::Label* selectableLabel(const std::string& text, const TextStyle& style,
   // Selectable labels take the focus by default; the controls alone make the Tab order.
   l->set_can_focus(false);
   return l;
+}
+
+void keepWithoutHyphens(Gtk::Label& label) {
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(label.gobj(), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+Gtk::Label* linkLabel(const std::string& text, const TextStyle& style,
+                      const std::optional<std::string>& url, const std::string& name) {
+  if (!url) return selectableLabel(text, style, name);
+  Gtk::Label* l = label(text, style, name);
+  l->set_markup("<a href=\"" + Glib::Markup::escape_text(*url) + "\">" +
+                Glib::Markup::escape_text(text) + "</a>");
+  l->set_track_visited_links(false);
+  // Selectable, it keeps the focus a link needs to be reached by Tab.
+  l->set_selectable(true);
+  setWidgetCss(*l, textStyleCss(style) + "text-decoration-line: underline;");
+  keepWithoutHyphens(*l);
+  // The address checked by the URL policy is opened, never what the markup says.
+  l->signal_activate_link().connect(
+      [url = *url](const Glib::ustring&) {
+        unawaited(UrlService::open(url));
+        return true;
+      },
+      false);
+  return l;
+}
+
+TextStyle linkStyle(const Theme& theme, Tenant tenant) {
+  const ColorScheme& scheme = theme.colorScheme;
+  Color link = scheme.onSurface;
+  if (!theme.isDark()) {
+    link = tenant == Tenant::orv
+               ? scheme.primary
+               : (theme.brandColor ? theme.brandColor->secondaryTextColor : scheme.secondary);
+  }
+  return styled(theme, theme.textTheme.bodyMedium, link);
 }
 
 ui::IconGlyph* glyph(char32_t codepoint, int size, Color color) {
@@ -111,10 +153,13 @@ Gtk::Widget* placeholderTile(const Theme& theme, char32_t avatarIcon, int bodyLi
 
 namespace {
 
-class AtMostWide : public Gtk::Box {
+// A bin, not a box: it places its child itself, and a box left unallocated by its own layout
+// draws its (unplaced) style box with negative dimensions.
+class AtMostWide : public Gtk::Bin {
  public:
   AtMostWide(Gtk::Widget* child, int maxWidth) : child_(child), maxWidth_(maxWidth) {
-    pack_start(*child, true, true);
+    set_has_window(false);
+    add(*child);
     // Only as wide as its limit: an expanding child does not make it take more.
     set_hexpand(false);
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "src/config/tenant.h"
 #include "src/themes/color.h"
 #include "src/themes/text_style.h"
 
@@ -32,6 +33,16 @@ Gtk::Label* label(const std::string& text, const TextStyle& style, const std::st
 // A label the user can select and copy; it stays out of the Tab order.
 Gtk::Label* selectableLabel(const std::string& text, const TextStyle& style,
                             const std::string& name = {});
+// A link in the style, underlined: a tap, or Enter once Tab has reached it, opens the address
+// through the URL policy. It stays selectable and wraps without hyphens (an address broken with an
+// added hyphen reads as another address). Without an address it is the plain selectable text.
+Gtk::Label* linkLabel(const std::string& text, const TextStyle& style,
+                      const std::optional<std::string>& url, const std::string& name = {});
+// Lines break within a word without an added hyphen.
+void keepWithoutHyphens(Gtk::Label& label);
+// The style of the information screens' links: the primary colour (orv) or the brand's text
+// colour in light, the text colour in dark.
+TextStyle linkStyle(const Theme& theme, Tenant tenant);
 ui::IconGlyph* glyph(char32_t codepoint, int size, Color color);
 Gtk::Box* column(int spacing);
 Gtk::Box* row(int spacing);

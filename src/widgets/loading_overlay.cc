@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/widgets/backdrop_blur.h"
+#include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -83,18 +84,7 @@ bool LoadingOverlay::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   setSourceColor(cr, boxColor_);
   cr->fill();
 
-  const double cx = w / 2, cy = h / 2, radius = (kIndicator - kStroke) / 2;
-  cr->set_line_width(kStroke);
-  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
-  setSourceColor(cr, indicatorColor_);
-  if (determinate()) {
-    double f = std::min(1.0, *fraction_);
-    cr->arc(cx, cy, radius, -M_PI / 2, -M_PI / 2 + 2 * M_PI * f);
-  } else {
-    double start = spin_ * 2 * M_PI - M_PI / 2;
-    cr->arc(cx, cy, radius, start, start + 1.5 * M_PI);
-  }
-  cr->stroke();
+  paintCircularProgress(cr, w / 2, h / 2, kIndicator, kStroke, indicatorColor_, fraction_, spin_);
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "src/widgets/widget_snapshot.h"
+
 namespace mensalo {
 
 ThemeFade::ThemeFade(std::int64_t durationMs)
@@ -19,7 +21,7 @@ void ThemeFade::start(Gtk::Widget& below) {
   if (width <= 1 || height <= 1 || !below.get_mapped()) return;
   picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
   auto cr = Cairo::Context::create(picture_);
-  gtk_widget_draw(below.gobj(), cr->cobj());
+  drawWidgetNow(below, cr);
   opacity_.jumpTo(1);
   show();
   queue_draw();

@@ -3,14 +3,25 @@
 namespace mensalo {
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
-  static const ToolkitTexts de{"Abbrechen",          "Schließen",      "OK",
-                               "Zeitraum auswählen", "Startdatum",     "Enddatum",
-                               "Vorheriger Monat",   "Nächster Monat", "Vorheriges Jahr",
-                               "Nächstes Jahr",      "Zurück"};
-  static const ToolkitTexts en{"Cancel",         "Close",      "OK",
-                               "Select range",   "Start date", "End date",
-                               "Previous month", "Next month", "Previous year",
-                               "Next year",      "Back"};
+  static const ToolkitTexts de{"Abbrechen",
+                               "Schließen",
+                               "OK",
+                               "Zeitraum auswählen",
+                               "Startdatum",
+                               "Enddatum",
+                               "Vorheriger Monat",
+                               "Nächster Monat",
+                               "Vorheriges Jahr",
+                               "Nächstes Jahr",
+                               "Zurück",
+                               "Datum eingeben",
+                               "tt.mm.jjjj",
+                               "Ungültiges Format.",
+                               "Außerhalb des Zeitraums."};
+  static const ToolkitTexts en{
+      "Cancel",   "Close",          "OK",         "Select range",    "Start date",
+      "End date", "Previous month", "Next month", "Previous year",   "Next year",
+      "Back",     "Enter Date",     "mm/dd/yyyy", "Invalid format.", "Out of range."};
   static const ToolkitTexts es{"Cancelar",
                                "Cerrar",
                                "Aceptar",
@@ -21,11 +32,15 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Mes siguiente",
                                "Año anterior",
                                "Año siguiente",
-                               "Atrás"};
+                               "Atrás",
+                               "Introducir fecha",
+                               "dd/mm/aaaa",
+                               "Formato no válido.",
+                               "Fuera del periodo válido."};
   static const ToolkitTexts fr{
-      "Annuler",     "Fermer",         "OK",           "Sélectionner la plage", "Date de début",
-      "Date de fin", "Mois précédent", "Mois suivant", "Année précédente",      "Année suivante",
-      "Retour"};
+      "Annuler",     "Fermer",          "OK",           "Sélectionner la plage", "Date de début",
+      "Date de fin", "Mois précédent",  "Mois suivant", "Année précédente",      "Année suivante",
+      "Retour",      "Saisir une date", "jj/mm/aaaa",   "Format non valide.",    "Hors de portée."};
   static const ToolkitTexts uk{"Скасувати",
                                "Закрити",
                                "OK",
@@ -36,7 +51,11 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "Наступний місяць",
                                "Попередній рік",
                                "Наступний рік",
-                               "Назад"};
+                               "Назад",
+                               "Введіть дату",
+                               "дд.мм.рррр",
+                               "Недійсний формат.",
+                               "Поза діапазоном."};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

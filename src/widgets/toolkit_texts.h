@@ -20,6 +20,11 @@ struct ToolkitTexts {
   std::string previousYear;
   std::string nextYear;
   std::string back;
+  // A typed date: the field's name, the form it takes, and what is wrong with a text.
+  std::string dateInput;
+  std::string dateHelp;
+  std::string invalidDateFormat;
+  std::string dateOutOfRange;
 };
 
 const ToolkitTexts& toolkitTexts(const std::string& languageCode);

@@ -37,6 +37,12 @@ void setAccessible(Gtk::Widget& widget, AtkRole role, const std::string& name) {
   }
 }
 
+void setAccessibleDescription(Gtk::Widget& widget, const std::string& description) {
+  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
+    atk_object_set_description(accessible, description.c_str());
+  }
+}
+
 // A filled shape of fixed size in one colour: the legend's bar and the value box's dot.
 class ColorMark : public Gtk::DrawingArea {
  public:
@@ -62,6 +68,19 @@ class ColorMark : public Gtk::DrawingArea {
  private:
   Color color_;
   bool round_;
+};
+
+// One entry of the legend: a short bar in the series' colour before its name.
+class ChartLegend : public Gtk::Box {
+ public:
+  ChartLegend(Color color, const std::string& text, const Theme& theme)
+      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6) {
+    pack_start(*Gtk::make_managed<ColorMark>(color, kLegendBarWidth, kLegendBarHeight, false),
+               false, false);
+    pack_start(
+        *makeStyledLabel(text, theme.textTheme.labelMedium, theme, theme.colorScheme.onSurface),
+        false, false);
+  }
 };
 
 // The floating box's surface: raised, rounded, outlined.
@@ -245,16 +264,8 @@ void TrendChart::rebuildLegend(const Theme& theme) {
     legend_->remove(*child);
     delete child;
   }
-  for (const ChartSeries& s : input_.series) {
-    auto* entry = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-    entry->pack_start(
-        *Gtk::make_managed<ColorMark>(s.color, kLegendBarWidth, kLegendBarHeight, false), false,
-        false);
-    entry->pack_start(
-        *makeStyledLabel(s.name, theme.textTheme.labelMedium, theme, theme.colorScheme.onSurface),
-        false, false);
-    legend_->append(*entry);
-  }
+  for (const ChartSeries& s : input_.series)
+    legend_->append(*Gtk::make_managed<ChartLegend>(s.color, s.name, theme));
   legend_->show_all();
   legend_->set_visible(!input_.series.empty());
 }
@@ -283,6 +294,7 @@ void TrendChart::relayout() {
                   small, theme, scale_));
   }
   updateValueBox();
+  describe();
   plot_->queue_draw();
 }
 
@@ -298,7 +310,27 @@ void TrendChart::select(std::optional<int> index) {
   if (index == selected_) return;
   selected_ = index;
   updateValueBox();
+  describe();
   plot_->queue_draw();
+}
+
+std::string TrendChart::overview() const {
+  std::string names;
+  for (const ChartSeries& s : input_.series)
+    names += (names.empty() ? "" : ", ") + s.name;
+  if (input_.dates.empty()) return names;
+  const std::string lang = language();
+  std::string range = formatDaySkeleton(input_.dates.front(), "yMMMd", lang);
+  if (input_.dates.size() > 1) {
+    range += " – " + formatDaySkeleton(input_.dates.back(), "yMMMd", lang);
+  }
+  return names.empty() ? range : names + " · " + range;
+}
+
+void TrendChart::describe() {
+  // The chart tells its lines and days; a chosen day (by the arrow keys, as by the pointer)
+  // tells its values, so that a screen reader follows the selection.
+  setAccessibleDescription(*plot_, selected_ ? selectionText_ : overview());
 }
 
 void TrendChart::selectAt(double x, double y) {
@@ -375,6 +407,7 @@ void TrendChart::updateValueBox() {
   boxRows_->show_all();
   // The box's accessible name is its whole text, so a screen reader hears each new day.
   setAccessible(*box_, ATK_ROLE_TOOL_TIP, spoken);
+  selectionText_ = spoken;
   box_->show();
   placeValueBox();
 }

@@ -89,6 +89,10 @@ class TrendChart : public Gtk::Box {
   void placeValueBox();
   std::string language() const;
   bool onKey(GdkEventKey* event);
+  // The series' names and the days they span.
+  std::string overview() const;
+  // The drawing's accessible description: the overview, or the chosen day's values.
+  void describe();
 
   TrendChartInput input_;
   ValueAxis axis_;
@@ -98,6 +102,7 @@ class TrendChart : public Gtk::Box {
   std::vector<LabelLayout> axisLabels_;
   std::vector<std::pair<int, Glib::RefPtr<Pango::Layout>>> bottomLabels_;
   std::optional<guint> heldKey_;
+  std::string selectionText_;
 
   Gtk::Label* title_ = nullptr;
   WrapBox* legend_ = nullptr;

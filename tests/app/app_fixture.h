@@ -11,6 +11,7 @@
 #include "src/app/app.h"
 #include "src/models/settings.h"
 #include "src/services/authentication_service.h"
+#include "src/services/invoice_service.h"
 #include "src/services/platform_service.h"
 #include "src/services/push_service.h"
 #include "src/services/router_service.h"
@@ -61,6 +62,7 @@ class AppFixture : public ::testing::Test {
     s.authenticationService = &auth;
     s.pushService = &push;
     s.platformService = &platform;
+    s.invoiceService = invoiceService;
     s.preferredLocales = [this] { return preferred; };
     s.tryAutoLogin = [this](std::shared_ptr<Settings> settings, Tenant) {
       autoLogins.push_back(stored() ? stored()->userMigrationComplete : false);
@@ -118,6 +120,8 @@ class AppFixture : public ::testing::Test {
   int pushUnregisters = 0;
   std::unique_ptr<Gtk::Window> window;
   App* app = nullptr;
+  // None: the process-wide one.
+  InvoiceService* invoiceService = nullptr;
 };
 
 }  // namespace mensalo::testing

@@ -1,3 +1,4 @@
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -103,6 +104,56 @@ TEST_F(AppLanguageTest, TitleIsTheTenantsOwnInTheShownLanguage) {
   start();
   EXPECT_EQ(app->title(), lookupAppLocalizations("en")->app_title("orv"));
   EXPECT_FALSE(app->title()->empty());
+}
+
+// A language chosen in the settings changes the whole window at once: the side panel and the page
+// shown, and the pages beneath when they are back; the list marks the language spoken now.
+TEST_F(AppLanguageTest, AChosenLanguageChangesTheWholeWindowAndTheListMarksIt) {
+  store(record("de"));
+  start(1280, 720);
+  GtkWidget* root = GTK_WIDGET(window->gobj());
+  Router& router = routerService.router();
+  router.go("/logout/settings");
+  settle();
+  router.push("/logout/settings/language");
+  settle();
+  auto chosen = [&](const char* language) {
+    GtkWidget* card = WidgetTester::findByName(root, std::string("language_") + language);
+    if (card == nullptr || WidgetTester::findByName(card, "language_selected") == nullptr)
+      return false;
+    AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(card));
+    const bool selected = atk_state_set_contains_state(states, ATK_STATE_SELECTED);
+    g_object_unref(states);
+    return selected;
+  };
+  EXPECT_TRUE(chosen("de"));
+  EXPECT_FALSE(chosen("en"));
+  WidgetTester::writePng(root, "app_language_list_german");
+
+  const auto de = lookupAppLocalizations("de");
+  const auto en = lookupAppLocalizations("en");
+  WidgetTester::tap(WidgetTester::findByName(root, "language_en"));
+  settle(300);
+  ASSERT_EQ(app->language(), "en");
+  EXPECT_EQ(router.state().fullPath, "/logout/settings");
+  // The side panel of the frame, and the settings page that lay beneath the language list.
+  EXPECT_NE(WidgetTester::findByText(root, en->navigation_drawer_label_registration()), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(root, de->navigation_drawer_label_registration()), nullptr);
+  EXPECT_NE(WidgetTester::findByText(root, en->screen_settings_title_language()), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(root, de->screen_settings_title_language()), nullptr);
+  WidgetTester::writePng(root, "app_language_english");
+
+  router.push("/logout/settings/language");
+  settle();
+  EXPECT_TRUE(chosen("en"));
+  EXPECT_FALSE(chosen("de"));
+  WidgetTester::tap(WidgetTester::findByName(root, "language_de"));
+  settle(300);
+  ASSERT_EQ(app->language(), "de");
+  EXPECT_NE(WidgetTester::findByText(root, de->navigation_drawer_label_registration()), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(root, en->navigation_drawer_label_registration()), nullptr);
+  EXPECT_NE(WidgetTester::findByText(root, de->screen_settings_title_language()), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(root, en->screen_settings_title_language()), nullptr);
 }
 
 // --- theme mode -------------------------------------------------------------------------------
@@ -354,6 +405,39 @@ TEST_F(AppFixture, DisposedRootIgnoresLaterSaves) {
   unawaited(settingsService.saveSettings(settings));
   settle();
   EXPECT_TRUE(autoLogins.empty());
+}
+
+// The root's invoice service, of this test's own: the root is closed before it goes.
+class AppInvoiceTest : public AppFixture {
+ protected:
+  AppInvoiceTest() { invoiceService = &invoices; }
+  ~AppInvoiceTest() override { closeWindow(); }
+  InvoiceService invoices{auth};
+};
+
+// A list the invoice service holds arrives as a loaded one would: after the window has drawn its
+// next frame, and the refresh ends once it is handed on.
+TEST_F(AppInvoiceTest, AStoredInvoiceListArrivesAfterTheWindowsNextFrame) {
+  start();
+  invoices.invoiceCache[invoices.cacheKey()] = {Invoice::fromMap(Json{{"id", "inv/1"}})};
+  std::vector<std::size_t> lists;
+  Subscription listening = invoices.invoices().listen(
+      [&](const std::vector<Invoice>& list) { lists.push_back(list.size()); });
+  Future<void> refreshed = invoices.refresh(true);
+  clock.drain();
+  EXPECT_TRUE(lists.empty());
+  EXPECT_FALSE(refreshed.isReady());
+  // The window's frames come in real time: the loop runs until one has been drawn (bounded).
+  for (int i = 0; i < 100 && lists.empty(); ++i) {
+    WidgetTester::waitForEvent(20);
+    clock.drain();
+    WidgetTester::pump();
+  }
+  EXPECT_EQ(lists, std::vector<std::size_t>{1});
+  EXPECT_TRUE(refreshed.isReady());
+  // The service outlives the root; the root's frames do not.
+  closeWindow();
+  EXPECT_FALSE(invoices.afterNextFrame);
 }
 
 }  // namespace

@@ -143,6 +143,66 @@ TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheVi
   EXPECT_EQ(status, 0);
 }
 
+// What the window showed as its icon when it drew its first frame.
+struct FirstFrameIcon {
+  bool drawn = false;
+  std::string icon;
+
+  static gboolean onDraw(GtkWidget* window, cairo_t*, gpointer data) {
+    auto* seen = static_cast<FirstFrameIcon*>(data);
+    if (seen->drawn) return FALSE;
+    seen->drawn = true;
+    const char* icon = gtk_window_get_icon_name(GTK_WINDOW(window));
+    seen->icon = icon != nullptr ? icon : "";
+    return FALSE;
+  }
+  // Runs after the shell's activate, which creates the window, and before its first frame.
+  static void onActivate(GApplication* app, gpointer data) {
+    GList* windows = gtk_application_get_windows(GTK_APPLICATION(app));
+    if (windows != nullptr) g_signal_connect(windows->data, "draw", G_CALLBACK(onDraw), data);
+  }
+};
+
+// The icon comes from the icon theme, whose first lookup reads its index files: the window gets it
+// after its first frame, not before.
+TEST_F(MyApplicationTest, TheWindowGetsItsIconAfterItsFirstFrame) {
+  app_ = my_application_new();
+  FirstFrameIcon seen;
+  gulong handler =
+      g_signal_connect_after(app_, "activate", G_CALLBACK(FirstFrameIcon::onActivate), &seen);
+  int status = runApplication(app_, {"mensalo"}, [&](GtkWindow* window) {
+    EXPECT_TRUE(seen.drawn);
+    EXPECT_EQ(seen.icon, "");
+    EXPECT_STREQ(gtk_window_get_icon_name(window), MY_APPLICATION_ID);
+    EXPECT_STREQ(gtk_window_get_default_icon_name(), MY_APPLICATION_ID);
+  });
+  g_signal_handler_disconnect(app_, handler);
+  EXPECT_EQ(status, 0);
+}
+
+// GDK reads GDK_GL as the display opens: the shell's own switch holds for that moment only (what
+// the program's children inherit switches nothing), and a value of the user's own stays.
+TEST(OpenDisplayTest, LeavesNoGdkGlSwitchBehind) {
+  WidgetTester::initGtk();
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c : {Case{nullptr, ""}, Case{"gles", "gles"}}) {
+    if (c.before != nullptr) {
+      g_setenv("GDK_GL", c.before, TRUE);
+    } else {
+      g_unsetenv("GDK_GL");
+    }
+    static std::string seenWhileOpening;
+    seenWhileOpening.clear();
+    EXPECT_TRUE(my_application_open_display([] { seenWhileOpening = g_getenv("GDK_GL"); }));
+    EXPECT_EQ(seenWhileOpening, c.before != nullptr ? c.before : "disable");
+    EXPECT_STREQ(g_getenv("GDK_GL"), c.after);
+  }
+  g_unsetenv("GDK_GL");
+}
+
 // The decoration follows the rule for the screen the window is on; under Xvfb without a window
 // manager that is the plain title.
 TEST_F(MyApplicationTest, DecoratesTheWindowByTheRuleForItsScreen) {

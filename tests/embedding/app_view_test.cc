@@ -90,6 +90,33 @@ TEST_F(AppViewTest, LoadsTheBuiltApplicationLibraryByDefault) {
   EXPECT_NE(WidgetTester::findByName(GTK_WIDGET(view), "app_root"), nullptr);
 }
 
+// A view made while a worker still loads its library waits for that load and starts it; one
+// whose library the worker could not load shows why.
+TEST_F(AppViewTest, StartsALibraryThatAWorkerPreloads) {
+  struct Case {
+    const char* library;
+    const char* error;  // part of the start error, or null for a start
+  };
+  for (const Case& c : {Case{EMBEDDING_TEST_APP_PATH, nullptr},
+                        Case{"/nonexistent/libmensalo_app.so", "could not be loaded"}}) {
+    g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
+    mensalo_app_project_set_library_path(project, c.library);
+    mensalo_app_project_preload_library(project);
+    MensaloAppView* view = mensalo_app_view_new(project);
+    window_ = WidgetTester::showInWindow(GTK_WIDGET(view), 640, 360);
+    const char* error = mensalo_app_view_get_start_error(view);
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, nullptr) << error;
+      EXPECT_NE(WidgetTester::findByText(GTK_WIDGET(view), "arguments:"), nullptr);
+    } else {
+      ASSERT_NE(error, nullptr);
+      EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+    }
+    gtk_widget_destroy(GTK_WIDGET(window_));
+    window_ = nullptr;
+  }
+}
+
 TEST_F(AppViewTest, HandsOutOneRegistrarPerPluginName) {
   MensaloAppView* view = startView(EMBEDDING_TEST_APP_PATH, {});
   PluginRegistry* registry = mensalo_app_view_get_registry(view);

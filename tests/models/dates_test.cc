@@ -1,6 +1,7 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
+#include "src/extensions/date_format.h"
 #include "src/extensions/iso8601.h"
 #include "src/extensions/tz_date_time_extension.h"
 
@@ -70,6 +71,28 @@ struct IsoCase {
   const char* text;
   const char* written;  // nullptr: does not parse
 };
+
+struct TypedDateCase {
+  const char* language;
+  const char* text;
+  std::optional<date::year_month_day> day;
+};
+
+TEST(ShortDateTest, ReadsTheLanguagesShortFormOnly) {
+  using namespace date::literals;
+  const TypedDateCase cases[] = {
+      {"de", "01.02.2015", 2015_y / 2 / 1}, {"de", " 1.2.2015 ", 2015_y / 2 / 1},
+      {"de", "14.05.16", 2016_y / 5 / 14},  {"en", "2/1/2015", 2015_y / 2 / 1},
+      {"fr", "01/02/2015", 2015_y / 2 / 1}, {"es", "1/2/2015", 2015_y / 2 / 1},
+      {"uk", "01.02.2015", 2015_y / 2 / 1}, {"de", "31.02.2015", std::nullopt},
+      {"de", "2015-02-01", std::nullopt},   {"de", "01.02.2015x", std::nullopt},
+      {"de", "morgen", std::nullopt},       {"de", "", std::nullopt},
+      {"en", "13/1/2015", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseShortDate(c.text, c.language), c.day) << c.language << " \"" << c.text << "\"";
+  }
+}
 
 TEST(Iso8601Test, LenientReadingAndWriting) {
   const IsoCase cases[] = {

@@ -184,36 +184,41 @@ class NativeFileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
-  std::optional<std::string> runAndAnswer(int response, const char* screenshot) {
+  // runner: the native one unless given; looked: sees the dialog once it is drawn.
+  std::optional<std::string> runAndAnswer(int response, const char* screenshot,
+                                          FileDialogRunner runner = nativeDialogRunner(),
+                                          std::function<void(GtkWidget*)> looked = {},
+                                          GtkWindow* parent = nullptr) {
     auto chooser = buildFileChooser(true,
                                     {{"acceptedTypeGroups", {kPdfGroup}},
                                      {"suggestedName", "Speiseplan.pdf"},
                                      {"initialDirectory", folder.path()}},
-                                    nullptr);
+                                    parent);
     bool done = false;
     std::optional<std::string> answer;
-    nativeDialogRunner()(chooser, [&](std::optional<std::string> path) {
+    runner(chooser, [&](std::optional<std::string> path) {
       done = true;
       answer = std::move(path);
     });
     GtkWidget* dialog = nullptr;
-    while ((dialog = shownDialog()) == nullptr)
+    while ((dialog = shownDialog(parent)) == nullptr)
       g_main_context_iteration(nullptr, TRUE);
-    if (screenshot != nullptr) {
-      bool drawn = false;
-      gulong handler = g_signal_connect_after(
-          dialog, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return FALSE;
-          }),
-          &drawn);
-      gtk_widget_queue_draw(dialog);
-      while (!drawn)
-        g_main_context_iteration(nullptr, TRUE);
-      g_signal_handler_disconnect(dialog, handler);
-      plugin_test::pumpMainLoop();
-      saveDialogPicture(dialog, screenshot);
-    }
+    // Answered once it is drawn and has read its folder, as a user would: a dialog gone while it
+    // still reads leaves GTK's reading to finish on freed parts of it (a critical in a later case).
+    bool drawn = false;
+    gulong handler = g_signal_connect_after(
+        dialog, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return FALSE;
+        }),
+        &drawn);
+    gtk_widget_queue_draw(dialog);
+    while (!drawn)
+      g_main_context_iteration(nullptr, TRUE);
+    g_signal_handler_disconnect(dialog, handler);
+    plugin_test::pumpMainLoop();
+    if (screenshot != nullptr) saveDialogPicture(dialog, screenshot);
+    if (looked) looked(dialog);
     g_signal_emit_by_name(chooser->gobj(), "response", response);
     while (!done)
       g_main_context_iteration(nullptr, TRUE);
@@ -221,11 +226,12 @@ class NativeFileDialogTest : public ::testing::Test {
   }
 
   // The file dialog GTK has mapped for the native chooser, if any.
-  static GtkWidget* shownDialog() {
+  static GtkWidget* shownDialog(GtkWindow* parent) {
     GList* toplevels = gtk_window_list_toplevels();
     GtkWidget* found = nullptr;
     for (GList* node = toplevels; node != nullptr; node = node->next) {
-      if (GTK_IS_FILE_CHOOSER_DIALOG(node->data) && gtk_widget_get_mapped(GTK_WIDGET(node->data))) {
+      if (GTK_IS_FILE_CHOOSER_DIALOG(node->data) && gtk_widget_get_mapped(GTK_WIDGET(node->data)) &&
+          gtk_window_get_transient_for(GTK_WINDOW(node->data)) == parent) {
         found = GTK_WIDGET(node->data);
       }
     }
@@ -253,6 +259,29 @@ TEST_F(NativeFileDialogTest, AcceptingAnswersTheFolderAndTheSuggestedName) {
 
 TEST_F(NativeFileDialogTest, CancellingAnswersNothing) {
   EXPECT_EQ(runAndAnswer(GTK_RESPONSE_CANCEL, nullptr), std::nullopt);
+}
+
+// On a 1280 x 800 screen the dialog, whose own default height is taller, fits with its buttons.
+TEST_F(NativeFileDialogTest, TheDialogStaysInsideASmallScreen) {
+  const GdkRectangle screen{0, 0, 1280, 800};
+  auto runner = nativeDialogRunner([screen](GtkWindow*) { return screen; });
+  GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(parent), 1280, 720);
+  gtk_widget_show(parent);
+  runAndAnswer(
+      GTK_RESPONSE_CANCEL, "plugins_file_selector_small_screen.png", runner,
+      [&](GtkWidget* dialog) {
+        GdkWindow* window = gtk_widget_get_window(dialog);
+        int x = 0, y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        const int height = gdk_window_get_height(window);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + height, screen.height) << "height " << height;
+        EXPECT_LE(x + gdk_window_get_width(window), screen.width);
+      },
+      GTK_WINDOW(parent));
+  gtk_widget_destroy(parent);
+  plugin_test::pumpMainLoop();
 }
 
 }  // namespace

@@ -144,6 +144,21 @@ void WidgetTester::pump(VirtualClock& clock, std::int64_t ms, std::int64_t stepM
   }
 }
 
+void WidgetTester::settleLayout(GtkWidget* widget) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  for (int round = 0; round < 10; ++round) {
+    pump();
+    GtkAllocation before;
+    gtk_widget_get_allocation(widget, &before);
+    if (GTK_IS_WINDOW(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
+    GtkAllocation after;
+    gtk_widget_get_allocation(widget, &after);
+    const bool moved = before.x != after.x || before.y != after.y ||
+                       before.width != after.width || before.height != after.height;
+    if (!moved && !g_main_context_pending(nullptr)) return;
+  }
+}
+
 GtkWindow* WidgetTester::showInWindow(GtkWidget* child, int width, int height) {
   initGtk();
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -428,17 +443,21 @@ void WidgetTester::resize(GtkWindow* window, int width, int height) {
     if (a.width == width && a.height == height) return;
     // The display server answers a resize on its own time: wait for its next event, at most a
     // moment.
-    bool fired = false;
-    guint wake = g_timeout_add(
-        20,
-        [](gpointer data) {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) g_source_remove(wake);
+    waitForEvent(20);
   }
+}
+
+void WidgetTester::waitForEvent(int ms) {
+  bool fired = false;
+  guint wake = g_timeout_add(
+      ms,
+      [](gpointer data) {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &fired);
+  g_main_context_iteration(nullptr, TRUE);
+  if (!fired) g_source_remove(wake);
 }
 
 std::string WidgetTester::writePng(GtkWidget* widget, const std::string& name) {

@@ -40,6 +40,13 @@ class WidgetTester {
   static void pump();
   // Moves the virtual clock forward by ms in frames of stepMs, pumping the loop after each frame.
   static void pump(VirtualClock& clock, std::int64_t ms, std::int64_t stepMs = 16);
+  // Runs one pass of the main loop, waiting at most ms for something to come (the display
+  // server's answer, a frame).
+  static void waitForEvent(int ms);
+  // Pumps and lays out widget's window until a pass changes nothing: what a widget changes
+  // after its allocation (a part built for the width it got) is laid out only on the window's
+  // next frame, which a busy machine may not have run when pump() finds the loop idle.
+  static void settleLayout(GtkWidget* widget);
 
   // A new toplevel window of the given size holding child, shown and pumped.
   static GtkWindow* showInWindow(GtkWidget* child, int width, int height);

@@ -46,6 +46,9 @@ TEST(TenantConfig, EveryTenantIsCompleteAndFictional) {
     EXPECT_EQ(c.legal.accessibilityHtml, accessibilityStatementHtml());
     EXPECT_EQ(c.legal.registrationContractText.has_value(), tenant == Tenant::vik);
     EXPECT_EQ(c.company.alwaysUseTenantContact, tenant == Tenant::vik);
+    // Only vik has a home picture of its own; the others show their first branding picture.
+    EXPECT_EQ(c.branding.dashboardFoodInfoImage.has_value(), tenant == Tenant::vik);
+    EXPECT_EQ(c.branding.registrationHeaderImage.has_value(), tenant == Tenant::vik);
     // Every configured image exists among the assets.
     for (const auto& image :
          {c.branding.loginBackground, c.branding.loginBackgroundMobile,

@@ -6,6 +6,8 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
+#include <cmath>
+
 #include "src/themes/tenant_themes.h"
 #include "src/themes/theme_controller.h"
 #include "src/themes/theme_stylesheet.h"
@@ -86,6 +88,69 @@ TEST_F(ThemeControllerTest, TheToolkitsOwnDialogsKeepPlainButtons) {
   EXPECT_NE(backgroundOf(*button), primary) << "a file chooser button took our filled look";
   chooser.hide();
   gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// The tooltip GTK shows over a control, found once it is mapped.
+GtkWidget* shownTooltipLabel() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* label = nullptr;
+  for (GList* node = toplevels; node != nullptr; node = node->next) {
+    GtkWidget* window = GTK_WIDGET(node->data);
+    if (std::string(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow" ||
+        !gtk_widget_get_mapped(window)) {
+      continue;
+    }
+    if (GtkWidget* found = WidgetTester::findByText(window, "Tipp zum Knopf")) label = found;
+  }
+  g_list_free(toplevels);
+  return label;
+}
+
+double luminance(const Gdk::RGBA& c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.get_red()) + 0.7152 * channel(c.get_green()) +
+         0.0722 * channel(c.get_blue());
+}
+
+// A tooltip reads as the theme's inverse surface with its text: dark on light, light on dark,
+// in either brightness (the picture shows that no halo is left around the text).
+TEST_F(ThemeControllerTest, TooltipsAreReadableInTheInverseColours) {
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    ThemeController controller(TenantThemes::lightTheme(Tenant::orv),
+                               TenantThemes::darkTheme(Tenant::orv), mode);
+    Gtk::Button button("Knopf");
+    button.set_tooltip_text("Tipp zum Knopf");
+    GtkWindow* window = WidgetTester::showInWindow(button, 300, 120);
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(button.gobj()));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(),
+                    x + button.get_allocation().get_x() + 20,
+                    y + button.get_allocation().get_y() + 10);
+    WidgetTester::pump();
+    gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
+    GtkWidget* label = nullptr;
+    for (int i = 0; i < 200 && (label = shownTooltipLabel()) == nullptr; ++i)
+      g_main_context_iteration(nullptr, TRUE);
+    ASSERT_NE(label, nullptr);
+    WidgetTester::pump();
+    const Color inverse = controller.current().colorScheme.inverseSurface;
+    const Color onInverse = controller.current().colorScheme.inverseOnSurface;
+    GtkWidget* tooltip = gtk_widget_get_toplevel(label);
+    EXPECT_EQ(backgroundOf(*Glib::wrap(tooltip)), rgba(inverse));
+    const Gdk::RGBA text =
+        Glib::wrap(label)->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    EXPECT_EQ(text, rgba(onInverse));
+    const double a = luminance(text), b = luminance(rgba(inverse));
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5);
+    if (mode == ThemeMode::light) WidgetTester::writePng(tooltip, "tooltip_light");
+    gtk_widget_destroy(GTK_WIDGET(window));
+    WidgetTester::pump();
+  }
 }
 
 TEST_F(ThemeControllerTest, SystemModeFollowsTheDesktopPreference) {

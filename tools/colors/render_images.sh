@@ -19,10 +19,10 @@ for t in orv plattora vik; do
   [ "$t" = vik ] || render "${t}_logo" "$t/login_logo.png" 720
   render "${t}_login_background" "$t/login_background.png" 1600
   render "${t}_legal_header" "$t/legal_header.png" 1200
-  render "${t}_registration_header" "$t/registration_header.png" 1200
-  render "${t}_dashboard_food_info" "$t/dashboard_food_info.png" 800
 done
 render vik_login_background_mobile vik/login_background_mobile.png 720
+# Only vik has a registration header of its own.
+render vik_registration_header vik/registration_header.png 1200
 # plattora's white logo for the dark theme, as a drawing and as the raster login logo.
 cp "$here/artwork/plattora_logo_white.svg" "$images/plattora/logo_white.svg"
 render plattora_logo_white plattora/login_logo_dark.png 720

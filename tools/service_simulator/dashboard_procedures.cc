@@ -3,6 +3,7 @@
 #include <date/date.h>
 #include <date/tz.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -144,9 +145,13 @@ struct Dashboard {
     return result;
   }
 
-  // The month whose calculation fails for a failing cost centre: the last of the period.
-  static std::string failedMonth(const Query& q) { return monthText(q.to); }
+  // Figures exist only for days that have happened: a period reaching past today ends today.
+  static Day lastCounted(const Query& q) { return std::min(q.to, today()); }
 
+  // The month whose calculation fails for a failing cost centre: the last one with figures.
+  static std::string failedMonth(const Query& q) { return monthText(lastCounted(q)); }
+
+  // The range's days from `from` up to `to`, both included (none when `to` lies before `from`).
   Json range(const Query& q, Day from, Day to, bool current, bool stale,
              std::int64_t pending) const {
     Json days = Json::array();
@@ -220,10 +225,12 @@ struct Dashboard {
 
   Json figures(const Query& q, bool stale, const std::optional<Json>& progress) const {
     auto length = q.to - q.from + date::days(1);
-    Day previousTo = q.from - date::days(1);
-    Day previousFrom = previousTo - length + date::days(1);
+    Day previousFrom = q.from - length;
+    // Like with like: the previous period counts as many of its days as the current one has
+    // had so far.
+    Day previousTo = previousFrom + (lastCounted(q) - q.from);
     std::int64_t pending = progress ? progress->value("pending", 0) : 0;
-    Json current = range(q, q.from, q.to, true, stale, pending);
+    Json current = range(q, q.from, lastCounted(q), true, stale, pending);
     auto done = calculated.find(q.key());
     if (done != calculated.end()) current["calculatedAt"] = done->second;
     Json centersJson = Json::array();
@@ -236,7 +243,8 @@ struct Dashboard {
                   {"previous", range(q, previousFrom, previousTo, false, stale, pending)},
                   {"costCenters", centersJson},
                   {"revenueAvailable", true},
-                  {"revenueBasis", "food_accounting"},
+                  // Revenue at today's prices, before any invoice is booked.
+                  {"revenueBasis", "provisional_food_accounting"},
                   {"costBasis", "published_recipe_delivery_date_prices"}};
     if (progress) reply["progress"] = *progress;
     return reply;
@@ -250,6 +258,7 @@ struct Dashboard {
 
   std::int64_t failingSteps(const Query& q) const {
     std::int64_t n = 0;
+    if (lastCounted(q) < q.from) return 0;  // nothing to calculate yet
     for (const Center* c : selection(q))
       n += c->failingMonth ? 1 : 0;
     return n;

@@ -16,6 +16,21 @@ SoupSession* sharedSession() {
   return session;
 }
 
+// A GET of the address, or null for an address libsoup cannot send to (no host, another scheme),
+// which it would refuse with a critical.
+SoupMessage* newGet(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (uri == nullptr) return nullptr;
+  const char* host = g_uri_get_host(uri);
+  const char* scheme = g_uri_get_scheme(uri);
+  const bool sendable =
+      host != nullptr && *host != '\0' && scheme != nullptr &&
+      (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
+  SoupMessage* message = sendable ? soup_message_new_from_uri(SOUP_METHOD_GET, uri) : nullptr;
+  g_uri_unref(uri);
+  return message;
+}
+
 struct Request {
   Promise<Response> promise;
   GCancellable* cancellable = nullptr;
@@ -113,7 +128,7 @@ void done(GObject* source, GAsyncResult* result, gpointer data) {
 
 Future<Response> get(const std::string& url, int timeoutMs) {
   auto request = std::make_shared<Request>();
-  SoupMessage* message = soup_message_new(SOUP_METHOD_GET, url.c_str());
+  SoupMessage* message = newGet(url);
   if (message == nullptr) {
     Response r;
     r.error = "invalid address";

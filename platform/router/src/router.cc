@@ -83,6 +83,8 @@ struct Router::Entry {
   // Set for a page pushed for a result; completed when the entry leaves the stack.
   std::shared_ptr<Promise<std::any>> result;
   std::any resultValue;
+  // The page is built anew when it is next on top.
+  bool stale = false;
 
   ~Entry() {
     if (result && !result->isCompleted()) result->setValue(std::move(resultValue));
@@ -148,6 +150,9 @@ void Router::pop(std::any result) {
 }
 void Router::refresh() {
   schedule({Op::refresh, {}, {}, {}});
+}
+void Router::renew() {
+  schedule({Op::renew, {}, {}, {}});
 }
 
 bool Router::canPop() const {
@@ -281,29 +286,54 @@ Router::Resolved Router::resolve(std::string location, std::any extra) {
   }
 }
 
+std::unique_ptr<Gtk::Widget> Router::makePage(const Route* route, const LocationState& state,
+                                              const std::optional<std::string>& error) {
+  std::unique_ptr<Gtk::Widget> page;
+  if (error || route == nullptr) {
+    auto label = std::make_unique<Gtk::Label>();
+    label->set_text("Page not found: " + state.location());
+    label->set_name(config_.errorKey);
+    page = std::move(label);
+  } else if (route->builder) {
+    page = route->builder(state);
+  }
+  if (!page) page = std::make_unique<Gtk::Box>();
+  if (!error && route != nullptr) page->set_name(route->key);
+  page->set_hexpand(true);
+  page->set_vexpand(true);
+  page->show();
+  return page;
+}
+
 std::unique_ptr<Router::Entry> Router::build(Resolved resolved) {
   auto entry = std::make_unique<Entry>();
   entry->state = resolved.state;
   entry->shell = resolved.error ? -1 : resolved.shell;
   lastError_ = resolved.error;
-  if (resolved.error) {
-    auto label = std::make_unique<Gtk::Label>();
-    label->set_text("Page not found: " + resolved.state.location());
-    label->set_name(config_.errorKey);
-    entry->page = std::move(label);
-  } else if (resolved.route->builder) {
-    entry->page = resolved.route->builder(entry->state);
-  }
-  if (!entry->page) entry->page = std::make_unique<Gtk::Box>();
-  if (!resolved.error) entry->page->set_name(resolved.route->key);
-  entry->page->set_hexpand(true);
-  entry->page->set_vexpand(true);
-  entry->page->show();
+  entry->page = makePage(resolved.route, entry->state, resolved.error);
   return entry;
+}
+
+void Router::rebuildIfStale(Entry& entry, std::vector<std::unique_ptr<Gtk::Widget>>& retired) {
+  if (!entry.stale) return;
+  entry.stale = false;
+  int shell = -1;
+  std::map<std::string, std::string> params;
+  const Route* route = findRoute(entry.state.matchedLocation, &shell, &params);
+  // An error page stays one.
+  const bool error = route == nullptr || shell != entry.shell;
+  if (error) entry.shell = -1;
+  if (entry.page) {
+    detach(*entry.page);
+    retired.push_back(std::move(entry.page));
+  }
+  entry.page = makePage(error ? nullptr : route, entry.state,
+                        error ? std::optional<std::string>("no route") : std::nullopt);
 }
 
 void Router::apply(Pending pending) {
   std::vector<std::unique_ptr<Entry>> retired;
+  std::vector<std::unique_ptr<Gtk::Widget>> retiredPages;
   switch (pending.op) {
     case Op::go: {
       auto entry = build(resolve(pending.location, std::move(pending.extra)));
@@ -331,6 +361,21 @@ void Router::apply(Pending pending) {
       stack_.back()->resultValue = std::move(pending.extra);
       retired.push_back(std::move(stack_.back()));
       stack_.pop_back();
+      rebuildIfStale(*stack_.back(), retiredPages);
+      break;
+    }
+    case Op::renew: {
+      if (stack_.empty()) return;
+      for (auto& entry : stack_)
+        entry->stale = true;
+      rebuildIfStale(*stack_.back(), retiredPages);
+      // The frames go with their pages taken out; show() builds the one on top anew.
+      for (auto& [index, frame] : frames_) {
+        for (Gtk::Widget* child : frame->navigator->get_children())
+          frame->navigator->remove(*child);
+        if (frame->widget) detach(*frame->widget);
+      }
+      frames_.clear();
       break;
     }
     case Op::refresh: {
@@ -351,6 +396,7 @@ void Router::apply(Pending pending) {
   }
   show();
   retired.clear();
+  retiredPages.clear();
   changed_.emit();
 }
 

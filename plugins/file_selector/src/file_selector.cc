@@ -48,7 +48,58 @@ std::string asFileName(std::string name) {
   return name;
 }
 
+// What a dialog keeps free around it inside the work area.
+constexpr int kScreenMargin = 24;
+
+GdkRectangle monitorWorkArea(GtkWindow* dialog) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(dialog)))
+    monitor = gdk_display_get_monitor_at_window(display, window);
+  if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// The dialog GTK shows for a native chooser that no portal serves, once it is shown; null else.
+GtkWindow* shownFallbackDialog(GtkWindow* parent) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* node = toplevels; node != nullptr; node = node->next) {
+    auto* window = GTK_WINDOW(node->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+        gtk_window_get_transient_for(window) == parent) {
+      found = window;
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
 }  // namespace
+
+void keepInside(GtkWindow* dialog, const GdkRectangle& area) {
+  if (area.width <= 0 || area.height <= 0) return;
+  GdkGeometry limits{};
+  limits.max_width = std::max(1, area.width - 2 * kScreenMargin);
+  limits.max_height = std::max(1, area.height - 2 * kScreenMargin);
+  gtk_window_set_geometry_hints(dialog, nullptr, &limits, GDK_HINT_MAX_SIZE);
+  int width = 0, height = 0;
+  gtk_window_get_size(dialog, &width, &height);
+  width = std::min(width, limits.max_width);
+  height = std::min(height, limits.max_height);
+  gtk_window_resize(dialog, width, height);
+  // Placed when it was as tall as it wanted to be: moved back inside.
+  int x = 0, y = 0;
+  gtk_window_get_position(dialog, &x, &y);
+  const int left = area.x + kScreenMargin, top = area.y + kScreenMargin;
+  const int right = area.x + area.width - kScreenMargin - width;
+  const int bottom = area.y + area.height - kScreenMargin - height;
+  gtk_window_move(dialog, std::clamp(x, left, std::max(left, right)),
+                  std::clamp(y, top, std::max(top, bottom)));
+}
 
 Glib::RefPtr<Gtk::FileChooserNative> buildFileChooser(bool save, const Json& arguments,
                                                       GtkWindow* parent) {
@@ -74,8 +125,9 @@ Glib::RefPtr<Gtk::FileChooserNative> buildFileChooser(bool save, const Json& arg
   return chooser;
 }
 
-FileDialogRunner nativeDialogRunner() {
-  return [](const Glib::RefPtr<Gtk::FileChooserNative>& chooser, FileDialogDone done) {
+FileDialogRunner nativeDialogRunner(WorkArea workArea) {
+  if (!workArea) workArea = monitorWorkArea;
+  return [workArea](const Glib::RefPtr<Gtk::FileChooserNative>& chooser, FileDialogDone done) {
     // The response slot owns the chooser until the answer; the idle then breaks that cycle.
     auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(chooser);
     auto answered = std::make_shared<bool>(false);
@@ -88,6 +140,8 @@ FileDialogRunner nativeDialogRunner() {
       Glib::signal_idle().connect_once([keep] { keep->reset(); });
     });
     chooser->show();
+    GtkWindow* parent = gtk_native_dialog_get_transient_for(GTK_NATIVE_DIALOG(chooser->gobj()));
+    if (GtkWindow* dialog = shownFallbackDialog(parent)) keepInside(dialog, workArea(dialog));
   };
 }
 

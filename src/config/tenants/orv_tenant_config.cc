@@ -12,9 +12,7 @@ const TenantConfig& orvTenantConfig() {
     c.appName = "Mensalo";
     c.branding.loginBackground = "images/orv/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
-    c.branding.dashboardFoodInfoImage = "images/orv/dashboard_food_info.png";
     c.branding.legalHeaderImage = "images/orv/legal_header.png";
-    c.branding.registrationHeaderImage = "images/orv/registration_header.png";
     c.branding.logo = "images/orv/logo.svg";
     c.branding.loginLogo = "images/orv/login_logo.png";
     c.branding.headerLogo = "images/orv/header_logo.svg";
@@ -35,10 +33,11 @@ const TenantConfig& orvTenantConfig() {
                                "service@mensalo.example",
                                "https://www.mensalo.example",
                                "Servicecenter Musterstadt"};
-    c.company.serviceCenters = {{"Servicecenter Nord", "Musterstadt und Umland", "+49 123 4567810",
-                                 "nord@mensalo.example", "Hafenstraße 3\n12345 Musterstadt"},
-                                {"Servicecenter Süd", "Beispielkreis", "+49 234 5678910",
-                                 "sued@mensalo.example", "Am Marktplatz 7\n23456 Beispielheim"}};
+    c.company.serviceCenters = {
+        {"Servicecenter Nord", "Musterstadt und Umland", "+49 123 4567810", "nord@mensalo.example",
+         "+49 123 4567819", "Hafenstraße 3\n12345 Musterstadt"},
+        {"Servicecenter Süd", "Beispielkreis", "+49 234 5678910", "sued@mensalo.example", "",
+         "Am Marktplatz 7\n23456 Beispielheim"}};
     c.company.alwaysUseTenantContact = false;
 
     c.imprint.companyName = "Mensalo Verpflegung GmbH";

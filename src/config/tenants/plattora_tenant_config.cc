@@ -12,9 +12,7 @@ const TenantConfig& plattoraTenantConfig() {
     c.appName = "Plattora Schulessen";
     c.branding.loginBackground = "images/plattora/login_background.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::topCenter;
-    c.branding.dashboardFoodInfoImage = "images/plattora/dashboard_food_info.png";
     c.branding.legalHeaderImage = "images/plattora/legal_header.png";
-    c.branding.registrationHeaderImage = "images/plattora/registration_header.png";
     c.branding.logo = "images/plattora/logo.svg";
     c.branding.logoDark = "images/plattora/logo_white.svg";
     c.branding.loginLogo = "images/plattora/login_logo.png";
@@ -39,7 +37,8 @@ const TenantConfig& plattoraTenantConfig() {
                                "https://www.plattora.example",
                                "Kundenbüro Beispielburg"};
     c.company.serviceCenters = {{"Kundenbüro Beispielburg", "Stadt Beispielburg", "+49 321 9876540",
-                                 "buero@plattora.example", "Tellerstraße 5\n54321 Beispielburg"}};
+                                 "buero@plattora.example", "",
+                                 "Tellerstraße 5\n54321 Beispielburg"}};
     c.company.alwaysUseTenantContact = false;
 
     c.imprint.companyName = "Plattora Schulcatering GmbH";

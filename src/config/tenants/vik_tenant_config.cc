@@ -13,7 +13,7 @@ const TenantConfig& vikTenantConfig() {
     c.branding.loginBackground = "images/vik/login_background.png";
     c.branding.loginBackgroundMobile = "images/vik/login_background_mobile.png";
     c.branding.loginBackgroundAlignment = BackgroundAlignment::centerRight;
-    c.branding.dashboardFoodInfoImage = "images/vik/dashboard_food_info.png";
+    c.branding.dashboardFoodInfoImage = "images/header/dashboard_no_food.jpg";
     c.branding.legalHeaderImage = "images/vik/legal_header.png";
     c.branding.registrationHeaderImage = "images/vik/registration_header.png";
     c.branding.logo = "images/vik/logo.svg";
@@ -35,9 +35,9 @@ const TenantConfig& vikTenantConfig() {
                                "mittagessen@vik.example",
                                "https://www.vik.example",
                                "Geschäftsstelle Beispieldorf"};
-    c.company.serviceCenters = {{"Geschäftsstelle Beispieldorf",
-                                 "Kitas und Schulen im Beispielkreis", "+49 678 1122330",
-                                 "mittagessen@vik.example", "Lindenallee 40\n67890 Beispieldorf"}};
+    c.company.serviceCenters = {
+        {"Geschäftsstelle Beispieldorf", "Kitas und Schulen im Beispielkreis", "+49 678 1122330",
+         "mittagessen@vik.example", "+49 678 1122339", "Lindenallee 40\n67890 Beispieldorf"}};
     c.company.alwaysUseTenantContact = true;
 
     c.imprint.companyName = "Verein für Kinderverpflegung e. V.";

@@ -7,11 +7,15 @@
 
 #include <any>
 
+#include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/services/util_service.h"
+#include "src/themes/color_scheme.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo::accounts {
 
@@ -80,6 +84,25 @@ void makeKeyboardCard(CardButton& card, const std::string& accessibleName,
         }
       },
       true);
+}
+
+void styleChosen(CardButtonListTileParams& option, const ColorScheme& scheme,
+                 const std::string& markName) {
+  option.color = scheme.primary;
+  auto* title = Gtk::make_managed<Gtk::Label>(option.titleText.value_or(""));
+  title->set_name("card_button_title");
+  title->set_xalign(0);
+  title->get_style_context()->add_class("text-titleMedium");
+  setWidgetCss(*title, "color:" + scheme.onPrimary.toCss() + ";");
+  option.title = title;
+  auto* mark = Gtk::make_managed<ui::IconGlyph>(icons::kCheckCircle, 24);
+  mark->set_name(markName);
+  mark->setColor(toRgba(scheme.onPrimary));
+  option.trailing = mark;
+}
+
+void markChosen(CardButton& card) {
+  a11y::setSelected(card, true);
 }
 
 }  // namespace mensalo::accounts

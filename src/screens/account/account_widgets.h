@@ -14,6 +14,8 @@ namespace mensalo {
 
 class AppLocalizations;
 class CardButton;
+struct CardButtonListTileParams;
+struct ColorScheme;
 
 // Small parts the account screens and dialogs share.
 namespace accounts {
@@ -44,6 +46,12 @@ Gtk::Button* dialogAnswerButton(char32_t icon, const std::string& label, const s
 // name.
 void makeKeyboardCard(CardButton& card, const std::string& accessibleName,
                       std::function<void()> tap);
+
+// The option that is in force among a list of choices stands out: on the primary colour, with the
+// selected mark (named markName) in place of the chevron. markChosen tells assistive technology.
+void styleChosen(CardButtonListTileParams& option, const ColorScheme& scheme,
+                 const std::string& markName);
+void markChosen(CardButton& card);
 
 }  // namespace accounts
 }  // namespace mensalo

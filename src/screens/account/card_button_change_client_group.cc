@@ -50,7 +50,7 @@ Future<void> CardButtonChangeClientGroup::run() {
   }
   if (alive.expired() || !shown()) co_return;
   if (failure) {
-    UtilService::showWampErrorOrFallback(*this, failure, std::string(kFailedText));
+    unawaited(UtilService::showError(*this, kFailedText));
   } else if (settings) {
     unawaited(settingsService->saveSettings(settings));
   }

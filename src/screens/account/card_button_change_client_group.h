@@ -12,7 +12,7 @@ namespace mensalo {
 class CardButtonChangeClientGroup : public AccountActionCard {
  public:
   static constexpr const char* kName = "card_button_change_client_group";
-  // Shown when the backend refuses the change without a message of its own.
+  // Shown whenever the change fails, in place of any message of the backend's.
   static constexpr const char* kFailedText = "Konnte Benutzergruppe nicht ändern!";
 
   explicit CardButtonChangeClientGroup(std::vector<ClientGroup> offered);

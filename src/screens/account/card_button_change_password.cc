@@ -48,39 +48,46 @@ CardButtonChangePassword::CardButtonChangePassword()
 
 Future<void> CardButtonChangePassword::run() {
   std::weak_ptr<bool> alive = aliveToken();
-  std::optional<ChangePasswordDialogResult> answer;
-  try {
-    answer = co_await ChangePasswordDialog::show(*this);
-  } catch (...) {
-  }
-  if (!answer || alive.expired() || !shown()) co_return;
-  ServiceProvider* provider = ServiceProvider::maybeOf(*this);
-  AuthenticationService* auth = &authenticationServiceOf(provider);
-  SettingsService* settingsService = &settingsServiceOf(provider);
-  std::shared_ptr<Settings> settings = provider ? provider->settings : nullptr;
-  setRunning(true);
-  std::exception_ptr failure;
-  try {
-    auto user = auth->currentUser;
-    if (!user) throw AuthenticationStateError("Nobody is signed in");
-    co_await auth->changePassword(user, answer->oldPassword, answer->newPassword);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure && settings) {
-    // The remembered key was renewed with the password: it is stored even when the card has gone
-    // meanwhile, or the next start would sign in with a key the backend no longer takes.
-    unawaited(settingsService->saveSettings(settings));
-  }
-  if (alive.expired() || !shown()) co_return;
-  setRunning(false);
-  if (failure) {
+  ChangePasswordDialogResult typed;
+  std::string refusal;
+  // A refused change brings the dialog back with what was typed and why, until the change
+  // succeeds or the dialog is closed.
+  for (;;) {
+    std::optional<ChangePasswordDialogResult> answer;
+    try {
+      Future<std::optional<ChangePasswordDialogResult>> closed =
+          ChangePasswordDialog::show(*this, typed, refusal);
+      answer = co_await closed;
+    } catch (...) {
+    }
+    if (!answer || alive.expired() || !shown()) co_return;
+    ServiceProvider* provider = ServiceProvider::maybeOf(*this);
+    AuthenticationService* auth = &authenticationServiceOf(provider);
+    SettingsService* settingsService = &settingsServiceOf(provider);
+    std::shared_ptr<Settings> settings = provider ? provider->settings : nullptr;
+    setRunning(true);
+    std::exception_ptr failure;
+    try {
+      auto user = auth->currentUser;
+      if (!user) throw AuthenticationStateError("Nobody is signed in");
+      co_await auth->changePassword(user, answer->oldPassword, answer->newPassword);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure && settings) {
+      // The remembered key was renewed with the password: it is stored even when the card has
+      // gone meanwhile, or the next start would sign in with a key the backend no longer takes.
+      unawaited(settingsService->saveSettings(settings));
+    }
+    if (alive.expired() || !shown()) co_return;
+    setRunning(false);
+    if (!failure) break;
     auto l10n = AppLocalizations::of(*this);
-    UtilService::showWampErrorOrFallback(
-        *this, failure,
-        text(l10n, &AL::service_auth_error_message_change_password_failed,
-             "Failed to change password."));
-    co_return;
+    typed = *answer;
+    refusal = UtilService::wampErrorMessageOrFallback(
+                  failure, text(l10n, &AL::service_auth_error_message_change_password_failed,
+                                "Failed to change password."))
+                  .value_or("");
   }
   co_await showSuccess(*this);
 }

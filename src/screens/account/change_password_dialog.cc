@@ -75,12 +75,17 @@ std::optional<std::string> ChangePasswordDialog::newPasswordError(const Gtk::Wid
 }
 
 ChangePasswordDialog::ChangePasswordDialog(const std::string& displayName,
-                                           std::shared_ptr<const AppLocalizations> l10n)
-    : ChangePasswordDialog(displayName, l10n, std::make_shared<State>()) {}
+                                           std::shared_ptr<const AppLocalizations> l10n,
+                                           ChangePasswordDialogResult typed,
+                                           const std::string& error)
+    : ChangePasswordDialog(displayName, l10n,
+                           std::make_shared<State>(State{.oldText = std::move(typed.oldPassword),
+                                                         .newText = std::move(typed.newPassword)}),
+                           error) {}
 
 ChangePasswordDialog::ChangePasswordDialog(const std::string& displayName,
                                            std::shared_ptr<const AppLocalizations> l10n,
-                                           std::shared_ptr<State> state)
+                                           std::shared_ptr<State> state, const std::string& error)
     : DefaultDialog([&] {
         DefaultDialogParams params;
         params.title = l10n ? l10n->screen_change_password_dialog_title(displayName)
@@ -135,16 +140,29 @@ ChangePasswordDialog::ChangePasswordDialog(const std::string& displayName,
   state_->oldField->entry().signal_activate().connect(
       [state = state_]() { state->newField->entry().grab_focus(); });
   state_->newField->entry().signal_activate().connect([this]() { submit(); });
+  if (!error.empty()) {
+    // Back after a refusal: it stands at the old password, which the next try starts with, its
+    // text selected so that typing replaces it.
+    state_->oldField->showMessage(error);
+    Gtk::Entry* old = &state_->oldField->entry();
+    auto once = std::make_shared<sigc::connection>();
+    *once = old->signal_map().connect([old, once]() {
+      once->disconnect();
+      old->grab_focus();
+    });
+  }
 }
 
 bool ChangePasswordDialog::newPasswordValid() const {
   return UtilService::validatePassword(state_->newText);
 }
 
-Future<std::optional<ChangePasswordDialogResult>> ChangePasswordDialog::show(Gtk::Widget& context) {
+Future<std::optional<ChangePasswordDialogResult>> ChangePasswordDialog::show(
+    Gtk::Widget& context, ChangePasswordDialogResult typed, std::string error) {
   AuthenticationService* auth = &authenticationServiceOf(context);
   auto dialog = std::make_unique<ChangePasswordDialog>(displayNameOf(auth->currentUser.get()),
-                                                       AppLocalizations::of(context));
+                                                       AppLocalizations::of(context),
+                                                       std::move(typed), error);
   return UtilService::showDialogDefault<ChangePasswordDialogResult>(context, std::move(dialog));
 }
 

@@ -24,11 +24,14 @@ class ChangePasswordDialog : public DefaultDialog {
  public:
   static constexpr const char* kName = "change_password_dialog";
 
-  ChangePasswordDialog(const std::string& displayName,
-                       std::shared_ptr<const AppLocalizations> l10n);
+  // typed and error: what the dialog comes back with after a refused change.
+  ChangePasswordDialog(const std::string& displayName, std::shared_ptr<const AppLocalizations> l10n,
+                       ChangePasswordDialogResult typed = {}, const std::string& error = {});
 
-  // The two texts as typed, or none when cancelled.
-  static Future<std::optional<ChangePasswordDialogResult>> show(Gtk::Widget& context);
+  // The two texts as typed, or none when cancelled. After a refused change the dialog is shown
+  // again with what was typed and the refusal at the old password.
+  static Future<std::optional<ChangePasswordDialogResult>> show(
+      Gtk::Widget& context, ChangePasswordDialogResult typed = {}, std::string error = {});
 
   // The non-blank parts of the given name and surname joined by a blank, followed by the
   // customer number in brackets when both are known; else whichever of the two is known.
@@ -50,7 +53,7 @@ class ChangePasswordDialog : public DefaultDialog {
     Gtk::Widget* validMark = nullptr;
   };
   ChangePasswordDialog(const std::string& displayName, std::shared_ptr<const AppLocalizations> l10n,
-                       std::shared_ptr<State> state);
+                       std::shared_ptr<State> state, const std::string& error);
 
   std::shared_ptr<State> state_;
 };

@@ -45,8 +45,7 @@ std::string visibilityKey(const MealGroup& group) {
 }
 
 bool groupShown(const CalendarService& service, const MealGroup& group) {
-  auto found = service.mealGroupVisibility.find(visibilityKey(group));
-  return found == service.mealGroupVisibility.end() || found->second;
+  return service.isMealGroupShown(visibilityKey(group));
 }
 
 // The eye that hides or shows a group's cards; it draws its glyph itself.
@@ -68,11 +67,11 @@ class VisibilityToggle : public Gtk::ToggleButton {
   }
 };
 
-// The coloured bar over a meal group: its name, drawn by the bar, and the eye that hides or shows
-// its cards.
-class MealGroupHeader : public Gtk::Box {
+// The coloured bar over a meal group, pinned to the top of its column while the group scrolls
+// past: its name, drawn by the bar, and the eye that hides or shows its cards.
+class MealGroupHeaderDelegate : public Gtk::Box {
  public:
-  MealGroupHeader(const std::string& name, std::function<void()> onToggle)
+  MealGroupHeaderDelegate(const std::string& name, std::function<void()> onToggle)
       : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), name_(name), onToggle_(std::move(onToggle)) {
     set_name("meal_group_header");
     set_size_request(-1, kHeaderHeight);
@@ -86,7 +85,7 @@ class MealGroupHeader : public Gtk::Box {
     g_object_set_data(G_OBJECT(gobj()), kHeaderPart, this);
     g_object_set_data(G_OBJECT(toggle_->gobj()), kHeaderPart, this);
   }
-  ~MealGroupHeader() override { toggled_.disconnect(); }
+  ~MealGroupHeaderDelegate() override { toggled_.disconnect(); }
 
   void showState(bool shown) {
     shown_ = shown;
@@ -214,156 +213,10 @@ class MealGroupHeader : public Gtk::Box {
 
 }  // namespace
 
-// ---- MealPlace ----
-
-MealGroup* MealPlace::mealGroup() const {
-  if (!day || !day->mealsGroups || group >= day->mealsGroups->size()) return nullptr;
-  return &(*day->mealsGroups)[group];
-}
-
-Meal* MealPlace::resolveMeal() const {
-  MealGroup* g = mealGroup();
-  if (g == nullptr || !meal || !g->meals || *meal >= g->meals->size()) return nullptr;
-  return &(*g->meals)[*meal];
-}
-
-// ---- CalendarDayColumns ----
-
-CalendarDayColumns::CalendarDayColumns(CalendarService& service, Gtk::Widget& screen,
-                                       std::function<void()> refreshScreen)
-    : service(service), screen_(screen), refreshScreen_(std::move(refreshScreen)) {}
-
-CalendarDayColumns::~CalendarDayColumns() = default;
-
-bool CalendarDayColumns::mounted() const {
-  if (auto* s = dynamic_cast<Screen*>(&screen_)) return s->mounted();
-  return screen_.get_toplevel() != nullptr && screen_.get_toplevel()->get_is_toplevel();
-}
-
-Gtk::Widget* CalendarDayColumns::buildColumn(int index) {
-  if (index < 0 || index >= static_cast<int>(service.foodDays.size())) return nullptr;
-  // Made on its day's shared controller: putting it there afterwards sets up the view's scrolling
-  // a second time.
-  const std::string key = LinkedDayScroll::dayKey(service.foodDays[index]->deliveryDate, index);
-  Glib::RefPtr<Gtk::Adjustment> scroll = linked_ != nullptr
-                                             ? linked_->getLinkedScrollController(key)
-                                             : Glib::RefPtr<Gtk::Adjustment>();
-  auto* column = Gtk::make_managed<DayColumn>(*this, service.foodDays[index], index, scroll);
-  if (linked_ != nullptr) linked_->attach(key, *column);
-  return column;
-}
-
-std::optional<std::pair<int, int>> CalendarDayColumns::firstFrameSize(int index) const {
-  if (pager_ == nullptr || !pager_->isVisiblePage(index)) return std::nullopt;
-  // Scrolled down, the column opens at the shared position, which needs its whole length.
-  if (linked_ != nullptr && linked_->linkedScrollFraction() > 0) return std::nullopt;
-  return pager_->pageSize();
-}
-
-bool CalendarDayColumns::isPending(const std::string& dishKey,
-                                   const std::string& mealGroupKey) const {
-  return pending_.isDishPending(dishKey) || pending_.isMealGroupPending(mealGroupKey);
-}
-
-void CalendarDayColumns::setPendingOrderEvent(PendingOrderEvent event) {
-  pending_ = std::move(event);
-  sendWaitingAmounts();
-}
-
-std::vector<std::string> CalendarDayColumns::waitingAmounts() const {
-  std::vector<std::string> keys;
-  for (const auto& [key, waiting] : waiting_)
-    keys.push_back(key);
-  return keys;
-}
-
-void CalendarDayColumns::sendWaitingAmounts() {
-  std::vector<std::string> free;
-  for (const auto& [key, waiting] : waiting_) {
-    if (!isPending(key, waiting.mealGroupKey)) free.push_back(key);
-  }
-  for (const std::string& key : free) {
-    WaitingAmount waiting = std::move(waiting_.at(key));
-    waiting_.erase(key);
-    lastOrder_ = order(waiting.place, waiting.amount);
-  }
-}
-
-std::function<void(std::optional<int>)> CalendarDayColumns::orderAction(MealPlace place) {
-  // A stepper reports an amount still pending when its card is destroyed (the page was dropped
-  // or built anew): the action then outlives the card and its column, and ends with the columns.
-  std::weak_ptr<int> life = life_;
-  return [this, life, place = std::move(place)](std::optional<int> amount) {
-    if (!life.expired()) noteOrder(order(place, amount));
-  };
-}
-
-Future<void> CalendarDayColumns::order(const MealPlace& place, std::optional<int> amount) {
-  MealGroup* group = place.mealGroup();
-  Meal* meal = place.resolveMeal();
-  if (group == nullptr || meal == nullptr || !mounted()) co_return;
-  std::shared_ptr<FoodDay> day = place.day;
-  if (amount) {
-    const std::string dishKey = CalendarService::buildDishPendingKey(*day, *group, *meal);
-    const std::string groupKey = CalendarService::buildMealGroupPendingKey(*day, *group);
-    if (isPending(dishKey, groupKey)) {
-      // Committed while a request of the dish or its group runs: kept, the newest amount
-      // winning, and sent once the group is free.
-      waiting_[dishKey] = {place, *amount, groupKey};
-      co_return;
-    }
-  }
-  std::weak_ptr<int> life = life_;
-  Future<void> running = Future<void>::ready();
-  Future<bool> toggled = Future<bool>::ready(false);
-  if (amount) {
-    running = service.setOrderAmount(screen_, *amount, *day, *group, *meal);
-  } else {
-    toggled = service.toggleOrder(screen_, *day, *group, *meal);
-  }
-  if (refreshScreen_ && mounted()) refreshScreen_();
-  try {
-    co_await running;
-    co_await toggled;
-  } catch (...) {
-    // The service shows what failed; the card shows the state it holds afterwards.
-  }
-  if (life.expired() || !mounted()) co_return;
-  if (refreshScreen_) refreshScreen_();
-}
-
-Future<void> CalendarDayColumns::showInfo(const MealPlace& place) {
-  Meal* meal = place.resolveMeal();
-  if (meal == nullptr || !meal->dish || !mounted()) co_return;
-  std::weak_ptr<int> life = life_;
-  const FoodDayDish& dish = *meal->dish;
-  if (!dish.hasLoadedFoodProperties.value_or(false) ||
-      !dish.hasLoadedComponentFoodProperties.value_or(false)) {
-    std::shared_ptr<FoodDay> keep = place.day;
-    try {
-      co_await service.loadClientFoodPropertiesIntoDish(screen_, *meal->dish);
-    } catch (...) {
-      // The service reports the failure; no dialog without the properties.
-      co_return;
-    }
-    if (life.expired() || !mounted()) co_return;
-    if (refreshScreen_) refreshScreen_();
-  }
-  Meal* now = place.resolveMeal();
-  if (now == nullptr || !now->dish) co_return;
-  co_await DishInfoDialog::show(screen_, *now->dish);
-}
-
-void CalendarDayColumns::showCo2(const MealPlace& place) {
-  Meal* meal = place.resolveMeal();
-  if (meal == nullptr || !meal->dish || !mounted()) return;
-  unawaited(Co2FootprintDialog::show(screen_, *meal->dish));
-}
-
 // ---- DayColumn ----
 
 struct DayColumn::Section {
-  MealGroupHeader* header = nullptr;
+  MealGroupHeaderDelegate* header = nullptr;
   std::vector<DishCard*> cards;
 };
 
@@ -544,13 +397,13 @@ void DayColumn::addSection(std::size_t g) {
   const MealGroup& group = (*day_->mealsGroups)[g];
   auto section = std::make_unique<Section>();
   const std::string key = visibilityKey(group);
-  section->header = Gtk::make_managed<MealGroupHeader>(group.name.value_or(""), [this, key] {
-    CalendarService& service = columns_.service;
-    auto found = service.mealGroupVisibility.find(key);
-    const bool shown = found == service.mealGroupVisibility.end() || found->second;
-    service.mealGroupVisibility[key] = !shown;
-    columns_.refreshScreen();
-  });
+  section->header =
+      Gtk::make_managed<MealGroupHeaderDelegate>(group.name.value_or(""), [this, key] {
+        CalendarService& service = columns_.service;
+        service.setMealGroupVisibility(key, !service.isMealGroupShown(key));
+        // This column at once; the other days' columns as the service announces it.
+        showGroupState(key);
+      });
   list_->addSection(*section->header, {});
   sections_.push_back(std::move(section));
 }
@@ -571,6 +424,16 @@ DishCard* DayColumn::makeCard(std::size_t g, std::size_t i, const DishCardInput&
 void DayColumn::showGroupStates(std::size_t from) {
   for (std::size_t g = from; g < sections_.size(); ++g) {
     const bool shown = groupShown(columns_.service, (*day_->mealsGroups)[g]);
+    sections_[g]->header->showState(shown);
+    list_->setCardsShown(g, shown);
+  }
+}
+
+void DayColumn::showGroupState(const std::string& key) {
+  for (std::size_t g = 0; g < sections_.size(); ++g) {
+    const MealGroup& group = (*day_->mealsGroups)[g];
+    if (visibilityKey(group) != key) continue;
+    const bool shown = groupShown(columns_.service, group);
     sections_[g]->header->showState(shown);
     list_->setCardsShown(g, shown);
   }
@@ -639,6 +502,40 @@ bool DayColumn::refresh() {
     }
   }
   if (list_ != nullptr) list_->queue_resize();
+  return true;
+}
+
+bool DayColumn::showChanges(const CardChanges& changes) {
+  if (shape() != builtShape_) return false;
+  if (!day_->mealsGroups || sections_.empty()) return true;
+  for (const std::string& key : changes.visibilityKeys)
+    showGroupState(key);
+  if (changes.orderKeys.empty() && changes.refreshKeys.empty()) return true;
+  // Made only for a column whose cards a change touches.
+  std::optional<ColumnContext> context;
+  for (std::size_t g = 0; g < sections_.size(); ++g) {
+    const MealGroup& group = (*day_->mealsGroups)[g];
+    const std::size_t meals = group.meals ? group.meals->size() : 0;
+    Section& section = *sections_[g];
+    const bool groupTouched =
+        changes.orderKeys.count(CalendarService::buildMealGroupPendingKey(*day_, group)) > 0;
+    std::vector<DishCardInput> inputs;
+    // Only meal cards order: a recipe group's card has nothing a change could touch.
+    for (std::size_t i = 0; i < meals && i < section.cards.size(); ++i) {
+      DishCard& card = *section.cards[i];
+      const bool whole = changes.refreshKeys.count(card.cardId()) > 0;
+      if (!whole && !groupTouched && changes.orderKeys.count(card.cardId()) == 0) continue;
+      if (inputs.empty()) {
+        if (!context) context = contextOf(columns_.screen());
+        inputs = cardInputs(*day_, group, *context);
+      }
+      if (whole) {
+        card.refresh(inputs[i], columns_.pendingOrderEvent());
+      } else {
+        card.showOrderState(inputs[i], columns_.pendingOrderEvent());
+      }
+    }
+  }
   return true;
 }
 

@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "mensalo/async/future.h"
+#include "src/screens/calendar/card_changes.h"
 #include "src/services/pending_order_event.h"
 #include "src/widgets/day_scroll_view.h"
 
@@ -41,13 +43,12 @@ struct MealPlace {
 };
 
 // Builds the calendar's day columns and carries what they share: the pending requests, the
-// stepper amounts that wait for their meal group, the screen the calls start from.
+// stepper amounts that wait for their meal group, the screen the calls start from. What the
+// cards show changes only as the calendar service announces it (DayColumn::showChanges).
 class CalendarDayColumns {
  public:
-  // screen: what operations and dialogs start from; refreshScreen: shows the plan again (every
-  // built column refreshes).
-  CalendarDayColumns(CalendarService& service, Gtk::Widget& screen,
-                     std::function<void()> refreshScreen);
+  // screen: what operations and dialogs start from.
+  CalendarDayColumns(CalendarService& service, Gtk::Widget& screen);
   ~CalendarDayColumns();
   CalendarDayColumns(const CalendarDayColumns&) = delete;
   CalendarDayColumns& operator=(const CalendarDayColumns&) = delete;
@@ -74,10 +75,6 @@ class CalendarDayColumns {
   void noteOrder(Future<void> order) { lastOrder_ = std::move(order); }
 
   Gtk::Widget& screen() const { return screen_; }
-  // Shows the plan again in every built column.
-  void refreshScreen() {
-    if (refreshScreen_) refreshScreen_();
-  }
 
   // The order callback of a meal: toggles without an amount, sets it with one.
   Future<void> order(const MealPlace& place, std::optional<int> amount);
@@ -100,7 +97,6 @@ class CalendarDayColumns {
   bool mounted() const;
 
   Gtk::Widget& screen_;
-  std::function<void()> refreshScreen_;
   LinkedDayScroll* linked_ = nullptr;
   const DayPager* pager_ = nullptr;
   PendingOrderEvent pending_;
@@ -123,6 +119,9 @@ class DayColumn : public DayScrollView {
   // now; false (nothing changed) when the day's groups or meals were added or removed since the
   // column was built, which needs a new column.
   bool refresh();
+  // Shows anew only what the changes name: the cards of their dishes, the order controls of
+  // their dishes and meal groups, the groups hidden or shown. False as refresh() is.
+  bool showChanges(const CardChanges& changes);
 
   // Whether every card is built: a column made for the frame being drawn builds the cards that
   // fill its view first and the others once it has been drawn.
@@ -155,6 +154,8 @@ class DayColumn : public DayScrollView {
   DishCard* makeCard(std::size_t group, std::size_t index, const DishCardInput& input);
   // Shows the groups' visibility from this group on.
   void showGroupStates(std::size_t from);
+  // Shows the visibility of the groups of this key.
+  void showGroupState(const std::string& visibilityKey);
   // The cards' shape: for each group, its meals and recipe groups.
   std::vector<std::pair<std::size_t, std::size_t>> shape() const;
 

@@ -70,7 +70,7 @@ CalendarNavigationController::~CalendarNavigationController() = default;
 // ---- indices ----
 
 int CalendarNavigationController::dayCount() const {
-  return static_cast<int>(calendarService.foodDays.size());
+  return static_cast<int>(calendarService.foodDays().size());
 }
 
 int CalendarNavigationController::clampIndex(int index) const {
@@ -97,7 +97,7 @@ int CalendarNavigationController::currentNavigationIndex(const DayPagerPort& pag
 
 bool CalendarNavigationController::isAtRightEdge(int index) const {
   const int length = dayCount();
-  return length > 0 && index + calendarService.daysPerPage - 1 >= length - 1;
+  return length > 0 && index + calendarService.daysPerPage() - 1 >= length - 1;
 }
 
 void CalendarNavigationController::syncLastKnownPage(int index) {
@@ -110,8 +110,8 @@ void CalendarNavigationController::syncModelWithTarget(int target) {
 }
 
 std::optional<std::pair<std::string, int>> CalendarNavigationController::rightEdgeKey() const {
-  if (calendarService.foodDays.empty()) return std::nullopt;
-  const auto& last = calendarService.foodDays.back();
+  if (calendarService.foodDays().empty()) return std::nullopt;
+  const auto& last = calendarService.foodDays().back();
   return std::make_pair(last->deliveryDate.value_or(""), dayCount());
 }
 
@@ -345,7 +345,7 @@ Future<void> CalendarNavigationController::handleViewportIndexChange(LoadingEven
 Future<void> CalendarNavigationController::preloadRightEdgeIfNeeded(bool hasClient,
                                                                     std::function<void()> onLoaded,
                                                                     LoadingEvent loadingEvent) {
-  if (isLoading(loadingEvent) || isEdgeLoadRunning || calendarService.foodDays.empty()) {
+  if (isLoading(loadingEvent) || isEdgeLoadRunning || calendarService.foodDays().empty()) {
     co_return;
   }
   if (!isAtRightEdge(currentModelIndex()) || !signedIn()) co_return;

@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/navigation.h"
@@ -20,7 +21,7 @@
 #include "src/provider/service_provider.h"
 #include "src/screens/calendar/calendar_day_column.h"
 #include "src/screens/calendar/calendar_header_labels.h"
-#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_screen_state.h"
 #include "src/screens/calendar/calendar_styles.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_dates.h"
@@ -41,15 +42,6 @@
 namespace mensalo {
 
 namespace {
-
-bool isLoading(const LoadingEvent& e) {
-  return e.isLoadingPreviousWeek || e.isLoadingWeek || e.isLoadingNextWeek;
-}
-
-bool isWeekend(const TZDateTime& day) {
-  const date::weekday w{date::sys_days(CalendarDates::berlinDate(day))};
-  return w == date::Saturday || w == date::Sunday;
-}
 
 // The header's diameter of the day buttons and the height of the date area.
 int controlSize(bool wide) {
@@ -91,10 +83,11 @@ CalendarScreen::CalendarScreen() : Screen("screen_calendar") {}
 
 CalendarScreen::~CalendarScreen() {
   themeChanged_.disconnect();
+  mapped_.disconnect();
   // Waits that are still queued end with the screen.
   columns_.reset();
   linked_.reset();
-  paging_.reset();
+  state_.reset();
 }
 
 TZDateTime CalendarScreen::currentDayAfterPick(const date::year_month_day& picked,
@@ -108,11 +101,6 @@ TZDateTime CalendarScreen::currentDayAfterPick(const date::year_month_day& picke
   return current;
 }
 
-TZDateTime CalendarScreen::resolveStartupRequestedDeliveryDate() const {
-  const TZDateTime current = service_->currentDay;
-  return isWeekend(current) ? CalendarService::getNextMonday(current) : current;
-}
-
 void CalendarScreen::onAttached(ServiceProvider& provider) {
   service_ = provider.calendarService ? provider.calendarService : &CalendarService::instance();
   auth_ = provider.authenticationService ? provider.authenticationService
@@ -120,58 +108,34 @@ void CalendarScreen::onAttached(ServiceProvider& provider) {
   frames_ = std::make_unique<WidgetFrameWaiter>(*this);
   std::weak_ptr<bool> token = aliveToken();
   auto isMounted = [this, token] { return !token.expired() && mounted(); };
-  paging_ = std::make_unique<CalendarPagingState>(*service_, *auth_, *frames_, isMounted);
+  state_ = std::make_unique<CalendarScreenState>(*service_, *auth_, *frames_, isMounted);
   linked_ = std::make_unique<LinkedDayScroll>(*frames_, isMounted);
-  columns_ = std::make_unique<CalendarDayColumns>(*service_, *this, [this] { rebuild(); });
+  columns_ = std::make_unique<CalendarDayColumns>(*service_, *this);
   columns_->setLinkedScroll(linked_.get());
-  columns_->setPendingOrderEvent(service_->pendingOrderEvent);
 
   buildLayout();
 
-  foodDaysSubscription_ =
-      service_->onFoodDaysChange().listen([this, token](const CalendarService::FoodDayList&) {
-        if (!alive(token)) return;
-        paging_->onFoodDaysChanged();
-        rebuild();
-        // A current day that the loaded weeks do not hold (a weekend day without meals) is
-        // repaired once the pages stand.
-        if (!service_->foodDays.empty() && service_->dayIndex() == -1) {
-          frames_->afterNextFrame([this, token] {
-            if (alive(token)) unawaited(normalizeInvalidStartupSelection());
-          });
-        }
-      });
-  pendingSubscription_ =
-      service_->onOrderPendingChange().listen([this, token](const PendingOrderEvent& event) {
-        if (!alive(token)) return;
-        columns_->setPendingOrderEvent(event);
-        rebuild();
-      });
-  loadingSubscription_ = service_->onLoading().listen([this, token](const LoadingEvent& event) {
-    if (!alive(token)) return;
-    loadingEvent_ = event;
-    paging_->onLoadingChanged(event);
-    rebuild();
-  });
-  currentDaySubscription_ = service_->onCurrentDayChange().listen([this, token](std::monostate) {
-    if (!alive(token)) return;
-    rebuild();
-    paging_->onCurrentDayChanged();
-  });
+  // One stream in: every change of the calendar goes through the state to render().
+  state_->listen([this] { render(); });
+  columns_->setPendingOrderEvent(state_->pendingOrderEvent);
   // A sign-in of a customer whose account is (or no longer is) locked.
   userSubscription_ =
       auth_->onAuthenticatedUser().listen([this, token](const std::shared_ptr<User>&) {
         if (!alive(token)) return;
         showLocked(clientLocked());
-        unawaited(ensureInitialWeekLoaded());
+        unawaited(state_->ensureInitialWeekLoaded());
       });
   themeChanged_ = WidgetTheme::signalChanged().connect([this] {
     if (pager_ != nullptr) pager_->rebuildPages();
     refreshHeader();
   });
-  paging_->startStartupSettleTimer();
+  // Back in the window: what changed while it was out shows now.
+  mapped_ = signal_map().connect([this, token] {
+    if (alive(token) && state_->hasStale()) render();
+  });
+  state_->startStartupSettleTimer();
   frames_->afterNextFrame([this, token] {
-    if (alive(token)) unawaited(ensureInitialWeekLoaded());
+    if (alive(token)) unawaited(state_->ensureInitialWeekLoaded());
   });
 }
 
@@ -277,7 +241,7 @@ void CalendarScreen::buildHeader() {
     std::weak_ptr<bool> token = aliveToken();
     button->signal_clicked().connect([this, token, forward] {
       if (!alive(token)) return;
-      unawaited(forward ? paging_->nextDayAction() : paging_->previousDayAction());
+      unawaited(forward ? state_->nextDayAction() : state_->previousDayAction());
     });
     auto* loading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     loading->set_name(forward ? "calendar_loading_next" : "calendar_loading_previous");
@@ -341,11 +305,11 @@ void CalendarScreen::buildPages() {
   }
   pager_->signalPageSettled().connect([this, token](int page) {
     if (!alive(token)) return;
-    paging_->handleSettledPageChanged(page);
+    state_->handleSettledPageChanged(page);
     refreshHeader();
   });
   pager_->signalDragStarted().connect([this, token] {
-    if (alive(token)) paging_->clearProgrammaticNavigationGuard();
+    if (alive(token)) state_->clearProgrammaticNavigationGuard();
   });
   linked_->signalEpochChanged().connect([this, token](int) {
     if (!alive(token)) return;
@@ -354,9 +318,9 @@ void CalendarScreen::buildPages() {
   });
   scrollbar_ = Gtk::make_managed<LinkedDayScrollbar>(*linked_, [this]() {
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i < service_->foodDays.size(); ++i) {
+    for (std::size_t i = 0; i < service_->foodDays().size(); ++i) {
       keys.push_back(
-          LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate, static_cast<int>(i)));
+          LinkedDayScroll::dayKey(service_->foodDays()[i]->deliveryDate, static_cast<int>(i)));
     }
     return linked_->scrollbarController(keys, service_->dayIndex());
   });
@@ -374,7 +338,7 @@ void CalendarScreen::on_size_allocate(Gtk::Allocation& allocation) {
   if (auto* top = get_toplevel(); top != nullptr && top->get_is_toplevel()) {
     width = top->get_allocated_width();
   }
-  if (paging_ != nullptr && width > 1 && width != windowWidth_) applyWindowWidth(width);
+  if (state_ != nullptr && width > 1 && width != windowWidth_) applyWindowWidth(width);
   Screen::on_size_allocate(allocation);
 }
 
@@ -383,85 +347,24 @@ void CalendarScreen::applyWindowWidth(int width) {
   const bool wide = width >= kWideFrom;
   const bool wideChanged = wide != wide_;
   wide_ = wide;
-  setPageController(CalendarPagingState::daysPerPageForWidth(width));
+  setPageController(CalendarScreenState::daysPerPageForWidth(width));
   if (wideChanged) refreshHeader();
-  unawaited(ensureInitialWeekLoaded());
+  unawaited(state_->ensureInitialWeekLoaded());
 }
 
 void CalendarScreen::setPageController(int daysPerPage) {
-  std::weak_ptr<bool> token = aliveToken();
-  if (!service_->foodDays.empty() && service_->dayIndex() == -1) {
-    frames_->afterNextFrame([this, token] {
-      if (alive(token)) unawaited(normalizeInvalidStartupSelection());
-    });
-  }
-  const bool changed = paging_->pageControllerDaysPerPage != daysPerPage;
-  paging_->setPageController(*pager_, daysPerPage);
+  state_->normalizeAfterFrameIfNeeded();
+  const bool changed = state_->pageControllerDaysPerPage != daysPerPage;
+  state_->setPageController(*pager_, daysPerPage);
   if (changed) refreshHeader();
-}
-
-Future<void> CalendarScreen::ensureInitialWeekLoaded() {
-  if (service_ == nullptr || initialWeekLoadInFlight_ || !service_->foodDays.empty() ||
-      isLoading(loadingEvent_)) {
-    co_return;
-  }
-  std::shared_ptr<User> user = auth_->currentUser;
-  if (!user) co_return;
-  std::weak_ptr<bool> token = aliveToken();
-  CalendarService* service = service_;
-  initialWeekLoadInFlight_ = true;
-  std::exception_ptr failure;
-  try {
-    co_await service->loadWeek(user, resolveStartupRequestedDeliveryDate());
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (token.expired()) co_return;
-  initialWeekLoadInFlight_ = false;
-  if (failure) std::rethrow_exception(failure);
-}
-
-Future<void> CalendarScreen::normalizeInvalidStartupSelection() {
-  if (!mounted() || service_->foodDays.empty() || service_->dayIndex() != -1) co_return;
-  CalendarService& service = *service_;
-  if (!isWeekend(service.currentDay)) {
-    service.setDayIndex(0);
-    co_return;
-  }
-  const TZDateTime monday = CalendarService::getNextMonday(service.currentDay);
-  if (!CalendarDates::isSameDay(monday, service.currentDay)) service.currentDay = monday;
-  if (service.dayIndex() != -1) {
-    rebuild();
-    paging_->navigationController.syncLastKnownPage(service.dayIndex());
-    paging_->ensureViewportMatchesModel(true, "startup-normalize-existing-day");
-    co_return;
-  }
-  std::shared_ptr<User> user = auth_->currentUser;
-  if (!user || isLoading(loadingEvent_)) {
-    service.setDayIndex(0);
-    co_return;
-  }
-  std::weak_ptr<bool> token = aliveToken();
-  try {
-    co_await service.loadWeek(user, monday);
-  } catch (...) {
-    // The service reports a failed load.
-  }
-  if (!alive(token)) co_return;
-  if (service.dayIndex() == -1) {
-    service.setDayIndex(0);
-  } else {
-    paging_->navigationController.syncLastKnownPage(service.dayIndex());
-    paging_->ensureViewportMatchesModel(true, "startup-normalize-loaded-week");
-  }
 }
 
 Future<void> CalendarScreen::openDatePicker() {
   if (!mounted()) co_return;
   DatePickerRequest request;
-  request.initialDate = CalendarDates::berlinDate(service_->currentDay);
-  request.firstDate = CalendarDates::berlinDate(service_->weekWindowStart);
-  request.lastDate = CalendarDates::berlinDate(service_->weekWindowEnd);
+  request.initialDate = CalendarDates::berlinDate(service_->currentDay());
+  request.firstDate = CalendarDates::berlinDate(service_->weekWindowStart());
+  request.lastDate = CalendarDates::berlinDate(service_->weekWindowEnd());
   if (request.lastDate < request.firstDate) request.lastDate = request.firstDate;
   request.initialDate = std::clamp(request.initialDate, request.firstDate, request.lastDate);
   request.languageCode = languageCode();
@@ -471,7 +374,7 @@ Future<void> CalendarScreen::openDatePicker() {
   std::shared_ptr<User> user = auth_->currentUser;
   if (!user) co_return;
   CalendarService& service = *service_;
-  service.currentDay = currentDayAfterPick(*picked, service.daysPerPage);
+  service.setCurrentDay(currentDayAfterPick(*picked, service.daysPerPage()));
   try {
     co_await service.loadWeek(user, CalendarDates::startOfBerlinDay(*picked));
   } catch (...) {
@@ -479,14 +382,15 @@ Future<void> CalendarScreen::openDatePicker() {
   }
   if (!alive(token)) co_return;
   // The pager and the header follow the picked day, also when its week was loaded already.
-  rebuild();
-  paging_->navigationController.syncLastKnownPage(paging_->modelIndex());
-  paging_->ensureViewportMatchesModel(true, "date-picked");
+  state_->stale.header = true;
+  render();
+  state_->navigationController.syncLastKnownPage(state_->modelIndex());
+  state_->ensureViewportMatchesModel(true, "date-picked");
 }
 
 void CalendarScreen::syncPages() {
   std::vector<const void*> days;
-  for (const auto& day : service_->foodDays)
+  for (const auto& day : service_->foodDays())
     days.push_back(day.get());
   if (days == shownDays_) return;
   // Days put in front keep the ones on screen where they are.
@@ -504,27 +408,37 @@ void CalendarScreen::syncPages() {
   if (!appended) pager_->rebuildPages();
 }
 
-void CalendarScreen::rebuild() {
+void CalendarScreen::render() {
   if (pager_ == nullptr) return;
-  syncPages();
-  bool stale = false;
-  for (int index : pager_->builtPages()) {
-    auto* column = dynamic_cast<DayColumn*>(pager_->builtPage(index));
-    if (column == nullptr) continue;
-    if (index >= static_cast<int>(service_->foodDays.size()) ||
-        column->day() != service_->foodDays[index] || !column->refresh()) {
-      stale = true;
+  const CalendarScreenState::Stale stale = std::exchange(state_->stale, {});
+  // Stepper amounts that waited for a request that has ended go out now.
+  columns_->setPendingOrderEvent(state_->pendingOrderEvent);
+  bool rebuild = false;
+  if (stale.days) {
+    syncPages();
+    // A column whose day record was replaced is built anew; the others keep their cards.
+    for (int index : pager_->builtPages()) {
+      auto* column = dynamic_cast<DayColumn*>(pager_->builtPage(index));
+      if (column == nullptr) continue;
+      rebuild = rebuild || index >= static_cast<int>(service_->foodDays().size()) ||
+                column->day() != service_->foodDays()[index];
+    }
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < service_->foodDays().size(); ++i) {
+      keys.push_back(
+          LinkedDayScroll::dayKey(service_->foodDays()[i]->deliveryDate, static_cast<int>(i)));
+    }
+    linked_->scheduleDisposeUnusedLinkedControllers(keys);
+    scrollbar_->scheduleRefresh();
+  }
+  if (!rebuild && !stale.cards.empty()) {
+    for (int index : pager_->builtPages()) {
+      auto* column = dynamic_cast<DayColumn*>(pager_->builtPage(index));
+      if (column != nullptr && !column->showChanges(stale.cards)) rebuild = true;
     }
   }
-  if (stale) pager_->rebuildPages();
-  std::vector<std::string> keys;
-  for (std::size_t i = 0; i < service_->foodDays.size(); ++i) {
-    keys.push_back(
-        LinkedDayScroll::dayKey(service_->foodDays[i]->deliveryDate, static_cast<int>(i)));
-  }
-  linked_->scheduleDisposeUnusedLinkedControllers(keys);
-  scrollbar_->scheduleRefresh();
-  refreshHeader();
+  if (rebuild) pager_->rebuildPages();
+  if (stale.header) refreshHeader();
 }
 
 DayColumn* CalendarScreen::column(int index) const {
@@ -546,8 +460,10 @@ std::string CalendarScreen::dateLabel(const std::string& deliveryDate, bool wide
 
 void CalendarScreen::refreshHeader() {
   if (labels_ == nullptr || service_ == nullptr) return;
-  const bool loadingBack = loadingEvent_.isLoadingPreviousWeek || loadingEvent_.isLoadingWeek;
-  const bool loadingAhead = loadingEvent_.isLoadingNextWeek || loadingEvent_.isLoadingWeek;
+  const bool loadingBack =
+      state_->loadingEvent.isLoadingPreviousWeek || state_->loadingEvent.isLoadingWeek;
+  const bool loadingAhead =
+      state_->loadingEvent.isLoadingNextWeek || state_->loadingEvent.isLoadingWeek;
   const int d = controlSize(wide_);
   const Theme& theme = WidgetTheme::current();
   const Color circle = theme.colorScheme.surfaceContainer;
@@ -574,17 +490,17 @@ void CalendarScreen::refreshHeader() {
       glyph->setColor(toRgba(theme.colorScheme.primary));
     }
   }
-  dateArea_->set_visible(!loadingEvent_.isLoadingWeek);
-  loadingText_->set_visible(loadingEvent_.isLoadingWeek);
+  dateArea_->set_visible(!state_->loadingEvent.isLoadingWeek);
+  loadingText_->set_visible(state_->loadingEvent.isLoadingWeek);
   if (style != headerStyle_) {
     headerStyle_ = style;
     setWidgetCss(*loadingText_, "color: " + theme.colorScheme.onPrimary.toCss() + ";");
     dateArea_->set_size_request(-1, d);
   }
 
-  const auto& days = service_->foodDays;
+  const auto& days = service_->foodDays();
   const int length = static_cast<int>(days.size());
-  const int n = std::clamp(service_->daysPerPage, 1, 5);
+  const int n = std::clamp(service_->daysPerPage(), 1, 5);
   const int start = computeCalendarLabelStartIndex(service_->dayIndex(), length, n);
   // The labels are made again only when what they show changed.
   std::string key = std::to_string(start) + "/" + std::to_string(n) + "/" + (wide_ ? "w" : "n") +

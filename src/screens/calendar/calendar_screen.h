@@ -11,7 +11,6 @@
 #include "mensalo/async/future.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/screens/screen.h"
-#include "src/services/loading_event.h"
 
 namespace Gtk {
 class Button;
@@ -24,7 +23,7 @@ namespace mensalo {
 class AuthenticationService;
 class CalendarDayColumns;
 class CalendarHeaderLabels;
-class CalendarPagingState;
+class CalendarScreenState;
 class CalendarService;
 class DayColumn;
 class DayPager;
@@ -40,7 +39,8 @@ int computeCalendarLabelStartIndex(int dayIndex, int length, int daysPerPage);
 // dates of the days shown (a tap opens the date picker), and the row of day columns, one to five
 // side by side after the window's width. The loaded weeks, the current day and the groups'
 // visibility live in the calendar service, so the screen opens again where it was left; a
-// customer whose account is locked sees only a notice.
+// customer whose account is locked sees only a notice. The service's changes come in through one
+// stream into the screen's state (CalendarScreenState), and render() shows what they touched.
 class CalendarScreen : public Screen {
  public:
   // From this window width on the header is the wide one.
@@ -52,12 +52,10 @@ class CalendarScreen : public Screen {
   // The current day after a date was picked with n days per page: the picked day, moved back
   // so that a whole page of its week's Monday to Friday can follow it, never before its Monday.
   static TZDateTime currentDayAfterPick(const date::year_month_day& picked, int daysPerPage);
-  // The week loaded first: the current day's, or the next one's when it is a weekend day.
-  TZDateTime resolveStartupRequestedDeliveryDate() const;
 
   // What tests look at and press.
   DayPager* pager() const { return pager_; }
-  CalendarPagingState* paging() const { return paging_.get(); }
+  CalendarScreenState* state() const { return state_.get(); }
   CalendarDayColumns* columns() const { return columns_.get(); }
   DayColumn* column(int index) const;
   bool showsLockedNotice() const { return locked_ != nullptr; }
@@ -84,10 +82,9 @@ class CalendarScreen : public Screen {
   // The dependency hook: days per page from the window's width, then the start-up load.
   void applyWindowWidth(int width);
   void setPageController(int daysPerPage);
-  Future<void> ensureInitialWeekLoaded();
-  Future<void> normalizeInvalidStartupSelection();
-  // Shows the plan again: pages, header, cards.
-  void rebuild();
+  // Shows what the state marks stale and nothing else: the pages matched to the loaded days,
+  // the cards and order controls the changes touched, the header.
+  void render();
   void syncPages();
   void refreshHeader();
   std::string dateLabel(const std::string& deliveryDate, bool wide, bool markup) const;
@@ -99,12 +96,10 @@ class CalendarScreen : public Screen {
 
   // Declared before what waits on frames.
   std::unique_ptr<WidgetFrameWaiter> frames_;
-  std::unique_ptr<CalendarPagingState> paging_;
+  std::unique_ptr<CalendarScreenState> state_;
   std::unique_ptr<LinkedDayScroll> linked_;
   std::unique_ptr<CalendarDayColumns> columns_;
 
-  LoadingEvent loadingEvent_;
-  bool initialWeekLoadInFlight_ = false;
   int windowWidth_ = 0;
   bool wide_ = false;
   // The day records the pager's pages were built for.
@@ -128,13 +123,10 @@ class CalendarScreen : public Screen {
   DayPager* pager_ = nullptr;
   LinkedDayScrollbar* scrollbar_ = nullptr;
 
-  Subscription foodDaysSubscription_;
-  Subscription loadingSubscription_;
-  Subscription currentDaySubscription_;
-  Subscription pendingSubscription_;
   Subscription userSubscription_;
   Future<void> lastPick_ = Future<void>::ready();
   sigc::connection themeChanged_;
+  sigc::connection mapped_;
 };
 
 }  // namespace mensalo

@@ -235,7 +235,7 @@ DishCard::DishCard(const DishCardInput& input, DishCardActions actions,
     if (auto* button = dynamic_cast<DishTextButton*>(textArea_)) button->forget();
     queue_resize();
   });
-  refresh(input, pending);
+  showDish(input, pending);
 }
 
 DishCard::~DishCard() {
@@ -354,12 +354,24 @@ void DishCard::describeOrderButton(const DishCardInput& input) {
   if (input.description != nullptr) meal = accessibleText(*input.description, input.textContext);
   std::string status;
   if (input.dish != nullptr) status = semanticOrderStatus(*input.dish, l10n).value_or("");
+  orderStatus_ = status;
   orderValue_ = l10n ? l10n->screen_calendar_semantics_value_meal_status(meal, status)
                      : meal + ", Status: " + status;
   orderHint_ = l10n ? l10n->screen_calendar_semantics_hint_meal() : "Tap to change order";
   if (orderButton_ == nullptr) return;
   orderButton_->describe(orderLabel_, orderValue_ + ". " + orderHint_);
-  if (orderButton_->get_tooltip_text() != orderHint_) orderButton_->set_tooltip_text(orderHint_);
+  // The hint is the screen reader's. The pointer learns why a locked box takes no tap: the day's
+  // order can no longer be changed.
+  std::string tip;
+  if (input.dish != nullptr && !look_.buttonEnabled) {
+    const bool ordered = input.dish->ordered.value_or(false);
+    tip = ordered ? (l10n ? l10n->service_calendar_error_message_could_not_cancel_order()
+                          : "Eine Abbestellung ist leider nicht mehr möglich")
+                  : (l10n ? l10n->service_calendar_error_message_could_not_add_order()
+                          : "Eine Bestellung ist leider nicht mehr möglich");
+  }
+  // An empty text takes the tooltip away.
+  if (orderButton_->get_tooltip_text() != tip) orderButton_->set_tooltip_text(tip);
 }
 
 void DishCard::showOrderControl(const DishCardInput& input) {
@@ -447,13 +459,49 @@ void DishCard::showStepperLoader() {
   }
 }
 
+namespace {
+
+DishCard::Counts shownAnew;
+
+}  // namespace
+
+const DishCard::Counts& DishCard::counts() {
+  return shownAnew;
+}
+
 void DishCard::refresh(const DishCardInput& input, const PendingOrderEvent& pending) {
+  ++shownAnew.refreshes;
+  showDish(input, pending);
+}
+
+void DishCard::showDish(const DishCardInput& input, const PendingOrderEvent& pending) {
   isLast_ = input.isLast;
   look_ = DishOrderLook::of(input, pending);
   showText(input);
   if (isDish_) showCo2(input);
   showOrderControl(input);
   queue_draw();
+}
+
+bool DishCard::showOrderState(const DishCardInput& input, const PendingOrderEvent& pending) {
+  DishOrderLook next = DishOrderLook::of(input, pending);
+  const std::string status =
+      input.dish != nullptr ? semanticOrderStatus(*input.dish, input.l10n.get()).value_or("") : "";
+  if (next == look_ && status == orderStatus_) return false;
+  DishOrderLook pendingOnly = look_;
+  pendingOnly.isPending = next.isPending;
+  const bool onlyPending = pendingOnly == next && status == orderStatus_ && orderButton_ != nullptr;
+  look_ = next;
+  if (onlyPending) {
+    // A pending request of another dish of the group: the button looks the same and only
+    // refuses taps meanwhile.
+    orderButton_->setAcceptsTap(look_.buttonEnabled && !look_.isPending);
+    return false;
+  }
+  ++shownAnew.orderControls;
+  showOrderControl(input);
+  queue_draw();
+  return true;
 }
 
 // ---- DishCard: layout ----

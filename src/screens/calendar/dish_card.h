@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,7 @@ struct DishOrderLook {
   bool cartBadge = false;
 
   static DishOrderLook of(const DishCardInput& input, const PendingOrderEvent& pending);
+  bool operator==(const DishOrderLook&) const = default;
 };
 
 // The 50 x 50 order button of a dish ordered once: fill, border and icon tell the order state, a
@@ -103,6 +105,8 @@ class OrderButton : public CardPartButton {
   bool cartBadge() const { return cartBadge_; }
   // Enabled and no request of the dish or its meal group pending.
   bool acceptsTap() const { return acceptsTap_; }
+  // The pending mark alone changed: nothing else it shows.
+  void setAcceptsTap(bool accepts) { acceptsTap_ = accepts; }
   // What assistive technology reads (description: the dish, its status and the hint).
   void describe(const std::string& name, const std::string& description);
 
@@ -134,7 +138,19 @@ class DishCard : public Gtk::Container {
   DishCard(const DishCardInput& input, DishCardActions actions, const PendingOrderEvent& pending);
   ~DishCard() override;
 
+  // Shows the dish anew: its texts, its CO2 row and its order control.
   void refresh(const DishCardInput& input, const PendingOrderEvent& pending);
+  // Only the dish's order state or the pending requests changed: shows the order control anew
+  // where what it shows differs; true when it did.
+  bool showOrderState(const DishCardInput& input, const PendingOrderEvent& pending);
+
+  // How often built cards were shown anew since the start, whole or only their order control:
+  // what a change of the plan costs, for the tests and the benchmark.
+  struct Counts {
+    std::uint64_t refreshes = 0;
+    std::uint64_t orderControls = 0;
+  };
+  static const Counts& counts();
 
   const std::string& cardId() const { return cardId_; }
   const DishOrderLook& look() const { return look_; }
@@ -177,6 +193,8 @@ class DishCard : public Gtk::Container {
 
  private:
   struct Layout;
+  // What refresh() shows; a card built shows it too, without counting as shown anew.
+  void showDish(const DishCardInput& input, const PendingOrderEvent& pending);
   // Where the children stand within a width; the card's height in `height`.
   Layout layOut(int width) const;
   void buildTextArea();
@@ -206,6 +224,8 @@ class DishCard : public Gtk::Container {
   // The stepper was shown waiting for a request of the dish or its group.
   bool stepperWaited_ = false;
   std::string orderLabel_;
+  // The status part of orderValue_.
+  std::string orderStatus_;
   std::string orderValue_;
   std::string orderHint_;
   sigc::connection themeChanged_;

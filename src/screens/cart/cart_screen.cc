@@ -161,11 +161,47 @@ void CartScreen::onAttached(ServiceProvider& provider) {
   });
   themeChanged_ = WidgetTheme::signalChanged().connect([this] {
     restyle();
-    rebuild();
+    rebuild(true);
   });
   restyle();
   rebuild();
 }
+
+namespace {
+
+// All that a card shows of its entry: equal texts, equal cards.
+std::string shownOf(const CartEntry& entry, const std::string& language) {
+  auto sectionsOf = [](const std::vector<TextSection>& from) {
+    Json out = Json::array();
+    for (const TextSection& section : from) {
+      out.push_back({section.text.value_or(""), section.color.value_or(-1),
+                     section.bold.value_or(false), section.superscript.value_or(false),
+                     section.iconDataUrl.value_or(""), section.tooltip.value_or("")});
+    }
+    return out;
+  };
+  Json sections = Json::array();
+  Json translations = Json::object();
+  if (entry.dishDescription) {
+    sections = sectionsOf(entry.dishDescription->textSections);
+    for (const auto& [code, text] : entry.dishDescription->translations)
+      translations[code] = text;
+    for (const auto& [code, translated] : entry.dishDescription->translatedTextSections)
+      translations["sections " + code] = sectionsOf(translated);
+  }
+  const Json shown = {language,
+                      entry.deliveryDate.value_or(-1),
+                      entry.amount.value_or(Json()),
+                      entry.selectedArticles.value_or(std::vector<std::string>{}),
+                      entry.isCanceled.value_or(false),
+                      entry.isChanged.value_or(false),
+                      entry.dishDescription.has_value(),
+                      sections,
+                      translations};
+  return shown.dump();
+}
+
+}  // namespace
 
 std::string CartScreen::dateLanguage() {
   return displayLanguageOf(*this);
@@ -191,7 +227,7 @@ std::vector<std::string> CartScreen::shownDishIds() const {
   if (list_ == nullptr || showsEmpty_) return ids;
   for (Gtk::Widget* child : list_->get_children()) {
     for (const auto& [id, card] : cards_) {
-      if (card == child) ids.push_back(id);
+      if (card.first == child) ids.push_back(id);
     }
   }
   return ids;
@@ -199,19 +235,26 @@ std::vector<std::string> CartScreen::shownDishIds() const {
 
 CartEntryCard* CartScreen::cardFor(const std::string& dishId) const {
   auto found = cards_.find(dishId);
-  return found == cards_.end() ? nullptr : found->second;
+  return found == cards_.end() ? nullptr : found->second.first;
 }
 
-void CartScreen::rebuild() {
+void CartScreen::rebuild(bool anew) {
   if (list_ == nullptr) return;
+  // A card stays where its entry shows the same: a cart event rebuilds only what changed.
+  std::map<std::string, std::pair<CartEntryCard*, std::string>> built;
+  if (!anew) built = std::move(cards_);
   for (Gtk::Widget* child : list_->get_children()) {
+    bool keep = false;
+    for (const auto& [id, card] : built)
+      keep = keep || card.first == child;
+    if (keep) continue;
     list_->remove(*child);
     delete child;
   }
   cards_.clear();
   std::vector<const CartEntry*> shown;
-  if (service_->cart && service_->cart->entries) {
-    for (const CartEntry& entry : *service_->cart->entries) {
+  if (service_->cart() && service_->cart()->entries) {
+    for (const CartEntry& entry : *service_->cart()->entries) {
       if (removals_.count(entry.dishId.value_or("")) == 0) shown.push_back(&entry);
     }
   }
@@ -219,16 +262,30 @@ void CartScreen::rebuild() {
   empty_->set_visible(showsEmpty_);
   content_->set_visible(!showsEmpty_);
   const std::string language = dateLanguage();
+  int position = 0;
   for (const CartEntry* entry : shown) {
     const std::string id = entry->dishId.value_or("");
-    CartEntryCard::Actions actions;
-    actions.onDelete = [this, id] { unawaited(service_->removeCallerCartEntry(*this, id)); };
-    actions.onSwiped = [this, id, alive = aliveToken()] {
-      if (!alive.expired()) removeSwiped(id);
-    };
-    auto* card = Gtk::make_managed<CartEntryCard>(*entry, language, std::move(actions));
-    list_->pack_start(*card, false, false);
-    cards_[id] = card;
+    const std::string look = shownOf(*entry, language);
+    CartEntryCard* card = nullptr;
+    if (auto found = built.find(id); found != built.end() && found->second.second == look) {
+      card = found->second.first;
+      built.erase(found);
+    } else {
+      CartEntryCard::Actions actions;
+      actions.onDelete = [this, id] { unawaited(service_->removeCallerCartEntry(*this, id)); };
+      actions.onSwiped = [this, id, alive = aliveToken()] {
+        if (!alive.expired()) removeSwiped(id);
+      };
+      card = Gtk::make_managed<CartEntryCard>(*entry, language, std::move(actions));
+      list_->pack_start(*card, false, false);
+    }
+    list_->reorder_child(*card, position++);
+    cards_[id] = {card, look};
+  }
+  // Cards of entries that changed or left the cart.
+  for (const auto& [id, card] : built) {
+    list_->remove(*card.first);
+    delete card.first;
   }
   list_->show_all();
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mensalo/async/broadcast.h"
@@ -45,7 +46,8 @@ class CartScreen : public Screen {
   // cart event shows the cart without it.
   enum class Removal { running, taken };
 
-  void rebuild();
+  // `anew`: every card built again (another theme), else only those whose entry changed.
+  void rebuild(bool anew = false);
   void removeSwiped(const std::string& dishId);
   std::string dateLanguage();
   void restyle();
@@ -62,7 +64,8 @@ class CartScreen : public Screen {
   Gtk::Box* bar_ = nullptr;
   Gtk::Button* orderButton_ = nullptr;
   Gtk::Button* clearButton_ = nullptr;
-  std::map<std::string, CartEntryCard*> cards_;
+  // By dish id: the card and what it shows.
+  std::map<std::string, std::pair<CartEntryCard*, std::string>> cards_;
   sigc::connection themeChanged_;
 };
 

@@ -153,7 +153,7 @@ std::vector<ContactServiceCenter> ContactScreen::resolveServiceCenters(
   std::vector<ContactServiceCenter> centers;
   if (useTenantServiceCenters) {
     for (const ServiceCenterInfo& info : config.company.serviceCenters) {
-      centers.push_back({info.name, info.region, info.phone, info.email, "", info.address});
+      centers.push_back({info.name, info.region, info.phone, info.email, info.fax, info.address});
     }
     return centers;
   }
@@ -337,25 +337,32 @@ Gtk::Widget* ContactScreen::buildGeneralContactCard(const ResolvedContact& resol
   if (!label.empty())
     lines->pack_start(*information::label(label, bold, "contact_label"), false, false);
 
-  const std::vector<std::pair<std::string, std::string>> rows = {
-      {names[kPhone], resolved.phone},
-      {names[kFax], resolved.fax},
+  struct Row {
+    std::string label, value;
+    // The web site and the e-mail address are links, as in the imprint.
+    std::optional<std::string> url;
+  };
+  const std::vector<Row> rows = {
+      {names[kPhone], resolved.phone, std::nullopt},
+      {names[kFax], resolved.fax, std::nullopt},
       {AppLocalizations::of(*this) ? AppLocalizations::of(*this)->screen_imprint_contact_domain()
                                    : std::string("Web"),
-       information::websiteForDisplay(resolved.website)},
-      {names[kEmail], resolved.email}};
+       information::websiteForDisplay(resolved.website), UrlService::webSiteUrl(resolved.website)},
+      {names[kEmail], resolved.email, UrlService::mailtoUrl(resolved.email)}};
+  const TextStyle link = information::linkStyle(theme, ServiceProvider::tenantOf(*this));
   auto* block = information::column(kLineGap);
   block->set_name("contact_rows");
   const char* keys[] = {"contact_row_phone", "contact_row_fax", "contact_row_web",
                         "contact_row_email"};
   bool anyRow = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].second.empty()) continue;
+    if (rows[i].value.empty()) continue;
     anyRow = true;
-    Gtk::Label* value = information::selectableLabel(rows[i].second, text);
+    Gtk::Label* value = rows[i].url ? information::linkLabel(rows[i].value, link, rows[i].url)
+                                    : information::selectableLabel(rows[i].value, text);
     value->set_xalign(1);
     value->set_justify(Gtk::JUSTIFY_RIGHT);
-    Gtk::Widget* line = information::labelledRow(information::label(rows[i].first, text), value, 2,
+    Gtk::Widget* line = information::labelledRow(information::label(rows[i].label, text), value, 2,
                                                  1, kRowGap, keys[i]);
     block->pack_start(*line, false, false);
   }

@@ -159,7 +159,7 @@ void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
         }
         if (mounted()) rebuildMessages();
       });
-  themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuildMessages(); });
+  themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuildMessages(true); });
   if (feedback_->id) {
     FeedbackService* service = feedbackService_;
     service->setRead(*feedback_->id).then([this, alive, service](const Future<void>& done) {
@@ -169,25 +169,50 @@ void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
   }
 }
 
-void FeedbackChatScreen::rebuildMessages() {
+void FeedbackChatScreen::rebuildMessages(bool anew) {
   if (messages_ == nullptr) return;
-  for (Gtk::Widget* child : messages_->get_children()) {
-    messages_->remove(*child);
-    delete child;
-  }
   const std::vector<FeedbackMessage> messages =
       feedback_->messages.value_or(std::vector<FeedbackMessage>{});
   const auto& user = authenticationService_->currentUser;
   const std::optional<std::string> me = user ? user->username : std::nullopt;
+  // What each message's row shows; a thread grows at its end, so the rows an event leaves as
+  // they were stay and only those after them are built.
+  std::vector<std::string> shown;
+  std::vector<std::string> chips;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const FeedbackMessage& message = messages[i];
     const bool chip = FeedbackService::needsDateInfo(messages, i);
-    // The chip stands above its message and separates the days.
-    if (chip)
-      messages_->pack_start(*dateChip(FeedbackService::dateInfo(this, messages, i)), false, false);
+    chips.push_back(chip ? FeedbackService::dateInfo(this, messages, i) : std::string());
     const bool own = me && message.sender == me;
     const bool followUp = !chip && i >= 1 && messages[i - 1].sender == message.sender;
-    messages_->pack_start(*Gtk::make_managed<ChatBubble>(message, own, followUp), false, false);
+    shown.push_back(Json::array({message.senderId.value_or(""), message.sender.value_or(""),
+                                 message.sendAt.value_or(-1), message.readAt.value_or(-1),
+                                 message.message.value_or(""), chip, chips.back(), own, followUp})
+                        .dump());
+  }
+  std::size_t kept = 0;
+  if (!anew) {
+    while (kept < rows_.size() && kept < shown.size() && rows_[kept].shown == shown[kept])
+      ++kept;
+  }
+  for (std::size_t i = kept; i < rows_.size(); ++i) {
+    for (Gtk::Widget* widget : rows_[i].widgets) {
+      messages_->remove(*widget);
+      delete widget;
+    }
+  }
+  rows_.resize(kept);
+  for (std::size_t i = kept; i < messages.size(); ++i) {
+    Row row{shown[i], {}};
+    const FeedbackMessage& message = messages[i];
+    // The chip stands above its message and separates the days.
+    if (!chips[i].empty()) row.widgets.push_back(dateChip(chips[i]));
+    const bool own = me && message.sender == me;
+    const bool followUp = chips[i].empty() && i >= 1 && messages[i - 1].sender == message.sender;
+    row.widgets.push_back(Gtk::make_managed<ChatBubble>(message, own, followUp));
+    for (Gtk::Widget* widget : row.widgets)
+      messages_->pack_start(*widget, false, false);
+    rows_.push_back(std::move(row));
   }
   messages_->show_all();
   scrollToBottomSoon();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
@@ -48,7 +49,9 @@ class FeedbackChatScreen : public Screen {
   void onAttached(ServiceProvider& provider) override;
 
  private:
-  void rebuildMessages();
+  // `anew`: every row built again (another theme), else only the rows after those that show the
+  // same.
+  void rebuildMessages(bool anew = false);
   Gtk::Widget* buildInputBar();
   void scrollToBottomSoon();
 
@@ -59,6 +62,12 @@ class FeedbackChatScreen : public Screen {
   bool sending_ = false;
   bool followBottom_ = true;
   Gtk::Box* messages_ = nullptr;
+  // The rows of messages_, one per message: what it shows, its date chip and bubble.
+  struct Row {
+    std::string shown;
+    std::vector<Gtk::Widget*> widgets;
+  };
+  std::vector<Row> rows_;
   Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::TextView* input_ = nullptr;
   sigc::connection themeWatch_;

@@ -158,14 +158,22 @@ void FeedbackScreen::onAttached(ServiceProvider& provider) {
         shownFeedbacks_ = list;
         rebuild();
       });
-  themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
+  themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuild(true); });
   unawaited(feedbackService_->getCallerFeedback(this));
   rebuild();
 }
 
-void FeedbackScreen::rebuild() {
+void FeedbackScreen::rebuild(bool anew) {
   if (list_ == nullptr) return;
+  // A thread's tile stays while it shows the same: an event builds only the tiles it changed.
+  std::map<std::string, std::pair<Gtk::Widget*, std::string>> built;
+  if (!anew) built = std::move(tiles_);
+  tiles_.clear();
   for (Gtk::Widget* child : list_->get_children()) {
+    bool keep = false;
+    for (const auto& [route, tile] : built)
+      keep = keep || tile.first == child;
+    if (keep) continue;
     list_->remove(*child);
     delete child;
   }
@@ -183,16 +191,51 @@ void FeedbackScreen::rebuild() {
   CardButton* addTile = CardButton::listTile(std::move(add));
   addTile->set_name("feedback_add");
   list_->pack_start(*addTile, false, false);
+  list_->reorder_child(*addTile, 0);
   if (feedbackService_->isLoading) {
     list_->pack_start(*information::placeholderTile(
                           theme, icons::kHelp, 4, icons::kKeyboardArrowDown, "feedback_loading",
                           l10n ? l10n->navigation_drawer_label_feedback() : "Feedback"),
                       false, false);
   } else {
-    for (std::size_t i = 0; i < shownFeedbacks_.size(); ++i)
-      list_->pack_start(*buildThreadTile(*shownFeedbacks_[i], i), false, false);
+    for (std::size_t i = 0; i < shownFeedbacks_.size(); ++i) {
+      const Feedback& thread = *shownFeedbacks_[i];
+      const std::string route = routeOf(thread);
+      const std::string look = tileShown(theme, thread);
+      Gtk::Widget* tile = nullptr;
+      if (auto found = built.find(route); found != built.end() && found->second.second == look) {
+        tile = found->second.first;
+        built.erase(found);
+      } else {
+        tile = buildThreadTile(thread, i);
+        list_->pack_start(*tile, false, false);
+      }
+      tile->set_name("feedback_thread_" + std::to_string(i));
+      list_->reorder_child(*tile, static_cast<int>(i) + 1);
+      tiles_[route] = {tile, look};
+    }
+  }
+  for (const auto& [route, tile] : built) {
+    list_->remove(*tile.first);
+    delete tile.first;
   }
   list_->show_all();
+}
+
+std::string FeedbackScreen::tileShown(const Theme& theme, const Feedback& thread) {
+  auto l10n = AppLocalizations::of(*this);
+  const FeedbackStatusColors colors = statusColors(theme, thread);
+  Json topics = Json::array();
+  for (const auto& part : titleParts(thread))
+    topics.push_back({part.text, part.chevronAfter});
+  return Json::array(
+             {routeOf(thread), topics,
+              subtitleLine(thread,
+                           l10n ? l10n->screen_feedback_button_sub_title_date_prefix() : "vom",
+                           displayLanguageOf(*this)),
+              thread.rating, colors.status.value, colors.line.value, colors.icon.value,
+              static_cast<std::uint32_t>(statusIcon(thread))})
+      .dump();
 }
 
 Gtk::Widget* FeedbackScreen::buildThreadTile(const Feedback& thread, std::size_t index) {

@@ -2,8 +2,10 @@
 
 #include <sigc++/connection.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mensalo/async/broadcast.h"
@@ -53,13 +55,18 @@ class FeedbackScreen : public Screen {
   void onAttached(ServiceProvider& provider) override;
 
  private:
-  void rebuild();
+  // `anew`: every tile built again (another theme), else only those whose thread shows otherwise.
+  void rebuild(bool anew = false);
   Gtk::Widget* buildThreadTile(const Feedback& thread, std::size_t index);
+  // All that a thread's tile shows.
+  std::string tileShown(const Theme& theme, const Feedback& thread);
 
   FeedbackService* feedbackService_ = nullptr;
   std::vector<std::shared_ptr<Feedback>> shownFeedbacks_;
   Subscription feedbacksSubscription_;
   Gtk::Box* list_ = nullptr;
+  // By route: a thread's tile and what it shows.
+  std::map<std::string, std::pair<Gtk::Widget*, std::string>> tiles_;
   sigc::connection themeWatch_;
 };
 

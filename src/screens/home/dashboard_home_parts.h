@@ -8,6 +8,7 @@
 
 #include "src/config/tenant.h"
 #include "src/models/news.h"
+#include "src/screens/home/dashboard_card_data.h"
 #include "src/themes/card_button_theme_data.h"
 #include "src/themes/text_style.h"
 #include "src/widgets/image_carousel.h"
@@ -46,6 +47,10 @@ Gtk::Widget* circleIcon(char32_t icon, double radius, int iconSize, Color circle
 CardButtonVariant actionVariant(Tenant tenant);
 // The news entry's drawer label, else the catalogue's news label.
 std::string newsLabel(const std::shared_ptr<const AppLocalizations>& l10n);
+// The narrow layout's route cards, in order: profiles and invoices, and with all cards the
+// customer data, news, settings, help, feedback and the sign-out card.
+std::vector<DashboardCardData> dashboardCards(const std::shared_ptr<const AppLocalizations>& l10n,
+                                              bool allCards);
 
 }  // namespace home
 }  // namespace mensalo

@@ -108,6 +108,16 @@ std::string newsKeySuffix(const News& item, std::optional<std::size_t> index) {
   return "entry";
 }
 
+FoodInfoPicture foodInfoPicture(const BrandingAssets& branding) {
+  if (branding.dashboardFoodInfoImage) {
+    return {"assets/" + *branding.dashboardFoodInfoImage, true, 1};
+  }
+  // The picture the tenant greets with at the login, its upper part brought close.
+  return {branding.loginBackground ? "assets/" + *branding.loginBackground
+                                   : std::string("assets/images/header/no_news.jpg"),
+          false, kFoodInfoBrandingZoom};
+}
+
 std::optional<std::string> welcomeName(const User* user) {
   if (user == nullptr || !user->client || !user->client->vCard) return std::nullopt;
   const auto& names = user->client->vCard->names;

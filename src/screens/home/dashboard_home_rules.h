@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/config/tenant_config.h"
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/models/food_day.h"
 #include "src/models/news.h"
@@ -80,6 +81,16 @@ std::string newsContentText(const std::optional<std::string>& shortText,
 std::optional<std::string> newsImageText(const std::optional<std::string>& imageBase64);
 // The key suffix of a news page: the trimmed id, else the position, else "entry".
 std::string newsKeySuffix(const News& item, std::optional<std::size_t> index);
+
+// The picture of the wide layout's food card: the tenant's own home picture when it has one,
+// else its first branding picture enlarged about its top centre.
+struct FoodInfoPicture {
+  std::string asset;  // below "assets/"
+  bool dedicated = false;
+  double zoom = 1;
+};
+inline constexpr double kFoodInfoBrandingZoom = 1.7;
+FoodInfoPicture foodInfoPicture(const BrandingAssets& branding);
 
 // The customer's name for the welcome: given name and surname of the first vCard name that are
 // not blank; none without any.

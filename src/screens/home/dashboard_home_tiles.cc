@@ -106,6 +106,36 @@ std::vector<ImageCarouselEntry> carouselEntries(const std::vector<News>& list,
   return entries;
 }
 
+std::vector<DashboardCardData> dashboardCards(const std::shared_ptr<const AppLocalizations>& l10n,
+                                              bool allCards) {
+  const AppLocalizations* texts = l10n.get();
+  auto drawer = [texts](Navigation n) { return NavigationExtention::getDrawerLabel(n, texts); };
+  std::vector<DashboardCardData> cards{
+      {"/profiles", icons::kGroup, text(l10n, &AL::navigation_tab_label_profiles, ""),
+       text(l10n, &AL::screen_dashboard_card_button_sub_title_profile, "")},
+      {"/invoicing", icons::kPayments,
+       text(l10n, &AL::screen_dashboard_card_button_title_invoice, ""),
+       text(l10n, &AL::screen_dashboard_action_download, "")},
+  };
+  if (allCards) {
+    cards.push_back({"/customer_data", icons::kPerson, drawer(Navigation::customerData),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_customer_data, "")});
+    cards.push_back({"/news", icons::kNewspaper, drawer(Navigation::news),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_news, "")});
+    cards.push_back({"/settings", icons::kSettings, drawer(Navigation::settings),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_settings, "")});
+    cards.push_back({"/help", icons::kHelp, drawer(Navigation::help),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_help, ""), true});
+    cards.push_back({"/feedback", icons::kFeedback, drawer(Navigation::feedback),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_feedback, "")});
+    // The sign-out card, always last, has no route.
+    cards.push_back({"", icons::kLogout,
+                     text(l10n, &AL::screen_dashboard_card_button_title_logout, ""),
+                     text(l10n, &AL::screen_dashboard_card_button_sub_title_logout, ""), true});
+  }
+  return cards;
+}
+
 }  // namespace home
 
 using home::line;
@@ -341,10 +371,12 @@ Gtk::Widget* DashboardScreen::orderList(bool plainTiles) {
   return list;
 }
 
-Gtk::Widget* DashboardScreen::gridCard(const std::string& route, char32_t icon, bool mirrored,
-                                       const std::string& title, const std::string& subtitle,
-                                       bool compact, int height, bool signOut) {
-  (void)mirrored;  // none of the program's languages runs right to left
+Gtk::Widget* DashboardScreen::gridCard(const DashboardCardData& data, bool compact, int height) {
+  // None of the program's languages runs right to left: data.mirrored changes nothing yet.
+  const std::string& route = data.route;
+  const std::string& title = data.title;
+  const std::string& subtitle = data.subtitle;
+  const bool signOut = data.isSignOut();
   const Theme& theme = WidgetTheme::current();
   const ColorScheme& scheme = theme.colorScheme;
   const Color accent = signOut ? scheme.error : scheme.primary;
@@ -352,8 +384,9 @@ Gtk::Widget* DashboardScreen::gridCard(const std::string& route, char32_t icon, 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, compact ? 10 : 12);
   row->property_margin_start() = compact ? 8 : 12;
   row->property_margin_end() = compact ? 8 : 12;
-  row->pack_start(*home::circleIcon(icon, compact ? 15 : 18, compact ? 20 : 24, accent, onAccent),
-                  false, false);
+  row->pack_start(
+      *home::circleIcon(data.icon, compact ? 15 : 18, compact ? 20 : 24, accent, onAccent), false,
+      false);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   texts->set_valign(Gtk::ALIGN_CENTER);
   TextStyle titleStyle = theme.listTileTheme.titleTextStyle.value_or(theme.textTheme.titleMedium);
@@ -392,48 +425,15 @@ Gtk::Widget* DashboardScreen::gridCard(const std::string& route, char32_t icon, 
 }
 
 Gtk::Widget* DashboardScreen::routeGrid(const home::NarrowMetrics& metrics) {
-  auto l10n = AppLocalizations::of(*this);
-  const AppLocalizations* texts = l10n.get();
-  auto drawer = [texts](Navigation n) { return NavigationExtention::getDrawerLabel(n, texts); };
-  struct Card {
-    std::string route;
-    char32_t icon;
-    bool mirrored;
-    std::string title;
-    std::string subtitle;
-    bool signOut = false;
-  };
-  std::vector<Card> cards{
-      {"/profiles", icons::kGroup, false, text(l10n, &AL::navigation_tab_label_profiles, ""),
-       text(l10n, &AL::screen_dashboard_card_button_sub_title_profile, "")},
-      {"/invoicing", icons::kPayments, false,
-       text(l10n, &AL::screen_dashboard_card_button_title_invoice, ""),
-       text(l10n, &AL::screen_dashboard_action_download, "")},
-  };
-  if (metrics.allCards) {
-    cards.push_back({"/customer_data", icons::kPerson, false, drawer(Navigation::customerData),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_customer_data, "")});
-    cards.push_back({"/news", icons::kNewspaper, false, drawer(Navigation::news),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_news, "")});
-    cards.push_back({"/settings", icons::kSettings, false, drawer(Navigation::settings),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_settings, "")});
-    cards.push_back({"/help", icons::kHelp, true, drawer(Navigation::help),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_help, "")});
-    cards.push_back({"/feedback", icons::kFeedback, false, drawer(Navigation::feedback),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_feedback, "")});
-    cards.push_back({"", icons::kLogout, true,
-                     text(l10n, &AL::screen_dashboard_card_button_title_logout, ""),
-                     text(l10n, &AL::screen_dashboard_card_button_sub_title_logout, ""), true});
-  }
+  const std::vector<DashboardCardData> cards =
+      home::dashboardCards(AppLocalizations::of(*this), metrics.allCards);
   auto* grid = Gtk::make_managed<Gtk::Grid>();
   grid->set_name("dashboard_grid");
   grid->set_column_homogeneous(true);
   grid->set_row_spacing(home::kGap);
   grid->set_column_spacing(home::kGap);
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    const Card& c = cards[i];
-    Gtk::Widget* card = gridCard(c.route, c.icon, c.mirrored, c.title, c.subtitle, metrics.compact,
-                                 metrics.cardHeight, c.signOut);
+    Gtk::Widget* card = gridCard(cards[i], metrics.compact, metrics.cardHeight);
     card->set_hexpand(true);
     grid->attach(*card, static_cast<int>(i) % metrics.gridColumns,
                  static_cast<int>(i) / metrics.gridColumns);

@@ -7,6 +7,7 @@
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
+#include "src/screens/account/card_button_change_client_group.h"
 #include "src/screens/account/change_client_group_dialog.h"
 #include "src/screens/account/change_contract_dialog.h"
 #include "src/screens/home/meal_plan_download_dialog.h"
@@ -155,7 +156,8 @@ Future<void> DashboardScreen::askForClientGroup() {
   }
   if (alive.expired() || !mounted()) co_return;
   if (failure) {
-    UtilService::showWampErrorOrFallback(*this, failure, std::string(kClientGroupFailedText));
+    // The card's own text, whatever the backend says: as the change-client-group card reports it.
+    unawaited(UtilService::showError(*this, CardButtonChangeClientGroup::kFailedText));
     co_return;
   }
   // The answer is given: a reconnect of the same customer does not ask again here.
@@ -187,7 +189,7 @@ std::string DashboardScreen::currentNewsRoute() const {
 
 std::vector<MealGroup> DashboardScreen::availableMealPlanGroups() const {
   if (state_.calendarService == nullptr) return {};
-  return home::availableMealPlanGroups(state_.today.get(), state_.calendarService->foodDays);
+  return home::availableMealPlanGroups(state_.today.get(), state_.calendarService->foodDays());
 }
 
 Future<void> DashboardScreen::onMealPlanDownloadTap() {

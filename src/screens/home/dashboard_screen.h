@@ -14,7 +14,9 @@
 #include "src/extensions/tz_date_time_extension.h"
 #include "src/models/food_day.h"
 #include "src/models/news.h"
+#include "src/screens/home/dashboard_card_data.h"
 #include "src/screens/home/dashboard_home_rules.h"
+#include "src/screens/home/dashboard_screen_state.h"
 #include "src/screens/screen.h"
 
 namespace Gtk {
@@ -36,41 +38,18 @@ class WidgetFrameWaiter;
 // The customer home screen: today's orders, the news, the unread feedback, the way into the meal
 // calendar, the meal-plan download and the other areas of the account. It makes no remote call
 // of its own: it asks the calendar and news services to load and redraws from their streams.
+// The widget is its own state object: it holds a DashboardScreenState, and the hooks, reload
+// and the carousel's page callback are its members.
 class DashboardScreen : public Screen {
  public:
-  struct State {
-    std::vector<News> newsList;
-    // The news item the carousel shows; the news button and card open it.
-    int newsIndex = 0;
-    // A news refresh was started and no list (nor a failure) has come since.
-    bool isNewsLoading = false;
-    std::shared_ptr<FoodDay> today;
-    Subscription userSubscription;
-    Subscription newsSubscription;
-    Subscription foodDaysSubscription;
-    Subscription feedbackSubscription;
-    AuthenticationService* authenticationService = nullptr;
-    CalendarService* calendarService = nullptr;
-    NewsService* newsService = nullptr;
-    FeedbackService* feedbackService = nullptr;
-    // The wide layout's scroll position and its own scrollbar.
-    Glib::RefPtr<Gtk::Adjustment> desktopScrollController;
-    int desktopScrollbarEpoch = 0;
-    bool desktopScrollbarVisible = false;
-    double lastMaxScrollExtent = -1;
-    double lastViewportDimension = -1;
-    bool scrollbarRefreshScheduled = false;
-    int scrollbarRefreshRetries = 0;
-  };
   static constexpr int kMaxScrollbarRetries = 10;
   static constexpr std::int64_t kNarrowNewsIntervalMs = 2000;
   static constexpr std::int64_t kWideNewsIntervalMs = 6000;
-  static constexpr const char* kClientGroupFailedText = "Konnte Benutzergruppe nicht ändern!";
 
   DashboardScreen();
   ~DashboardScreen() override;
 
-  const State& state() const { return state_; }
+  const DashboardScreenState& state() const { return state_; }
   // Loads the current week and the news again and asks for the account notices.
   void reload(bool clearCache = true);
   void onNewsCarouselPageChanged(int index);
@@ -120,9 +99,7 @@ class DashboardScreen : public Screen {
   Gtk::Widget* orderListSubtitle(const MealGroup& group);
   Gtk::Widget* mealPlanTileNarrow();
   Gtk::Widget* mealPlanTileWide();
-  Gtk::Widget* gridCard(const std::string& route, char32_t icon, bool mirrored,
-                        const std::string& title, const std::string& subtitle, bool compact,
-                        int height, bool signOut);
+  Gtk::Widget* gridCard(const DashboardCardData& data, bool compact, int height);
   Gtk::Widget* routeGrid(const home::NarrowMetrics& metrics);
   ImageCarousel* newsCarousel(bool wideLayout, double imageHeight);
   Gtk::Widget* narrowNewsPage(Gtk::Widget* image, std::optional<std::size_t> index,
@@ -146,7 +123,7 @@ class DashboardScreen : public Screen {
   void updateDesktopScrollbar();
   void updateWideMeasures();
 
-  State state_;
+  DashboardScreenState state_;
   std::vector<Refresher> refreshers_;
   bool refreshPosted_ = false;
   bool rebuildPosted_ = false;

@@ -33,10 +33,14 @@ using home::text;
 
 namespace {
 
-// A picture of the program's assets in a 16:9 frame that it covers, decoded at the width shown.
+// A picture of the program's assets in a 16:9 frame that it covers, decoded at the width shown;
+// with a zoom, from its top edge and enlarged about the frame's top centre.
 class AssetPicture : public Gtk::DrawingArea {
  public:
-  explicit AssetPicture(std::string asset) : asset_(std::move(asset)) { set_hexpand(true); }
+  explicit AssetPicture(std::string asset, double zoom = 1)
+      : asset_(std::move(asset)), zoom_(zoom) {
+    set_hexpand(true);
+  }
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override {
@@ -55,20 +59,25 @@ class AssetPicture : public Gtk::DrawingArea {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const int width = get_allocated_width();
     const int height = get_allocated_height();
-    const int pixels = width * get_scale_factor();
+    const int pixels = static_cast<int>(std::ceil(width * get_scale_factor() * zoom_));
     if (pixels > decodedWidth_) {
       decodedWidth_ = pixels;
       if (!picture_.loadAsset(asset_, pixels)) picture_.loadAsset(NewsPlaceholder, pixels);
     }
     cr->rectangle(0, 0, width, height);
     cr->clip();
-    picture_.paint(cr, 0, 0, width, height);
+    if (zoom_ == 1) {
+      picture_.paint(cr, 0, 0, width, height);
+    } else {
+      picture_.paintFromTop(cr, 0, 0, width, height, zoom_);
+    }
     return true;
   }
 
  private:
   static constexpr const char* NewsPlaceholder = "assets/images/header/no_news.jpg";
   std::string asset_;
+  double zoom_;
   CoverImage picture_;
   int decodedWidth_ = 0;
 };
@@ -131,14 +140,11 @@ Gtk::Widget* DashboardScreen::welcomeLine() {
 }
 
 Gtk::Widget* DashboardScreen::foodInfoImage() {
-  const TenantConfig& config = ServiceProvider::tenantConfig(*this);
-  // Each brand brings a picture of its own for this card.
-  std::string asset = "assets/images/header/no_news.jpg";
-  if (config.branding.dashboardFoodInfoImage) {
-    asset = "assets/" + *config.branding.dashboardFoodInfoImage;
-  }
-  auto* picture = Gtk::make_managed<AssetPicture>(asset);
-  picture->set_name("dashboard_food_info_dedicated_image");
+  const home::FoodInfoPicture shown =
+      home::foodInfoPicture(ServiceProvider::tenantConfig(*this).branding);
+  auto* picture = Gtk::make_managed<AssetPicture>(shown.asset, shown.zoom);
+  picture->set_name(shown.dedicated ? "dashboard_food_info_dedicated_image"
+                                    : "dashboard_food_info_branding_image");
   auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   slot->set_name("dashboard_food_info_desktop_slot");
   slot->pack_start(*picture, false, false);

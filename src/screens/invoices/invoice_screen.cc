@@ -105,6 +105,7 @@ void InvoiceScreen::onAttached(ServiceProvider& provider) {
   invoiceSubscription_ =
       invoiceService_->invoices().listen([this, alive](const std::vector<Invoice>& list) {
         if (alive.expired()) return;
+        ++listsReceived_;
         shownInvoices_ = list;
         isLoading_ = false;
         loadError_.clear();
@@ -129,23 +130,38 @@ Future<void> InvoiceScreen::loadInvoices(std::uint64_t load) {
   // A refresh without a list to show (no session) ends the waiting too; a list on its way
   // replaces what is shown when it arrives.
   isLoading_ = false;
-  if (failure && load > 1) {
-    // After a change of year: the failure under the new year, never the old year's list.
-    auto l10n = catalogueOf(*this);
-    loadError_ = ErrorText::orFallback(
-                     failure, l10n ? l10n->screen_login_dialog_error_server_issues_text()
-                                   : std::string("Der Service ist aktuell nicht erreichbar."))
-                     .value_or("");
+  if (mounted()) rebuild();
+}
+
+Future<void> InvoiceScreen::loadChangedYear(std::uint64_t load) {
+  std::weak_ptr<bool> alive = aliveToken();
+  const std::uint64_t listsBefore = listsReceived_;
+  std::exception_ptr failure;
+  try {
+    co_await invoiceService_->refresh(true);
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // A list of the new year reaches the screen before the refresh ends.
+  if (alive.expired() || load != loads_ || (!failure && listsReceived_ != listsBefore)) co_return;
+  // Failed, or ended without a list (no connection): the error under the new year, never the
+  // old year's documents.
+  auto l10n = catalogueOf(*this);
+  loadError_ = ErrorText::orFallback(
+                   failure, l10n ? l10n->screen_login_dialog_error_server_issues_text()
+                                 : std::string("Der Service ist aktuell nicht erreichbar."))
+                   .value_or("");
+  shownInvoices_.clear();
+  isLoading_ = false;
   if (mounted()) rebuild();
 }
 
 void InvoiceScreen::showYear(int year) {
   invoiceService_->setStart(yearStart(year));
   invoiceService_->setEnd(yearEnd(year));
-  shownInvoices_.clear();
-  loadError_.clear();
-  unawaited(loadInvoices(++loads_));
+  // What is shown stays until the new year's list (or its failure) arrives.
+  unawaited(loadChangedYear(++loads_));
+  if (mounted()) rebuild();
 }
 
 Future<void> InvoiceScreen::selectYear() {

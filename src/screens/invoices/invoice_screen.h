@@ -46,7 +46,8 @@ class InvoiceScreen : public Screen {
   // The text shown after a failed change of year, empty when none.
   const std::string& loadError() const { return loadError_; }
 
-  // Shows the calendar year; the list of the year left is no longer shown.
+  // Shows the calendar year; the list shown stays until the year's own list, or the failure to
+  // load it, replaces it.
   void showYear(int year);
   // Opens the year dialog.
   Future<void> selectYear();
@@ -56,6 +57,7 @@ class InvoiceScreen : public Screen {
 
  private:
   Future<void> loadInvoices(std::uint64_t load);
+  Future<void> loadChangedYear(std::uint64_t load);
   void rebuild();
   Gtk::Widget* buildInvoiceYearPicker();
   Gtk::Widget* buildInvoiceTile(const Invoice& invoice);
@@ -68,6 +70,8 @@ class InvoiceScreen : public Screen {
   std::string loadError_;
   // Counts the loads the screen started; only the latest one ends the waiting.
   std::uint64_t loads_ = 0;
+  // Counts the lists received, so that a year's load knows whether one came.
+  std::uint64_t listsReceived_ = 0;
   Subscription invoiceSubscription_;
   Gtk::Box* list_ = nullptr;
   sigc::connection themeWatch_;

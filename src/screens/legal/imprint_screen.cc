@@ -113,13 +113,7 @@ Styles stylesFor(const Theme& theme, Tenant tenant) {
   s.heading = information::styled(theme, theme.textTheme.bodyLarge,
                                   dark ? scheme.onSurface : scheme.primary, 700);
   s.text = information::styled(theme, theme.textTheme.bodyMedium, scheme.onSurface);
-  Color link = scheme.onSurface;
-  if (!dark) {
-    link = tenant == Tenant::orv
-               ? scheme.primary
-               : (theme.brandColor ? theme.brandColor->secondaryTextColor : scheme.secondary);
-  }
-  s.link = information::styled(theme, theme.textTheme.bodyMedium, link);
+  s.link = information::linkStyle(theme, tenant);
   return s;
 }
 
@@ -138,6 +132,7 @@ Gtk::Widget* linkText(const Styles& styles, const std::string& text,
   Gtk::Label* label = information::label(text, styles.link);
   label->set_xalign(1);
   setWidgetCss(*label, textStyleCss(styles.link) + "text-decoration-line: underline;");
+  information::keepWithoutHyphens(*label);
   return Gtk::make_managed<TappableText>(
       label,
       [url]() {

@@ -4,7 +4,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include <cmath>
 
@@ -19,6 +18,7 @@
 #include "src/themes/theme_stylesheet.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
+#include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/widget_theme.h"
 
@@ -79,13 +79,11 @@ Gtk::Widget* avatar(const Theme& theme, char32_t icon, const std::optional<doubl
   holder->add(*circle);
   if (signingIn) {
     if (!progress) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      // The size and stroke of the determinate ring above.
+      auto* spinner = Gtk::make_managed<CircularProgressIndicator>(27, 3, onPrimary);
       spinner->set_name("login_profile_progress");
-      spinner->set_size_request(24, 24);
       spinner->set_halign(Gtk::ALIGN_CENTER);
       spinner->set_valign(Gtk::ALIGN_CENTER);
-      setWidgetCss(*spinner, "color: " + onPrimary.toCss() + ";");
-      spinner->start();
       holder->add_overlay(*spinner);
     } else {
       circle->set_name("login_profile_progress");
@@ -218,11 +216,8 @@ CardButton* loaderCard(const AppLocalizations* l10n, const Theme& theme) {
             "login_version_loader_caption", "color: " + theme.colorScheme.onSurface.toCss() + ";");
   caption->set_xalign(0.5);
   column->pack_start(*caption, false, false);
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(36, 36);
+  auto* spinner = Gtk::make_managed<CircularProgressIndicator>(36, 4, theme.colorScheme.primary);
   spinner->set_halign(Gtk::ALIGN_CENTER);
-  setWidgetCss(*spinner, "color: " + theme.colorScheme.primary.toCss() + ";");
-  spinner->start();
   column->pack_start(*spinner, false, false);
   auto* card = Gtk::make_managed<CardButton>(column, std::function<void()>{},
                                              CardButtonVariant::none, cardSurface(theme));

@@ -22,8 +22,6 @@
 #include "src/services/error_text.h"
 #include "src/services/util_service.h"
 #include "src/widgets/accessibility.h"
-#include "src/screens/login/login_context_handle.h"
-#include "src/widgets/alert_panel.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_host.h"
@@ -40,43 +38,14 @@ constexpr char32_t kIconPasswordOption = icons::kPassword;
 constexpr char32_t kIconCustomerNumberOption = icons::kBadge;
 constexpr char32_t kIconPasswordHidden = icons::kVisibilityOff;
 constexpr char32_t kIconPasswordShown = icons::kVisibility;
-constexpr char32_t kIconAlert = icons::kError;
 constexpr std::int64_t kKeyboardSubmitDelayMs = 32;
-
-// The alert of a failed sign-in: title, centred text and one centred OK button.
-Future<void> showSignInAlert(Gtk::Widget& context, bool wrongCredentials) {
-  auto catalogue = AppLocalizations::of(context);
-  std::string title, message, button;
-  if (catalogue) {
-    title = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_title()
-                             : catalogue->screen_login_dialog_error_server_issues_title();
-    message = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_text()
-                               : catalogue->screen_login_dialog_error_server_issues_text();
-    button = wrongCredentials ? catalogue->screen_login_dialog_error_user_password_button()
-                              : catalogue->screen_login_dialog_error_server_issues_button();
-  }
-  auto alert = std::make_unique<AlertPanel>(kIconAlert, false, title, message, button);
-  alert->set_name(wrongCredentials ? "login_dialog_wrong_credentials_alert"
-                                   : "login_dialog_server_alert");
-  if (auto* text = dynamic_cast<Gtk::Label*>(findNamedChild(*alert, "alert_dialog_message"))) {
-    text->set_justify(Gtk::JUSTIFY_CENTER);
-    text->set_xalign(0.5);
-  }
-  if (Gtk::Widget* ok = findNamedChild(*alert, "alert_dialog_ok"))
-    ok->set_halign(Gtk::ALIGN_CENTER);
-  co_await UtilService::openDialog(context, std::move(alert));
-}
 
 }  // namespace
 
-std::optional<LoginDialogDraft>& LoginDialog::failedDraft() {
-  static std::optional<LoginDialogDraft> draft;
-  return draft;
-}
-
 LoginDialog::LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecovery,
                          LoginDialogServices services,
-                         std::shared_ptr<const AppLocalizations> catalogue)
+                         std::shared_ptr<const AppLocalizations> catalogue,
+                         std::optional<LoginDialogDraft> draft)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       user_(std::move(user)),
       services_(std::move(services)),
@@ -85,13 +54,12 @@ LoginDialog::LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecove
   if (user_ && user_->username) recoveryCustomerNumberText_ = trimmed(*user_->username);
   editedUser_ = std::make_shared<User>(
       UserArgs{.rememberMe = user_ ? user_->rememberMe.value_or(false) : false});
-  // A failed sign-in of the same profile left what was typed: it is here again.
-  auto& draft = failedDraft();
-  const std::optional<std::string> target = user_ ? user_->username : std::nullopt;
-  if (draft && draft->profile == target) {
+  // Back after a failed sign-in: what was typed is here again, with the failure.
+  if (draft) {
     if (!user_) usernameText_ = draft->customerNumber;
     passwordText_ = draft->password;
     editedUser_->rememberMe = draft->rememberMe;
+    signInError_ = draft->error;
   }
   step_ = openCustomerDataRecovery ? LoginDialogStep::recoveryChoice : LoginDialogStep::login;
   themeConnection_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
@@ -228,6 +196,15 @@ std::vector<Gtk::Widget*> LoginDialog::buildLoginForm(DefaultDialog& dialog) {
   passwordEntry_->signal_activate().connect(
       [this, &dialog]() { unawaited(submitLoginForm(dialog.form().validate(), true)); });
   items.push_back(password);
+  if (!signInError_.empty()) {
+    // Back after a failed sign-in: the failure stands at the password, where the next try starts.
+    password->showMessage(signInError_);
+    auto once = std::make_shared<sigc::connection>();
+    *once = passwordEntry_->signal_map().connect([entry = passwordEntry_, once]() {
+      once->disconnect();
+      entry->grab_focus();
+    });
+  }
 
   auto* rememberRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   rememberRow->property_margin_top() = 15;
@@ -408,6 +385,7 @@ void LoginDialog::setStep(LoginDialogStep step) {
   if (!*alive_) return;
   step_ = step;
   recoveryError_.reset();
+  signInError_.clear();
   if (step == LoginDialogStep::login) busy_ = false;
   rebuild();
 }
@@ -478,108 +456,6 @@ Future<void> LoginDialog::showRecoveryError(std::exception_ptr failure,
 std::string LoginDialog::recoveryLanguageCode(const Settings* settings) {
   if (settings == nullptr) return {};
   return trimmed(canonicalLanguageCode(settings->getLocale().languageCode));
-}
-
-Future<std::shared_ptr<User>> LoginDialog::authenticateUserDialog(Gtk::Widget& context,
-                                                                  bool openCustomerDataRecovery,
-                                                                  std::shared_ptr<User> user) {
-  auto handle = std::make_shared<ContextHandle>(context);
-  const ServiceProvider& provider = ServiceProvider::of(context);
-  auto dialog = std::make_unique<LoginDialog>(
-      user, openCustomerDataRecovery,
-      LoginDialogServices{provider.authenticationService, provider.settings, provider.tenant},
-      AppLocalizations::of(context));
-  std::optional<std::shared_ptr<User>> answer =
-      co_await UtilService::showDialogDefault<std::shared_ptr<User>>(context, std::move(dialog));
-  if (!answer || !*answer) co_return nullptr;
-  std::shared_ptr<User> profile = user ? user : *answer;
-  LoginDialogDraft typed;
-  typed.profile = user ? user->username : std::nullopt;
-  typed.customerNumber = (*answer)->username.value_or("");
-  typed.password = (*answer)->password.value_or("");
-  typed.rememberMe = (*answer)->rememberMe.value_or(false);
-  if (profile != *answer) {
-    profile->password = (*answer)->password;
-    profile->rememberMe = (*answer)->rememberMe;
-    // A new password needs a new key: the next challenge derives it.
-    if (profile->password && !profile->password->empty()) profile->salt.reset();
-  }
-  if (profile->password) {
-    if (Gtk::Widget* shown = handle->attached()) {
-      // Kept until the sign-in has ended; a failure leaves it for the next dialog.
-      auto pending = std::make_shared<LoginDialogDraft>(std::move(typed));
-      failedDraft().reset();
-      const ServiceProvider& provider = ServiceProvider::of(*shown);
-      std::shared_ptr<User> watched =
-          AuthenticationService::signInProfile(provider.settings, profile);
-      auto subscription = std::make_shared<Subscription>();
-      *subscription = watched->onAuthenticationStatusChange().listen(
-          [subscription, pending](const AuthenticationStatus& status) {
-            if (status.loginState == LoginState::progress) return;
-            subscription->cancel();
-            if (status.loginState == LoginState::loggedOut && status.error) {
-              if (ErrorText::kind(status.error) == FailureKind::wrongCredentials)
-                pending->password.clear();
-              failedDraft() = *pending;
-            }
-          });
-      try {
-        co_await authenticateUser(*shown, profile);
-      } catch (...) {
-        subscription->cancel();
-        failedDraft() = *pending;
-        throw;
-      }
-    }
-  }
-  co_return profile;
-}
-
-Future<void> LoginDialog::authenticateUser(Gtk::Widget& context, std::shared_ptr<User> user) {
-  auto handle = std::make_shared<ContextHandle>(context);
-  const ServiceProvider& provider = ServiceProvider::of(context);
-  AuthenticationService* auth = provider.authenticationService;
-  std::shared_ptr<Settings> settings = provider.settings;
-  const Tenant tenant = provider.tenant;
-  if (auth == nullptr) throw AuthenticationStateError("no authentication service");
-  if (!AuthenticationService::hasConnectedSession(*user)) {
-    co_await auth->setupClientConnection(user, tenant, settings);
-  }
-  // The listener keeps its own subscription until the first status that ends the sign-in. A new
-  // profile object with a stored profile's customer number signs in as that stored profile: its
-  // statuses are the ones that tell the outcome.
-  std::shared_ptr<User> watched = AuthenticationService::signInProfile(settings, user);
-  auto subscription = std::make_shared<Subscription>();
-  std::weak_ptr<User> weakUser = user;
-  std::weak_ptr<User> weakWatched = watched;
-  *subscription = watched->onAuthenticationStatusChange().listen(
-      [subscription, weakUser, weakWatched, handle](const AuthenticationStatus& status) {
-        if (status.loginState != LoginState::progress) subscription->cancel();
-        Gtk::Widget* shown = handle->attached();
-        if (shown == nullptr || status.loginState != LoginState::loggedOut || !status.error) {
-          return;
-        }
-        bool wrong = ErrorText::kind(status.error) == FailureKind::wrongCredentials;
-        if (wrong) {
-          for (const auto& weak : {weakUser, weakWatched}) {
-            if (auto profile = weak.lock()) {
-              profile->password.reset();
-              profile->salt.reset();
-            }
-          }
-        }
-        unawaited(showSignInAlert(*shown, wrong));
-      });
-  if (handle->attached() == nullptr) {
-    subscription->cancel();
-    co_return;
-  }
-  try {
-    co_await auth->authenticate(user, settings);
-  } catch (...) {
-    subscription->cancel();
-    throw;
-  }
 }
 
 }  // namespace mensalo

@@ -43,15 +43,15 @@ struct LoginDialogServices {
   Tenant tenant = Tenant::orv;
 };
 
-// What the user typed into a login dialog whose sign-in then failed: the next dialog for the same
-// profile (or again for a new one) starts with it, so that another try needs no retyping. The
-// password goes when the backend refused the credentials.
+// What the user typed into a login dialog whose sign-in then failed, and why it failed: the dialog
+// comes back with it, so that another try needs no retyping. The password goes when the backend
+// refused the credentials.
 struct LoginDialogDraft {
-  // The stored profile's customer number; none: the dialog of a new profile.
-  std::optional<std::string> profile;
   std::string customerNumber;
   std::string password;
   bool rememberMe = false;
+  // Shown at the password field; empty: nothing.
+  std::string error;
 };
 
 // Asks for a customer profile's credentials and signs it in; also holds the access recovery, in
@@ -60,11 +60,14 @@ class LoginDialog : public Gtk::Box {
  public:
   // user: the stored profile whose password is asked for; none for a new profile.
   LoginDialog(std::shared_ptr<User> user, bool openCustomerDataRecovery,
-              LoginDialogServices services, std::shared_ptr<const AppLocalizations> catalogue);
+              LoginDialogServices services, std::shared_ptr<const AppLocalizations> catalogue,
+              std::optional<LoginDialogDraft> draft = std::nullopt);
   ~LoginDialog() override;
 
   // Shows the dialog, merges its answer into the given profile and signs it in; completes with the
-  // profile, or nullptr when the dialog was closed without a valid login.
+  // profile, or nullptr when the dialog was closed without a valid login. A sign-in that then
+  // fails brings the dialog back with what was typed and the failure, until one succeeds or the
+  // dialog is closed.
   static Future<std::shared_ptr<User>> authenticateUserDialog(Gtk::Widget& context,
                                                               bool openCustomerDataRecovery = false,
                                                               std::shared_ptr<User> user = nullptr);
@@ -75,12 +78,12 @@ class LoginDialog : public Gtk::Box {
   // The language code the recovery mails are asked in: the settings' language, deprecated codes
   // replaced by their current ones, trimmed.
   static std::string recoveryLanguageCode(const Settings* settings);
-  // The draft the next dialog starts with, if any (process-wide).
-  static std::optional<LoginDialogDraft>& failedDraft();
 
   LoginDialogStep step() const { return step_; }
   bool busy() const { return busy_; }
   const std::optional<std::string>& recoveryError() const { return recoveryError_; }
+  // The failure of the sign-in this dialog came back after, shown at the password field.
+  const std::string& signInError() const { return signInError_; }
   // The profile the dialog answers with.
   const std::shared_ptr<User>& editedUser() const { return editedUser_; }
 
@@ -121,6 +124,7 @@ class LoginDialog : public Gtk::Box {
   bool obscurePassword_ = true;
   bool busy_ = false;
   std::optional<std::string> recoveryError_;
+  std::string signInError_;
   LoginDialogStep step_ = LoginDialogStep::login;
 
   // The frame of the current step; replaced on every rebuild.

@@ -49,7 +49,10 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
         if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
         auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
         Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-        auto at = std::find(order.begin(), order.end(), focus);
+        // The focus may lie inside one of them (the trailing widget can be a row of several).
+        auto at = std::find_if(order.begin(), order.end(), [focus](Gtk::Widget* part) {
+          return focus != nullptr && (focus == part || focus->is_ancestor(*part));
+        });
         for (auto it = at == order.end() ? order.begin() : at + 1; it != order.end(); ++it) {
           if ((*it)->child_focus(direction)) return true;
         }
@@ -87,6 +90,10 @@ bool LoginDialogField::validate() {
   std::optional<std::string> message = check_ ? check_(text_) : std::nullopt;
   showFieldMessage(*error_, entry_, message);
   return !message;
+}
+
+void LoginDialogField::showMessage(const std::string& message) {
+  showFieldMessage(*error_, entry_, message);
 }
 
 std::string LoginDialogField::errorText() const {

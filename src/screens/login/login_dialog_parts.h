@@ -29,6 +29,9 @@ class LoginDialogField : public Gtk::Box {
   void setTrailing(Gtk::Widget* widget);
   // Runs the check and shows its message under the field; true when there is none.
   bool validate();
+  // Shows a message under the field as its check does (a failure the field's own check cannot
+  // see); the next check replaces it.
+  void showMessage(const std::string& message);
   // The message shown under the field, empty when none.
   std::string errorText() const;
 

@@ -12,6 +12,7 @@
 #include "src/config/tenant_config.h"
 #include "src/screens/login/login_cards.h"
 #include "src/screens/login/login_logo.h"
+#include "src/screens/shell/app_drawer.h"
 #include "src/themes/theme.h"
 #include "src/widgets/widget_theme.h"
 
@@ -85,7 +86,11 @@ OrvLoginLayout::OrvLoginLayout(bool wide, LoginLayoutParts parts, Gtk::Widget* d
     auto* body = colouredBox("login_desktop_drawer_body", scheme.secondaryContainer);
     body->set_vexpand(true);
     if (drawer != nullptr) {
-      // The drawer takes the column's width rather than asking for its own.
+      // The drawer takes the column's width rather than asking for its own, and lays its entries
+      // out for it: wider ones would be cut at the column's edge and scroll sideways on focus.
+      if (auto* appDrawer = dynamic_cast<AppDrawer*>(drawer)) {
+        appDrawer->setAvailableWidth(kMenuColumnWidth);
+      }
       auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
       scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
       scroller->set_shadow_type(Gtk::SHADOW_NONE);

@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "mensalo/async/scheduler.h"
 #include "mensalo/ui/asset_path.h"
 #include "src/config/tenant_config.h"
 #include "src/themes/theme.h"
@@ -23,32 +25,111 @@
 namespace mensalo {
 namespace {
 
-// A picture file decoded at its own size. A prefetched one is decoded on a worker thread, which
-// touches nothing but cairo and this record; the main thread waits for it only when it draws the
-// picture before the worker is done.
-struct SourcePicture {
-  std::mutex mutex;
-  std::condition_variable decoded;
-  bool done = false;
-  cairo_surface_t* surface = nullptr;  // owned; null when the file is no PNG or unreadable
-  ~SourcePicture() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-};
+// The pixels of a decoded picture; shared between the main thread and a worker. Null when a file
+// is no PNG or unreadable.
+using Pixels = std::shared_ptr<cairo_surface_t>;
+
+Pixels adopt(cairo_surface_t* surface) {
+  return Pixels(surface, [](cairo_surface_t* s) {
+    if (s != nullptr) cairo_surface_destroy(s);
+  });
+}
 
 // Thread-safe: cairo's own reader gives the premultiplied pixels the screen needs, with no
 // conversion pass.
-cairo_surface_t* decodePng(const std::string& file) {
+Pixels decodePng(const std::string& file) {
   cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return adopt(surface);
   cairo_surface_destroy(surface);
   return nullptr;
 }
 
+// Other formats than PNG: through gdk-pixbuf, on the main thread.
+Pixels decodeOther(const std::string& file) {
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
+  if (pixbuf == nullptr) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  g_object_unref(pixbuf);
+  return adopt(raw);
+}
+
+// The pixels scaled to width by height: a strong reduction (a logo in a small slot) gets the
+// filter that averages every pixel, a mild one bilinear, many times faster. PAD keeps the edges
+// from fading. Thread-safe for pixels that no other thread draws from.
+Pixels scaled(const Pixels& full, int width, int height) {
+  const int fullWidth = cairo_image_surface_get_width(full.get());
+  const int fullHeight = cairo_image_surface_get_height(full.get());
+  if (fullWidth == width && fullHeight == height) return full;
+  const cairo_format_t format = cairo_image_surface_get_format(full.get()) == CAIRO_FORMAT_RGB24
+                                    ? CAIRO_FORMAT_RGB24
+                                    : CAIRO_FORMAT_ARGB32;
+  Pixels surface = adopt(cairo_image_surface_create(format, width, height));
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_scale(cr, static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
+  cairo_set_source_surface(cr, full.get(), 0, 0);
+  const double factor =
+      std::min(static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           factor < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  return surface;
+}
+
+// A file decoded at its own size, on a worker thread where it was started ahead; the main thread
+// waits for it only when it needs the pixels first. Only the sizes drawn are kept for long: the
+// full pixels go some seconds after they were last scaled (a resizing window scales them often).
+struct SourcePicture {
+  std::shared_future<Pixels> pixels;
+  // Taken by whoever scales from the pixels, so that no two threads draw from them at once.
+  std::shared_ptr<std::mutex> scaling = std::make_shared<std::mutex>();
+  Timer release;
+};
+constexpr std::int64_t kSourceKeptMs = 2000;
+
 // The source pictures by file, main thread only; a few login pictures.
-std::map<std::string, std::shared_ptr<SourcePicture>>& sourcePictures() {
-  static auto* pictures = new std::map<std::string, std::shared_ptr<SourcePicture>>();
+std::map<std::string, SourcePicture>& sourcePictures() {
+  static auto* pictures = new std::map<std::string, SourcePicture>();
   return *pictures;
+}
+
+// Runs fn on a worker thread; its result arrives through the future.
+std::shared_future<Pixels> onWorker(std::function<Pixels()> fn) {
+  std::packaged_task<Pixels()> task(std::move(fn));
+  std::shared_future<Pixels> result = task.get_future().share();
+  std::thread(std::move(task)).detach();
+  return result;
+}
+
+SourcePicture& startDecoding(const std::string& file) {
+  auto& sources = sourcePictures();
+  auto it = sources.find(file);
+  if (it != sources.end()) return it->second;
+  SourcePicture& source = sources[file];
+  source.pixels = onWorker([file] { return decodePng(file); });
+  return source;
+}
+
+// The file's pixels at their own size; decoded now unless a worker has them.
+Pixels sourcePixels(const std::string& file, std::shared_ptr<std::mutex>& scaling) {
+  SourcePicture& source = startDecoding(file);
+  Pixels pixels = source.pixels.get();
+  if (!pixels) {
+    pixels = decodeOther(file);
+    std::promise<Pixels> decoded;
+    decoded.set_value(pixels);
+    source.pixels = decoded.get_future().share();
+  }
+  scaling = source.scaling;
+  source.release.start(kSourceKeptMs, [file] { sourcePictures().erase(file); });
+  return pixels;
 }
 
 struct DecodedPicture {
@@ -56,6 +137,8 @@ struct DecodedPicture {
   int width = 0;
   int height = 0;
   Cairo::RefPtr<Cairo::ImageSurface> surface;
+  // While a worker scales it: the scaled pixels to come.
+  std::shared_future<Pixels> pending;
 };
 
 // The pictures scaled last, newest first; a few sizes of the few login pictures.
@@ -64,75 +147,67 @@ std::vector<DecodedPicture>& decodedPictures() {
   return pictures;
 }
 
-// Other formats than PNG: through gdk-pixbuf, on the main thread.
-Cairo::RefPtr<Cairo::ImageSurface> decodeOther(const std::string& file) {
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
-  if (pixbuf == nullptr) {
-    g_clear_error(&error);
-    return {};
-  }
-  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
-  g_object_unref(pixbuf);
-  return Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(raw, true));
+constexpr std::size_t kKept = 6;
+
+void keep(DecodedPicture picture) {
+  auto& pictures = decodedPictures();
+  pictures.insert(pictures.begin(), std::move(picture));
+  if (pictures.size() > kKept) pictures.resize(kKept);
 }
 
-// The file's pixels at its own size, decoded once per file.
-Cairo::RefPtr<Cairo::ImageSurface> sourcePicture(const std::string& file) {
-  auto& sources = sourcePictures();
-  auto it = sources.find(file);
-  std::shared_ptr<SourcePicture> source;
-  if (it != sources.end()) {
-    source = it->second;
-  } else {
-    source = std::make_shared<SourcePicture>();
-    source->surface = decodePng(file);
-    source->done = true;
-    sources.emplace(file, source);
-  }
-  cairo_surface_t* surface = nullptr;
-  {
-    std::unique_lock lock(source->mutex);
-    source->decoded.wait(lock, [&] { return source->done; });
-    surface = source->surface;
-  }
-  if (surface == nullptr) return decodeOther(file);
-  return Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(surface, false));
-}
-
-Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width, int height) {
+DecodedPicture* keptPicture(const std::string& file, int width, int height) {
   auto& pictures = decodedPictures();
   for (auto it = pictures.begin(); it != pictures.end(); ++it) {
     if (it->file == file && it->width == width && it->height == height) {
       std::rotate(pictures.begin(), it, it + 1);
-      return pictures.front().surface;
+      return &pictures.front();
     }
   }
-  Cairo::RefPtr<Cairo::ImageSurface> full = sourcePicture(file);
-  if (!full) return {};
-  Cairo::RefPtr<Cairo::ImageSurface> surface = full;
-  const int fullWidth = full->get_width(), fullHeight = full->get_height();
-  if (fullWidth != width || fullHeight != height) {
-    surface = Cairo::ImageSurface::create(
-        full->get_format() == Cairo::FORMAT_RGB24 ? Cairo::FORMAT_RGB24 : Cairo::FORMAT_ARGB32,
-        width, height);
-    auto cr = Cairo::Context::create(surface);
-    cr->scale(static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
-    cairo_set_source_surface(cr->cobj(), full->cobj(), 0, 0);
-    // A strong reduction (a logo in a small slot) needs the filter that averages every pixel;
-    // a mild one gets bilinear, many times faster. PAD keeps the edges from fading.
-    const double factor =
-        std::min(static_cast<double>(width) / fullWidth, static_cast<double>(height) / fullHeight);
-    cairo_pattern_set_filter(cairo_get_source(cr->cobj()),
-                             factor < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr->cobj()), CAIRO_EXTEND_PAD);
-    cr->set_operator(Cairo::OPERATOR_SOURCE);
-    cr->paint();
+  return nullptr;
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> wrap(const Pixels& pixels) {
+  if (!pixels) return {};
+  return Cairo::RefPtr<Cairo::ImageSurface>(
+      new Cairo::ImageSurface(cairo_surface_reference(pixels.get()), true));
+}
+
+// Starts scaling the file for a size on a worker, so that the first draw at it finds it done.
+void scaleAhead(const std::string& file, int width, int height) {
+  if (keptPicture(file, width, height) != nullptr) return;
+  SourcePicture& source = startDecoding(file);
+  std::shared_future<Pixels> pixels = source.pixels;
+  std::shared_ptr<std::mutex> scaling = source.scaling;
+  keep(DecodedPicture{file, width, height, {}, onWorker([pixels, scaling, width, height] {
+                        Pixels full = pixels.get();
+                        if (!full) return Pixels();
+                        std::lock_guard lock(*scaling);
+                        return scaled(full, width, height);
+                      })});
+  source.release.start(kSourceKeptMs, [file] { sourcePictures().erase(file); });
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width, int height) {
+  if (DecodedPicture* kept = keptPicture(file, width, height)) {
+    if (kept->pending.valid()) {
+      Pixels done = kept->pending.get();
+      kept->pending = {};
+      // A file the worker could not read (no PNG) is scaled here instead.
+      if (done) kept->surface = wrap(done);
+    }
+    if (kept->surface) return kept->surface;
+    decodedPictures().erase(decodedPictures().begin());
   }
-  constexpr std::size_t kKept = 6;
-  pictures.insert(pictures.begin(), DecodedPicture{file, width, height, surface});
-  if (pictures.size() > kKept) pictures.resize(kKept);
-  return surface;
+  std::shared_ptr<std::mutex> scaling;
+  Pixels full = sourcePixels(file, scaling);
+  if (!full) return {};
+  Pixels picture;
+  {
+    std::lock_guard lock(*scaling);
+    picture = scaled(full, width, height);
+  }
+  keep(DecodedPicture{file, width, height, wrap(picture), {}});
+  return decodedPictures().front().surface;
 }
 
 // The size from a PNG's header, without decoding; false for other files.
@@ -158,18 +233,11 @@ bool pngSize(const std::string& file, int& width, int& height) {
 
 void LoginPicture::prefetch(const std::string& asset) {
   const std::string file = ui::assetPath(asset);
-  if (file.empty()) return;
-  auto& sources = sourcePictures();
-  if (sources.count(file) != 0) return;
-  auto source = std::make_shared<SourcePicture>();
-  sources.emplace(file, source);
-  std::thread([source, file] {
-    cairo_surface_t* surface = decodePng(file);
-    std::lock_guard lock(source->mutex);
-    source->surface = surface;
-    source->done = true;
-    source->decoded.notify_all();
-  }).detach();
+  if (!file.empty()) startDecoding(file);
+}
+
+bool LoginPicture::holdsFullPixels(const std::string& asset) {
+  return sourcePictures().count(ui::assetPath(asset)) != 0;
 }
 
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
@@ -180,8 +248,10 @@ bool LoginPicture::setAsset(const std::string& asset) {
   asset_ = asset;
   file_ = ui::assetPath(asset);
   width_ = height_ = 0;
-  // Only the picture's size now; its pixels when it is drawn.
-  if (!file_.empty() && !pngSize(file_, width_, height_)) {
+  // Only the picture's size now; its pixels on a worker, for the first draw.
+  if (!file_.empty() && pngSize(file_, width_, height_)) {
+    startDecoding(file_);
+  } else if (!file_.empty()) {
     width_ = height_ = 0;
     gdk_pixbuf_get_file_info(file_.c_str(), &width_, &height_);
   }
@@ -189,44 +259,59 @@ bool LoginPicture::setAsset(const std::string& asset) {
   return loaded();
 }
 
-bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const double w = get_allocated_width(), h = get_allocated_height();
-  if (!loaded() || w <= 0 || h <= 0) return false;
+LoginPicture::Placement LoginPicture::placement(double w, double h) const {
   const double pw = width_, ph = height_;
-  double sx = 1, sy = 1;
+  Placement p;
   switch (fit_) {
     case ui::BoxFit::contain:
-      sx = sy = std::min(w / pw, h / ph);
+      p.sx = p.sy = std::min(w / pw, h / ph);
       break;
     case ui::BoxFit::cover:
-      sx = sy = std::max(w / pw, h / ph);
+      p.sx = p.sy = std::max(w / pw, h / ph);
       break;
     case ui::BoxFit::fitWidth:
-      sx = sy = w / pw;
+      p.sx = p.sy = w / pw;
       break;
     case ui::BoxFit::fitHeight:
-      sx = sy = h / ph;
+      p.sx = p.sy = h / ph;
       break;
     case ui::BoxFit::fill:
-      sx = w / pw;
-      sy = h / ph;
+      p.sx = w / pw;
+      p.sy = h / ph;
       break;
     case ui::BoxFit::none:
       break;
     case ui::BoxFit::scaleDown:
-      sx = sy = std::min(1.0, std::min(w / pw, h / ph));
+      p.sx = p.sy = std::min(1.0, std::min(w / pw, h / ph));
       break;
   }
-  const int scale = std::max(1, get_scale_factor());
-  const int tw = std::max(1, static_cast<int>(std::lround(pw * sx * scale)));
-  const int th = std::max(1, static_cast<int>(std::lround(ph * sy * scale)));
-  Cairo::RefPtr<Cairo::ImageSurface> picture = pictureAt(file_, tw, th);
+  p.scale = std::max(1, get_scale_factor());
+  p.width = std::max(1, static_cast<int>(std::lround(pw * p.sx * p.scale)));
+  p.height = std::max(1, static_cast<int>(std::lround(ph * p.sy * p.scale)));
+  return p;
+}
+
+void LoginPicture::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::DrawingArea::on_size_allocate(allocation);
+  // Before the first draw the rest of the frame's layout runs meanwhile.
+  if (drawn_ || !loaded() || allocation.get_width() <= 0 || allocation.get_height() <= 0) return;
+  Placement p = placement(allocation.get_width(), allocation.get_height());
+  scaleAhead(file_, p.width, p.height);
+}
+
+bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width(), h = get_allocated_height();
+  if (!loaded() || w <= 0 || h <= 0) return false;
+  drawn_ = true;
+  Placement p = placement(w, h);
+  Cairo::RefPtr<Cairo::ImageSurface> picture = pictureAt(file_, p.width, p.height);
   if (!picture) return false;
   cr->save();
   cr->rectangle(0, 0, w, h);
   cr->clip();
-  cr->translate(std::round((w - pw * sx) * alignment_.x), std::round((h - ph * sy) * alignment_.y));
-  cr->scale(1.0 / scale, 1.0 / scale);
+  cr->translate(std::round((w - width_ * p.sx) * alignment_.x),
+                std::round((h - height_ * p.sy) * alignment_.y));
+  cr->scale(1.0 / p.scale, 1.0 / p.scale);
   cr->set_source(picture, 0, 0);
   cr->paint();
   cr->restore();

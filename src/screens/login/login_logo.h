@@ -16,9 +16,11 @@ namespace mensalo {
 struct Theme;
 
 // A raster asset drawn into its allocation by a box fit and an alignment. It asks for no size
-// of its own: its container decides. Each file is decoded once (on a worker thread when it was
-// prefetched), then scaled to the size it is drawn at; the sizes drawn last are kept for every
-// picture of the same asset (a rebuilt login screen decodes and scales nothing again).
+// of its own: its container decides. A PNG is decoded on a worker thread from the moment it is
+// set and scaled there to the size of its first allocation, while the rest of the frame is laid
+// out; the sizes drawn last are kept for every picture of the same asset (a rebuilt login screen
+// decodes and scales nothing again), the file's full-size pixels only for some seconds after they
+// were last scaled.
 class LoginPicture : public Gtk::DrawingArea {
  public:
   LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
@@ -27,17 +29,29 @@ class LoginPicture : public Gtk::DrawingArea {
   bool setAsset(const std::string& asset);
   // Starts decoding the asset's file on a worker thread, so that the first draw finds it ready.
   static void prefetch(const std::string& asset);
+  // Whether the asset's full-size pixels are held (decoded or being decoded).
+  static bool holdsFullPixels(const std::string& asset);
   const std::string& asset() const { return asset_; }
   bool loaded() const { return width_ > 0 && height_ > 0; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  // Where the picture goes in an allocation of w by h: its scale, and its size in device pixels.
+  struct Placement {
+    double sx = 1, sy = 1;
+    int scale = 1;
+    int width = 1, height = 1;
+  };
+  Placement placement(double w, double h) const;
+
   std::string asset_;
   std::string file_;
   int width_ = 0;
   int height_ = 0;
+  bool drawn_ = false;
   ui::BoxFit fit_;
   ui::Alignment alignment_;
 };

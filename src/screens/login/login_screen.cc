@@ -33,6 +33,8 @@
 #include "src/widgets/card_button.h"
 #include "src/widgets/default_dialog.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/focus_chain.h"
+#include "src/widgets/focus_mark.h"
 #include "src/widgets/layered_overlay.h"
 #include "src/widgets/native_web_view.h"
 #include "src/widgets/widget_theme.h"
@@ -212,6 +214,8 @@ void LoginScreen::rebuildLayout() {
   if (!wide_ || scaffold_->isEndDrawerOpen()) {
     auto* endDrawer = Gtk::make_managed<AppDrawer>(
         15, "/logout", NavigationExtention::subRoutes(Navigation::logout));
+    // Laid out for the drawer's width at once, not again once it is first allocated.
+    endDrawer->setAvailableWidth(AppDrawer::kDrawerWidth);
     setWidgetCss(*endDrawer,
                  "background-color: " + theme.colorScheme.surfaceContainerLow.toCss() + ";");
     scaffold_->setEndDrawer(endDrawer);
@@ -276,6 +280,10 @@ void LoginScreen::rebuildCards() {
 
 void LoginScreen::buildCards() {
   if (cards_ == nullptr) return;
+  // A card with the keyboard focus keeps it in its successor (the same profile's card, else the
+  // first card): a sign-in that rebuilds the cards must not send the focus off to the drawer.
+  std::optional<FocusMark> focused = FocusMark::ofFocusIn(*cards_);
+  const bool hadFocus = focus::holdsFocus(*cards_);
   for (Gtk::Widget* child : cards_->get_children()) {
     cards_->remove(*child);
     delete child;
@@ -303,6 +311,7 @@ void LoginScreen::buildCards() {
                        false, false);
   }
   cards_->show_all();
+  if (hadFocus && !(focused && focused->restore(*cards_))) focus::focusFirst(*cards_, false);
 }
 
 void LoginScreen::checkVersion(bool force) {

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
+#include <gtkmm/viewport.h>
 
 #include <cmath>
 
@@ -58,9 +59,13 @@ DashboardTabBar::DashboardTabBar(std::string key, int thresholdWidth)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), threshold_(thresholdWidth) {
   set_name(key);
   scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  // Not even the shared width holds the bar wider than its room: its threshold decides.
+  scroller_->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
   scroller_->set_propagate_natural_height(true);
+  scroller_->set_propagate_natural_width(true);
   scroller_->set_shadow_type(Gtk::SHADOW_NONE);
+  // The tabs take the keyboard and scroll themselves into view; the pane is no stop of its own.
+  scroller_->set_can_focus(false);
   row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row_->set_homogeneous(true);
   // A tab reached by Tab while scrolled out of sight is scrolled into view.
@@ -89,7 +94,11 @@ DashboardTabBar::~DashboardTabBar() {
 void DashboardTabBar::applyMode(bool scrolls) {
   if (scrolls == scrolls_) return;
   scrolls_ = scrolls;
-  scroller_->set_policy(scrolls ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  scroller_->set_policy(scrolls ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  // Scrolling, each tab keeps the width of its text in one line instead of being squeezed.
+  if (auto* view = dynamic_cast<Gtk::Viewport*>(scroller_->get_child())) {
+    view->set_hscroll_policy(scrolls ? Gtk::SCROLL_NATURAL : Gtk::SCROLL_MINIMUM);
+  }
   row_->set_homogeneous(!scrolls);
   row_->set_halign(scrolls ? Gtk::ALIGN_START : Gtk::ALIGN_FILL);
   for (Gtk::ToggleButton* b : buttons_)

@@ -51,7 +51,7 @@ Gtk::Widget* dateBox(const ManagementDashboardDay& day, std::size_t index,
   return box;
 }
 
-Gtk::Widget* figure(const DailyFigureTexts& f, const Theme& theme) {
+Gtk::Widget* figureWidget(const DailyFigure& f, const Theme& theme) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   TextStyle valueStyle = theme.textTheme.titleLarge;
   valueStyle.fontWeight = 700;
@@ -79,10 +79,10 @@ DailyFiguresLayout dailyFiguresLayout(int width) {
                                         : DailyFiguresLayout::onePerLine;
 }
 
-std::vector<DailyFigureTexts> dailyFigureTexts(const ManagementDashboardDay& day,
-                                               const AppLocalizations& texts) {
+std::vector<DailyFigure> dailyFigures(const ManagementDashboardDay& day,
+                                      const AppLocalizations& texts) {
   const std::string& lang = texts.localeCode;
-  std::vector<DailyFigureTexts> figures;
+  std::vector<DailyFigure> figures;
   figures.push_back(
       {day.portions ? formatDecimal(static_cast<double>(*day.portions), lang) : kMissing,
        texts.screen_management_dashboard_portions()});
@@ -98,15 +98,54 @@ std::vector<DailyFigureTexts> dailyFigureTexts(const ManagementDashboardDay& day
   return figures;
 }
 
+DailyFiguresListTile::DailyFiguresListTile(const ManagementDashboardDay& day, std::size_t index,
+                                           const AppLocalizations& texts, const Theme& theme)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
+  set_name("management_dashboard_day_" + std::to_string(index));
+  property_margin_top() = 8;
+  property_margin_bottom() = 8;
+  pack_start(*dateBox(day, index, texts, theme), false, false);
+  figures_ = Gtk::make_managed<Gtk::Grid>();
+  figures_->set_column_spacing(kFigureGap);
+  figures_->set_row_spacing(kLineGap);
+  figures_->set_column_homogeneous(true);
+  figures_->set_valign(Gtk::ALIGN_CENTER);
+  std::string spoken = formatDaySkeleton(day.date.calendarDate(), "yMMMMd", texts.localeCode);
+  int column = 0;
+  for (const DailyFigure& f : dailyFigures(day, texts)) {
+    figures_->attach(*figureWidget(f, theme), column++, 0);
+    spoken += ", " + labelValue(&texts, f.label, f.value);
+  }
+  pack_start(*figures_, true, true);
+  setAccessibleName(*this, spoken);
+}
+
+void DailyFiguresListTile::layOut(DailyFiguresLayout layout) {
+  std::vector<Gtk::Widget*> parts = figures_->get_children();
+  // get_children lists the last attached first.
+  std::reverse(parts.begin(), parts.end());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    int column = static_cast<int>(i), row = 0;
+    if (layout == DailyFiguresLayout::twoPerLine) {
+      column = static_cast<int>(i % 2);
+      row = static_cast<int>(i / 2);
+    } else if (layout == DailyFiguresLayout::onePerLine) {
+      column = 0;
+      row = static_cast<int>(i);
+    }
+    moveInGrid(*figures_, *parts[i], column, row);
+  }
+}
+
 ManagementDashboardDailySection::ManagementDashboardDailySection(
     const ManagementDashboardData& data, bool ignoreWeekends, const AppLocalizations& texts,
     const Theme& theme)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12) {
   set_name("management_dashboard_daily");
   const ColorScheme& s = theme.colorScheme;
-  pack_start(*makeSectionHeading(texts.screen_management_dashboard_daily_figures(), theme), false,
-             false);
-
+  pack_start(
+      *Gtk::make_managed<SectionHeading>(texts.screen_management_dashboard_daily_figures(), theme),
+      false, false);
   // Both ends of one line; the second moves below the first where they do not fit.
   auto* recent = makeStyledLabel(texts.screen_management_dashboard_recent_days(),
                                  theme.textTheme.titleMedium, theme, s.onSurface);
@@ -135,30 +174,12 @@ ManagementDashboardDailySection::ManagementDashboardDailySection(
   auto* card =
       Gtk::make_managed<DashboardCard>(s.surfaceContainerLow, std::nullopt, kCardPadding, 0);
   card->set_name("management_dashboard_daily_card");
-  figures_.reserve(data.days.size());
+  tiles_.reserve(data.days.size());
   for (std::size_t i = 0; i < data.days.size(); ++i) {
-    const ManagementDashboardDay& day = data.days[i];
     if (i > 0) card->pack_start(*makeDivider(theme), false, false);
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    row->set_name("management_dashboard_day_" + std::to_string(i));
-    row->property_margin_top() = 8;
-    row->property_margin_bottom() = 8;
-    row->pack_start(*dateBox(day, i, texts, theme), false, false);
-    auto* grid = Gtk::make_managed<Gtk::Grid>();
-    grid->set_column_spacing(kFigureGap);
-    grid->set_row_spacing(kLineGap);
-    grid->set_column_homogeneous(true);
-    grid->set_valign(Gtk::ALIGN_CENTER);
-    std::string spoken = formatDaySkeleton(day.date.calendarDate(), "yMMMMd", texts.localeCode);
-    int column = 0;
-    for (const DailyFigureTexts& f : dailyFigureTexts(day, texts)) {
-      grid->attach(*figure(f, theme), column++, 0);
-      spoken += ", " + labelValue(&texts, f.label, f.value);
-    }
-    row->pack_start(*grid, true, true);
-    setAccessibleName(*row, spoken);
-    card->pack_start(*row, false, false);
-    figures_.push_back(grid);
+    auto* tile = Gtk::make_managed<DailyFiguresListTile>(data.days[i], i, texts, theme);
+    card->pack_start(*tile, false, false);
+    tiles_.push_back(tile);
   }
   pack_start(*card, false, false);
   // One watch for all rows: they share their width.
@@ -172,22 +193,8 @@ ManagementDashboardDailySection::ManagementDashboardDailySection(
 
 void ManagementDashboardDailySection::layOut(DailyFiguresLayout layout) {
   layout_ = layout;
-  for (Gtk::Grid* grid : figures_) {
-    std::vector<Gtk::Widget*> parts = grid->get_children();
-    // get_children lists the last attached first.
-    std::reverse(parts.begin(), parts.end());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      int column = static_cast<int>(i), row = 0;
-      if (layout == DailyFiguresLayout::twoPerLine) {
-        column = static_cast<int>(i % 2);
-        row = static_cast<int>(i / 2);
-      } else if (layout == DailyFiguresLayout::onePerLine) {
-        column = 0;
-        row = static_cast<int>(i);
-      }
-      moveInGrid(*grid, *parts[i], column, row);
-    }
-  }
+  for (DailyFiguresListTile* tile : tiles_)
+    tile->layOut(layout);
 }
 
 }  // namespace mensalo

@@ -21,13 +21,26 @@ enum class DailyFiguresLayout { sideBySide, twoPerLine, onePerLine };
 // max(100, (width - 12) / 2).
 DailyFiguresLayout dailyFiguresLayout(int width);
 
-// The figure texts of a day: portions, net revenue, margin and its per-portion profit.
-struct DailyFigureTexts {
+// One figure of a day's row: its value above what it counts.
+struct DailyFigure {
   std::string value;
   std::string label;
 };
-std::vector<DailyFigureTexts> dailyFigureTexts(const ManagementDashboardDay& day,
-                                               const AppLocalizations& texts);
+// A day's figures: portions, net revenue, margin and its per-portion profit.
+std::vector<DailyFigure> dailyFigures(const ManagementDashboardDay& day,
+                                      const AppLocalizations& texts);
+
+// One day of the daily figures: its date box (keyed by the row's index) and its three figures.
+class DailyFiguresListTile : public Gtk::Box {
+ public:
+  DailyFiguresListTile(const ManagementDashboardDay& day, std::size_t index,
+                       const AppLocalizations& texts, const Theme& theme);
+
+  void layOut(DailyFiguresLayout layout);
+
+ private:
+  Gtk::Grid* figures_ = nullptr;
+};
 
 // The daily figures: a heading, and one row per day of the period, newest first, all built at
 // once.
@@ -40,13 +53,13 @@ class ManagementDashboardDailySection : public Gtk::Box {
   ManagementDashboardDailySection(const ManagementDashboardData& data, bool ignoreWeekends,
                                   const AppLocalizations& texts, const Theme& theme);
 
-  std::size_t rowCount() const { return figures_.size(); }
+  std::size_t rowCount() const { return tiles_.size(); }
   DailyFiguresLayout layout() const { return layout_; }
 
  private:
   void layOut(DailyFiguresLayout layout);
 
-  std::vector<Gtk::Grid*> figures_;
+  std::vector<DailyFiguresListTile*> tiles_;
   DailyFiguresLayout layout_ = DailyFiguresLayout::sideBySide;
 };
 

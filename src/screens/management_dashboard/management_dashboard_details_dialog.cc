@@ -16,7 +16,12 @@ DefaultDialogParams detailsParams(const ManagementDashboardScreenState& state,
                                   const AppLocalizations& texts, const Theme& theme) {
   DefaultDialogParams params;
   params.title = texts.screen_management_dashboard_details();
-  params.children = {buildStatusDetails(state, texts, theme)};
+  // The list stands in a holder of its own, where a new state puts its successor.
+  auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  holder->set_name("management_dashboard_details_holder");
+  holder->pack_start(*buildStatusDetails(state, texts, theme), false, false);
+  holder->show();
+  params.children = {holder};
   params.maxWidth = ManagementDashboardDetailsDialog::kWidth;
   return params;
 }
@@ -49,13 +54,33 @@ Gtk::Box* buildStatusDetails(const ManagementDashboardScreenState& state,
 
 ManagementDashboardDetailsDialog::ManagementDashboardDetailsDialog(
     const ManagementDashboardScreenState& state, const AppLocalizations& texts, const Theme& theme)
-    : DefaultDialog(detailsParams(state, texts, theme)) {
+    : DefaultDialog(detailsParams(state, texts, theme)), shown_(shownOf(state, texts)) {
   set_name("management_dashboard_details_dialog");
+  holder_ = dynamic_cast<Gtk::Box*>(findDescendant(*this, "management_dashboard_details_holder"));
   if (Gtk::Widget* close = findDescendant(*this, "dialog_title_close")) {
     const std::string& tooltip = toolkitTexts(texts.localeCode).close;
     close->set_tooltip_text(tooltip);
     setAccessibleName(*close, tooltip);
   }
+}
+
+ManagementDashboardDetailsDialog::Shown ManagementDashboardDetailsDialog::shownOf(
+    const ManagementDashboardScreenState& state, const AppLocalizations& texts) {
+  Shown shown{statusDetails(state, texts), {}, state.costCenters};
+  if (state.data) shown.failures = state.data->failures;
+  return shown;
+}
+
+void ManagementDashboardDetailsDialog::update(const ManagementDashboardScreenState& state,
+                                              const AppLocalizations& texts, const Theme& theme) {
+  Shown now = shownOf(state, texts);
+  if (holder_ == nullptr || now == shown_) return;
+  shown_ = std::move(now);
+  for (Gtk::Widget* old : holder_->get_children()) {
+    holder_->remove(*old);
+    delete old;
+  }
+  holder_->pack_start(*buildStatusDetails(state, texts, theme), false, false);
 }
 
 ManagementDashboardDetailsDialog::~ManagementDashboardDetailsDialog() {

@@ -4,7 +4,6 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 
 #include "mensalo/async/scheduler.h"
@@ -12,6 +11,7 @@
 #include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/screens/management_dashboard/dashboard_tab_bar.h"
+#include "src/screens/management_dashboard/responsive_row.h"
 #include "src/widgets/text_layout.h"
 #include "src/widgets/widget_theme.h"
 
@@ -76,10 +76,7 @@ ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
       handlers_(std::move(handlers)) {
   set_name("management_dashboard_filter");
 
-  firstRow_ = Gtk::make_managed<Gtk::Grid>();
-  firstRow_->set_column_homogeneous(true);
-  firstRow_->set_column_spacing(12);
-  firstRow_->set_row_spacing(12);
+  firstRow_ = Gtk::make_managed<ResponsiveRow>(kSideBySideFrom, 12, 12);
 
   auto* listBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   listBox_ = listBox;
@@ -131,8 +128,9 @@ ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
     });
   });
 
-  firstRow_->attach(*listBox, 0, 0, 2, 1);
-  firstRow_->attach(*period_, 2, 0, 3, 1);
+  // Side by side the list takes two parts of the width and the button three.
+  firstRow_->append(*listBox, 2);
+  firstRow_->append(*period_, 3);
   pack_start(*firstRow_, false, false);
 
   quickPeriods_ = Gtk::make_managed<DashboardTabBar>("management_dashboard_quick_period",
@@ -151,26 +149,14 @@ ManagementDashboardFilterCard::ManagementDashboardFilterCard(Handlers handlers)
   });
   pack_start(*weekends_, false, false);
 
-  // The width inside the card's padding decides.
-  onWidthClass(
-      *this, kSideBySideFrom + 2 * kPadding,
-      [](int width) { return width - 2 * kPadding >= kSideBySideFrom ? 1 : 0; },
-      [this](int sideBySide) { layOutFirstRow(sideBySide == 1); });
   WidgetTheme::signalChanged().connect(
       sigc::mem_fun(*this, &ManagementDashboardFilterCard::restyle));
   restyle();
   show_all();
 }
 
-void ManagementDashboardFilterCard::layOutFirstRow(bool sideBySide) {
-  stacked_ = !sideBySide;
-  if (sideBySide) {
-    moveInGrid(*firstRow_, *listBox_, 0, 0, 2);
-    moveInGrid(*firstRow_, *period_, 2, 0, 3);
-  } else {
-    moveInGrid(*firstRow_, *listBox_, 0, 0, 5);
-    moveInGrid(*firstRow_, *period_, 0, 1, 5);
-  }
+bool ManagementDashboardFilterCard::stacked() const {
+  return !firstRow_->sideBySide();
 }
 
 void ManagementDashboardFilterCard::fitPeriodText() {
@@ -255,6 +241,12 @@ void ManagementDashboardFilterCard::update(const ManagementDashboardScreenState&
   quickPeriods_->setSelected(state.quickPeriodTab);
 
   weekends_->set_label(texts.screen_management_dashboard_exclude_weekends());
+  // The text wraps in a narrow window rather than widen the page.
+  if (auto* label = dynamic_cast<Gtk::Label*>(weekends_->get_child())) {
+    label->set_line_wrap(true);
+    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    label->set_xalign(0);
+  }
   weekends_->set_active(state.ignoreWeekends);
   updating_ = false;
 }

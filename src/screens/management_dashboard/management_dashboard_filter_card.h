@@ -11,7 +11,6 @@ namespace Gtk {
 class Button;
 class CheckButton;
 class ComboBoxText;
-class Grid;
 class Label;
 }  // namespace Gtk
 
@@ -19,6 +18,7 @@ namespace mensalo {
 
 class AppLocalizations;
 class DashboardTabBar;
+class ResponsiveRow;
 
 // The first of the candidates that fits into the width in one line with the label's font, else
 // the last one.
@@ -50,21 +50,19 @@ class ManagementDashboardFilterCard : public DashboardCard {
   DashboardTabBar& quickPeriods() { return *quickPeriods_; }
   Gtk::CheckButton& weekendSwitch() { return *weekends_; }
   // The list stands above the button (the card is narrower than 520 px).
-  bool stacked() const { return stacked_; }
+  bool stacked() const;
 
  private:
-  void layOutFirstRow(bool sideBySide);
   void fitPeriodText();
   void restyle();
 
   Handlers handlers_;
   bool updating_ = false;
-  bool stacked_ = false;
   bool fitPending_ = false;
   std::vector<std::string> periodCandidates_;
   std::vector<ManagementCostCenter> shownCenters_;
   std::string shownAllText_;
-  Gtk::Grid* firstRow_ = nullptr;
+  ResponsiveRow* firstRow_ = nullptr;
   Gtk::Widget* listBox_ = nullptr;
   Gtk::ComboBoxText* costCenters_ = nullptr;
   Gtk::Button* period_ = nullptr;

@@ -48,11 +48,18 @@ bool DashboardCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return Gtk::Box::on_draw(cr);
 }
 
-Gtk::Label* makeSectionHeading(const std::string& text, const Theme& theme) {
+SectionHeading::SectionHeading(const std::string& text, const Theme& theme) {
+  set_xalign(0);
+  set_line_wrap(true);
+  set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  update(text, theme);
+}
+
+void SectionHeading::update(const std::string& text, const Theme& theme) {
   TextStyle style = theme.textTheme.titleLarge;
   style.fontWeight = 700;
-  auto* label = makeTextLabel(text, style, theme, theme.colorScheme.primary);
-  return label;
+  set_text(text);
+  applyTextStyle(*this, style, theme, theme.colorScheme.primary);
 }
 
 Gtk::Label* makeTextLabel(const std::string& text, const TextStyle& style, const Theme& theme,

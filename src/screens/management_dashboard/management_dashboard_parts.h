@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,6 @@
 
 namespace Gtk {
 class Grid;
-class Label;
 }  // namespace Gtk
 
 namespace mensalo {
@@ -38,8 +38,13 @@ class DashboardCard : public Gtk::Box {
   std::optional<Color> outline_;
 };
 
-// A section title in the large title style and the primary colour.
-Gtk::Label* makeSectionHeading(const std::string& text, const Theme& theme);
+// A section title in the large title style, bold, and the primary colour.
+class SectionHeading : public Gtk::Label {
+ public:
+  SectionHeading(const std::string& text, const Theme& theme);
+  // Shows the text in the theme's look (a new catalogue or theme).
+  void update(const std::string& text, const Theme& theme);
+};
 
 // A wrapping, left-aligned label in the style and colour.
 Gtk::Label* makeTextLabel(const std::string& text, const TextStyle& style, const Theme& theme,

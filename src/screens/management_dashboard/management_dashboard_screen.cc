@@ -111,6 +111,8 @@ void ManagementDashboardScreen::buildPage() {
   params.scrollable = true;
   params.children = {column};
   auto* content = Gtk::make_managed<ContentScreen>(std::move(params));
+  // A control the keyboard reaches below the fold (a chart, a daily row) scrolls into view.
+  column->set_focus_vadjustment(content->scrollController());
   pack_start(*content, true, true);
   content->show_all();
   render();
@@ -318,6 +320,10 @@ void ManagementDashboardScreen::render(bool figures) {
   filter_->update(state_, *texts);
   status_->update(state_, *texts);
   if (figures) renderFigures();
+  if (statusDialogOpen()) {
+    static_cast<ManagementDashboardDetailsDialog*>(statusDialogRoute_.dialog)
+        ->update(state_, *texts, WidgetTheme::current());
+  }
 }
 
 void ManagementDashboardScreen::renderFigures() {

@@ -36,6 +36,8 @@ class ManagementDashboardStatusBlock : public Gtk::Box {
   ui::IconGlyph& detailsIcon() { return *detailsIcon_; }
 
  private:
+  class ProgressArea;
+
   void setPulsing(bool pulsing);
 
   Gtk::Label* status_ = nullptr;
@@ -44,7 +46,9 @@ class ManagementDashboardStatusBlock : public Gtk::Box {
   Gtk::Button* refresh_ = nullptr;
   Gtk::Label* progressText_ = nullptr;
   Gtk::ProgressBar* progressBar_ = nullptr;
-  Gtk::ProgressBar* pulseBar_ = nullptr;
+  ProgressArea* progressArea_ = nullptr;
+  // The refresh button had the keyboard when it was switched off.
+  bool refocusRefresh_ = false;
   guint tick_ = 0;
   gint64 lastPulse_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "src/extensions/number_format.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/management_dashboard_data.h"
+#include "src/screens/management_dashboard/responsive_row.h"
 
 namespace mensalo {
 
@@ -67,19 +68,12 @@ ManagementDashboardSummary::ManagementDashboardSummary(const ManagementDashboard
   set_name("management_dashboard_summary");
   const std::vector<MetricCardParams> cards = summaryCards(data, periodLabel, texts);
   pack_start(*Gtk::make_managed<MetricCard>(cards[0], theme, texts.localeCode), false, false);
-  auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kGap);
-  pair->set_homogeneous(true);
-  pair->pack_start(*Gtk::make_managed<MetricCard>(cards[1], theme, texts.localeCode), true, true);
-  pair->pack_start(*Gtk::make_managed<MetricCard>(cards[2], theme, texts.localeCode), true, true);
+  // Side by side the two cards share width and height; stacked each keeps its own.
+  auto* pair = Gtk::make_managed<ResponsiveRow>(kSideBySideFrom, kGap, kGap);
+  pair->set_name("management_dashboard_summary_pair");
+  pair->append(*Gtk::make_managed<MetricCard>(cards[1], theme, texts.localeCode));
+  pair->append(*Gtk::make_managed<MetricCard>(cards[2], theme, texts.localeCode));
   pack_start(*pair, false, false);
-  onWidthClass(
-      *this, kSideBySideFrom, [](int width) { return width >= kSideBySideFrom ? 1 : 0; },
-      [pair](int sideBySide) {
-        // Side by side the two cards share width and height; stacked each keeps its own.
-        pair->set_orientation(sideBySide == 1 ? Gtk::ORIENTATION_HORIZONTAL
-                                              : Gtk::ORIENTATION_VERTICAL);
-        pair->set_homogeneous(sideBySide == 1);
-      });
   show_all();
 }
 

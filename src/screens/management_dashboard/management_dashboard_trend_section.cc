@@ -88,8 +88,8 @@ ManagementDashboardTrendSection::ManagementDashboardTrendSection(
       onMetric_(std::move(onMetric)) {
   set_name("management_dashboard_chart");
   auto* headingRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  heading_ = Gtk::make_managed<Gtk::Label>();
-  heading_->set_xalign(0);
+  heading_ = Gtk::make_managed<SectionHeading>("", WidgetTheme::current());
+  heading_->set_name("management_dashboard_chart_heading");
   headingRow->pack_start(*heading_, true, true);
   auto* icon = Gtk::make_managed<ui::IconGlyph>(icons::kMonitoring, 24);
   icon->set_name("management_dashboard_chart_icon");
@@ -136,10 +136,7 @@ void ManagementDashboardTrendSection::update(const ManagementDashboardScreenStat
   const ManagementDashboardData& data = *state.data;
   const TrendColors colors = trendColors(s);
 
-  heading_->set_text(texts.screen_management_dashboard_trend());
-  TextStyle headingStyle = theme.textTheme.titleLarge;
-  headingStyle.fontWeight = 700;
-  applyTextStyle(*heading_, headingStyle, theme, s.primary);
+  heading_->update(texts.screen_management_dashboard_trend(), theme);
   if (auto* icon = dynamic_cast<ui::IconGlyph*>(
           static_cast<Gtk::Box*>(heading_->get_parent())->get_children().back())) {
     icon->setColor(toRgba(s.primary));

@@ -61,7 +61,7 @@ class ManagementDashboardTrendSection : public DashboardCard {
 
  private:
   std::function<void(ChartMetric)> onMetric_;
-  Gtk::Label* heading_ = nullptr;
+  SectionHeading* heading_ = nullptr;
   DashboardTabBar* tabs_ = nullptr;
   Gtk::Label* scope_ = nullptr;
   Gtk::Widget* euroDivider_ = nullptr;

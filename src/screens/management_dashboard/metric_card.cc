@@ -1,6 +1,5 @@
 #include "src/screens/management_dashboard/metric_card.h"
 
-#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/label_value.h"
 #include "src/extensions/number_format.h"
+#include "src/screens/management_dashboard/responsive_row.h"
 #include "src/widgets/text_layout.h"
 #include "src/widgets/widget_theme.h"
 
@@ -50,9 +50,10 @@ Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, const std
     space->set_size_request(MetricCard::kTrendWidth, MetricCard::kNoTrendHeight);
     return space;
   }
-  const MetricTrendLook look = metricTrendLook(*p.trend, p.highlighted, theme.colorScheme, lang);
+  const MetricTrend look =
+      metricTrend(*p.trend, p.trendCaption, p.highlighted, theme.colorScheme, lang);
   auto* badge = Gtk::make_managed<DashboardCard>(
-      p.highlighted ? look.captionColor.withAlpha(31) : Color(0), std::nullopt, 6, 2);
+      look.highlighted ? look.captionColor.withAlpha(31) : Color(0), std::nullopt, 6, 2);
   badge->set_size_request(MetricCard::kTrendWidth, -1);
   badge->set_valign(Gtk::ALIGN_START);
   badge->set_halign(Gtk::ALIGN_END);
@@ -73,7 +74,7 @@ Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, const std
   badge->pack_start(*row, false, false);
   TextStyle small = theme.textTheme.bodySmall;
   small.fontSize = 11;
-  auto* caption = makeStyledLabel(p.trendCaption, small, theme, look.captionColor);
+  auto* caption = makeStyledLabel(look.caption, small, theme, look.captionColor);
   caption->set_xalign(1);
   caption->set_justify(Gtk::JUSTIFY_RIGHT);
   caption->set_line_wrap(true);
@@ -86,28 +87,30 @@ Gtk::Widget* buildTrend(const MetricCardParams& p, const Theme& theme, const std
 
 }  // namespace
 
-MetricTrendLook metricTrendLook(double trend, bool highlighted, const ColorScheme& scheme,
-                                const std::string& languageCode) {
-  MetricTrendLook look;
+MetricTrend metricTrend(double trend, const std::string& caption, bool highlighted,
+                        const ColorScheme& scheme, const std::string& languageCode) {
+  MetricTrend look;
   look.positive = trend >= 0;
   look.change = formatPercent(std::abs(trend), languageCode);
+  look.caption = caption;
   look.color = highlighted ? scheme.onPrimary : (look.positive ? scheme.primary : scheme.error);
   look.captionColor = highlighted ? scheme.onPrimary : scheme.onSurface;
+  look.highlighted = highlighted;
   return look;
 }
 
 MetricCard::MetricCard(MetricCardParams params, const Theme& theme, const std::string& languageCode)
     : DashboardCard(
           params.highlighted ? theme.colorScheme.primary : theme.colorScheme.surfaceContainerLow,
-          std::nullopt, 16, 12),
+          std::nullopt, kPadding, 12),
       params_(std::move(params)) {
   const ColorScheme& s = theme.colorScheme;
   const MetricCardParams& p = params_;
   set_name("management_dashboard_metric_" + p.id);
   const Color text = p.highlighted ? s.onPrimary : s.onSurface;
   const Color valueColor = p.highlighted ? s.onPrimary : s.primary;
-  disc_ = Gtk::make_managed<IconDisc>(p.icon, p.highlighted ? s.onPrimary : s.primary,
-                                      p.highlighted ? s.primary : s.onPrimary);
+  auto* disc = Gtk::make_managed<IconDisc>(p.icon, p.highlighted ? s.onPrimary : s.primary,
+                                           p.highlighted ? s.primary : s.onPrimary);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   TextStyle titleStyle = theme.textTheme.titleMedium;
@@ -164,43 +167,33 @@ MetricCard::MetricCard(MetricCardParams params, const Theme& theme, const std::s
     explanation->set_name("management_dashboard_metric_" + p.id + "_explanation");
     column->pack_start(*explanation, false, false);
   }
-  texts_ = column;
-  trend_ = buildTrend(p, theme, languageCode);
+  Gtk::Widget* trend = buildTrend(p, theme, languageCode);
 
   std::string spoken = labelValueIn(languageCode, p.title, p.value);
   if (p.secondary) spoken += ", " + *p.secondary;
   setAccessibleName(*this, spoken);
 
   if (p.highlighted) {
-    grid_ = Gtk::make_managed<Gtk::Grid>();
-    grid_->set_column_spacing(12);
-    grid_->set_row_spacing(8);
-    texts_->set_hexpand(true);
-    trend_->set_halign(Gtk::ALIGN_END);
-    grid_->attach(*disc_, 0, 0);
-    grid_->attach(*texts_, 1, 0);
-    grid_->attach(*trend_, 2, 0);
-    pack_start(*grid_, false, false);
-    onWidthClass(
-        *this, kWideFrom, [](int width) { return width >= kWideFrom ? 1 : 0; },
-        [this](int wide) { layOut(wide == 1); });
+    // Disc and texts beside the badge, or above it where the card is narrow.
+    auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    lead->pack_start(*disc, false, false);
+    lead->pack_start(*column, true, true);
+    row_ = Gtk::make_managed<ResponsiveRow>(kWideFrom - 2 * kPadding, 12, 8);
+    row_->append(*lead);
+    row_->append(*trend, 0);
+    pack_start(*row_, false, false);
   } else {
     auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    top->pack_start(*disc_, false, false);
-    top->pack_end(*trend_, false, false);
+    top->pack_start(*disc, false, false);
+    top->pack_end(*trend, false, false);
     pack_start(*top, false, false);
-    pack_start(*texts_, false, false);
+    pack_start(*column, false, false);
   }
   show_all();
 }
 
-void MetricCard::layOut(bool wide) {
-  // The parts stay in one grid; only the trend's cell changes.
-  if (wide) {
-    moveInGrid(*grid_, *trend_, 2, 0, 1);
-  } else {
-    moveInGrid(*grid_, *trend_, 0, 1, 3);
-  }
+bool MetricCard::wide() const {
+  return row_ != nullptr && row_->sideBySide();
 }
 
 }  // namespace mensalo

@@ -5,10 +5,6 @@
 
 #include "src/screens/management_dashboard/management_dashboard_parts.h"
 
-namespace Gtk {
-class Grid;
-}
-
 namespace mensalo {
 
 // One summary figure of the dashboard.
@@ -28,21 +24,28 @@ struct MetricCardParams {
   bool highlighted = false;
 };
 
-// How a trend badge reads: its arrow, its change in percent and its colours.
-struct MetricTrendLook {
+// A card's trend badge: an arrow up (positive) or down, the change in percent, the caption and
+// their colours; on a highlighted card it stands on a tint of its caption colour.
+struct MetricTrend {
   bool positive = true;
   std::string change;
+  std::string caption;
   Color color;
   Color captionColor;
+  bool highlighted = false;
 };
-MetricTrendLook metricTrendLook(double trend, bool highlighted, const ColorScheme& scheme,
-                                const std::string& languageCode);
+// The badge of a change against the previous period (0.05 is +5 %): positive from 0 on.
+MetricTrend metricTrend(double trend, const std::string& caption, bool highlighted,
+                        const ColorScheme& scheme, const std::string& languageCode);
+
+class ResponsiveRow;
 
 // A summary card: icon disc, title, period, value and the trend badge. A highlighted card lays
-// its parts in one row from 320 px on.
+// its parts in one row from 320 px on, else its badge below them.
 class MetricCard : public DashboardCard {
  public:
   static constexpr int kWideFrom = 320;
+  static constexpr int kPadding = 16;
   static constexpr int kTrendWidth = 126;
   static constexpr int kDisc = 42;
   static constexpr int kNoTrendHeight = 32;
@@ -50,15 +53,12 @@ class MetricCard : public DashboardCard {
   MetricCard(MetricCardParams params, const Theme& theme, const std::string& languageCode);
 
   const MetricCardParams& params() const { return params_; }
+  // A highlighted card's parts stand in one row.
+  bool wide() const;
 
  private:
-  void layOut(bool wide);
-
   MetricCardParams params_;
-  Gtk::Widget* disc_ = nullptr;
-  Gtk::Widget* texts_ = nullptr;
-  Gtk::Widget* trend_ = nullptr;
-  Gtk::Grid* grid_ = nullptr;
+  ResponsiveRow* row_ = nullptr;
 };
 
 }  // namespace mensalo

@@ -182,11 +182,6 @@ bool RegistrationCards::groupRequired() const {
            RegistrationLegalTexts::nonEmpty(state_.texts.clientGroupInfo));
 }
 
-bool RegistrationCards::remarkRequired() const {
-  return !state_.selectedClientGroup &&
-         !RegistrationLegalTexts::nonEmpty(state_.texts.clientGroupInfo);
-}
-
 Gtk::Widget* RegistrationCards::schoolInfoCard() {
   Gtk::Box* content = column();
   schoolTiles_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -197,7 +192,8 @@ Gtk::Widget* RegistrationCards::schoolInfoCard() {
     FormTextField::Options options;
     options.label = l10n_ ? l10n_->screen_registration_wizard_form_title_client_group_info()
                           : std::string("Bemerkung (optional)");
-    options.required = remarkRequired();
+    // Its label says it is optional: the group tile carries the required mark (until a remark
+    // stands in for the group), not the remark.
     options.hint = text(&AL::screen_registration_wizard_form_hint_client_group_info);
     options.minLines = 1;
     options.maxLines = 3;
@@ -210,18 +206,17 @@ Gtk::Widget* RegistrationCards::schoolInfoCard() {
 }
 
 void RegistrationCards::onRemarkChanged() {
-  if (remark_ != nullptr) remark_->setRequired(remarkRequired());
   buildSchoolTiles();
 }
 
 void RegistrationCards::refreshSchoolInfo() {
   buildSchoolTiles();
-  if (remark_ != nullptr) remark_->setRequired(remarkRequired());
 }
 
 void RegistrationCards::buildSchoolTiles() {
   if (schoolTiles_ == nullptr) return;
   discardChildren(*schoolTiles_);
+  groupTile_ = nullptr;
   const std::string listTitleClass = "list-tile-title";
   auto title = [&](const std::string& text, bool required) {
     auto* label = Gtk::make_managed<Gtk::Label>();
@@ -263,6 +258,7 @@ void RegistrationCards::buildSchoolTiles() {
   groupTile->set_name("registration_group_tile_card");
   setAccessibleName(*groupTile, groupLabel() + " " + subtitle);
   schoolTiles_->pack_start(*groupTile, false, false);
+  groupTile_ = groupTile;
   schoolTiles_->show_all();
 }
 
@@ -475,12 +471,6 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     std::vector<double> amounts;
     for (const auto& limit : options->cashControlLimits)
       amounts.push_back(limit.amount);
-    combo->signal_changed().connect([this, combo, amounts]() {
-      int row = combo->get_active_row_number();
-      if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
-        state_.registration.cashControlLimit = amounts[row];
-      }
-    });
     box->pack_start(*combo, false, false);
     auto* error = Gtk::make_managed<Gtk::Label>(
         text(&AL::screen_registration_wizard_form_error_message_accounting_shop_limit));
@@ -492,9 +482,24 @@ Gtk::Widget* RegistrationCards::invoiceCard() {
     box->show_all();
     error->set_no_show_all(true);
     error->hide();
+    combo->signal_changed().connect([this, combo, amounts, error]() {
+      int row = combo->get_active_row_number();
+      if (row >= 0 && static_cast<std::size_t>(row) < amounts.size()) {
+        state_.registration.cashControlLimit = amounts[row];
+        // A limit is chosen: the message that asked for one goes.
+        error->hide();
+        combo->get_style_context()->remove_class("error");
+      }
+    });
     form.add([combo, error]() {
       bool chosenNow = combo->get_active_row_number() >= 0;
       error->set_visible(!chosenNow);
+      // Marked as the text fields are, so that a failed step can take the focus to it.
+      if (chosenNow) {
+        combo->get_style_context()->remove_class("error");
+      } else {
+        combo->get_style_context()->add_class("error");
+      }
       return chosenNow;
     });
     content->pack_start(*box, false, false);
@@ -519,6 +524,7 @@ Gtk::Widget* RegistrationCards::bankCard() {
     updateBankFields();
   });
   content->pack_start(*mandate, false, false);
+  mandate_ = mandate;
 
   bankFields_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
   bankFields_->set_name("registration_bank_fields");

@@ -64,7 +64,10 @@ class RegistrationCards {
   static std::string chipIdLabel(const RegistrationInformation& options,
                                  const AppLocalizations* l10n);
   bool groupRequired() const;
-  bool remarkRequired() const;
+  // What the focus goes to when a step's check fails without a field message: the group tile of
+  // the institution card and the mandate of the bank card (null before they are built).
+  Gtk::Widget* groupTile() const { return groupTile_; }
+  Gtk::Widget* mandate() const { return mandate_; }
 
  private:
   std::string text(std::string (AppLocalizations::*message)() const) const;
@@ -84,6 +87,8 @@ class RegistrationCards {
   std::string legalNotice_;
   Hooks hooks_;
   Gtk::Box* schoolTiles_ = nullptr;
+  Gtk::Widget* groupTile_ = nullptr;
+  Gtk::Widget* mandate_ = nullptr;
   FormTextField* remark_ = nullptr;
   Gtk::Box* bankFields_ = nullptr;
   Gtk::Label* summary_ = nullptr;

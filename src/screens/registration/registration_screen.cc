@@ -9,8 +9,6 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
-#include <date/tz.h>
-
 #include <algorithm>
 
 #include "mensalo/async/scheduler.h"
@@ -18,11 +16,8 @@
 #include "mensalo/ui/icon_glyph.h"
 #include "src/config/tenant_config.h"
 #include "src/extensions/display_language.h"
-#include "src/extensions/iban_validator.h"
 #include "src/extensions/text.h"
-#include "src/extensions/tz_date_time_extension.h"
 #include "src/generated/i18n/app_localizations.h"
-#include "src/models/qr_code_scan_result.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/registration/qr_code_scanner.h"
 #include "src/screens/registration/registration_cards.h"
@@ -35,6 +30,8 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/content_screen.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/focus_chain.h"
+#include "src/widgets/page_swipe.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -94,13 +91,6 @@ Gtk::Label* wrapped(const std::string& name, const std::string& text) {
   return label;
 }
 
-// 00:00 in Berlin of the day: the form's dates are days, sent as the start of the day.
-TZDateTime startOfBerlinDay(const date::year_month_day& day) {
-  auto zoned = date::make_zoned(berlinZone(), date::local_days(day), date::choose::earliest);
-  return TZDateTime{std::chrono::time_point_cast<TZDateTime::Duration>(zoned.get_sys_time()),
-                    berlinZone()};
-}
-
 bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
@@ -130,9 +120,8 @@ void RegistrationScreen::onAttached(ServiceProvider& provider) {
   body_->set_vexpand(true);
   ContentScreenParams params;
   params.title = text(&AL::navigation_drawer_label_registration);
-  params.headerImage = config.branding.registrationHeaderImage
-                           ? config.branding.registrationHeaderImage
-                           : config.branding.legalHeaderImage;
+  params.headerImage =
+      config.branding.registrationHeaderImage.value_or(RegistrationScreen::kDefaultHeaderImage);
   params.scrollable = false;
   params.children = {body_};
   auto* frame = Gtk::make_managed<ContentScreen>(std::move(params));
@@ -378,6 +367,13 @@ Gtk::Widget* RegistrationScreen::buildWizard() {
   pages_->set_hhomogeneous(false);
   pages_->set_vhomogeneous(false);
   column->pack_start(*pages_, true, true);
+  // Swiping shows the page beside the current one; it becomes the current step.
+  swipe_ = std::make_unique<PageSwipe>(*pages_, [this](int by) {
+    const int index = state_.currentStep + by;
+    if (index < 0 || static_cast<std::size_t>(index) >= pagesBuilt_) return;
+    pages_->set_visible_child("page_" + std::to_string(index));
+    setStep(index);
+  });
   pagesBuilt_ = 0;
   addReachablePages();
   column->show_all();
@@ -392,6 +388,7 @@ void RegistrationScreen::addReachablePages() {
   while (pagesBuilt_ < state_.steps.size() && state_.steps[pagesBuilt_].reachable) {
     Gtk::Widget* page = buildPage(pagesBuilt_);
     pages_->add(*page, "page_" + std::to_string(pagesBuilt_));
+    if (swipe_) swipe_->follow(*page);
     page->show_all();
     ++pagesBuilt_;
   }
@@ -405,6 +402,8 @@ Gtk::Widget* RegistrationScreen::buildPage(std::size_t index) {
   auto* column = Gtk::make_managed<ReadableColumn>();
   column->property_margin_bottom() = kGap;
   column->property_margin_end() = 4;
+  // A field that takes the focus (by Tab, or after a failed check) scrolls into view.
+  column->set_focus_vadjustment(scroller->get_vadjustment());
   const WizardStep kind = state_.stepKinds[index];
   if (kind != WizardStep::contract) column->pack_start(*cards_->requiredFieldInfo(), false, false);
   switch (kind) {
@@ -483,12 +482,27 @@ void RegistrationScreen::back() {
   goToStep(state_.currentStep - 1);
 }
 
-Future<void> RegistrationScreen::showGroupMissing() {
+Future<void> RegistrationScreen::showGroupMissing(bool thenFocusTheGroup) {
   std::string message = l10n_
                             ? l10n_->screen_registration_wizard_form_button_sub_title_client_group()
                             : std::string("Please select your group.");
+  std::weak_ptr<bool> alive = aliveToken();
   Future<void> closed = UtilService::showError(*this, message);
   co_await closed;
+  if (!thenFocusTheGroup || alive.expired() || !mounted() || !cards_) co_return;
+  if (Gtk::Widget* tile = cards_->groupTile()) tile->grab_focus();
+}
+
+void RegistrationScreen::focusFirstError(int step) {
+  if (pages_ == nullptr || static_cast<std::size_t>(step) >= state_.stepKinds.size()) return;
+  Gtk::Widget* page = pages_->get_child_by_name("page_" + std::to_string(step));
+  if (page == nullptr) return;
+  // Without the mandate the bank step shows no field message: the mandate is what is missing.
+  if (state_.stepKinds[step] == WizardStep::bank && state_.registration.acceptMandate != true) {
+    if (cards_ && cards_->mandate()) cards_->mandate()->grab_focus();
+    return;
+  }
+  focus::focusFirstInError(*page);
 }
 
 Future<void> RegistrationScreen::tryAutoSelectClientGroupOnContinue() {
@@ -518,7 +532,7 @@ Future<bool> RegistrationScreen::runCheck(WizardStep step) {
       co_await tryAutoSelectClientGroupOnContinue();
       if (alive.expired()) co_return false;
       if (state_.selectedClientGroup) co_return true;
-      if (mounted()) unawaited(showGroupMissing());
+      if (mounted()) unawaited(showGroupMissing(true));
       co_return false;
     }
     case WizardStep::client:
@@ -545,6 +559,7 @@ Future<void> RegistrationScreen::forward() {
   if (!passed) {
     state_.steps[step].hasError = true;
     updateHeader();
+    focusFirstError(step);
     co_return;
   }
   state_.steps[step].hasError = false;
@@ -554,182 +569,6 @@ Future<void> RegistrationScreen::forward() {
     goToStep(step + 1);
   } else {
     updateHeader();
-  }
-}
-
-// ---- School, group and code ----------------------------------------------------------------
-
-Future<void> RegistrationScreen::findSchool() {
-  Router* router = Router::of(*this);
-  if (router == nullptr) co_return;
-  std::weak_ptr<bool> alive = aliveToken();
-  // Temporaries stay out of awaited expressions: GCC 12 may destroy them twice.
-  const std::string location = registrationBaseRoute() + "/registration/school";
-  Future<std::any> closed = router->pushForResult(location);
-  std::any chosen = co_await closed;
-  if (alive.expired() || !mounted()) co_return;
-  std::optional<School> school = state_.selectedSchool;
-  if (const School* picked = std::any_cast<School>(&chosen)) {
-    const std::optional<std::string> current =
-        state_.selectedSchool ? state_.selectedSchool->id : std::nullopt;
-    if (picked->id && picked->id != current) {
-      state_.selectedClientGroup.reset();
-      state_.clientGroupLocked = false;
-      state_.registration.clientGroup.reset();
-      state_.registration.clientGroupInfo.reset();
-      state_.texts.clientGroupInfo.clear();
-    }
-    school = *picked;
-  }
-  state_.selectedSchool = school;
-  Future<void> loaded = setSchool(school);
-  co_await loaded;
-}
-
-Future<void> RegistrationScreen::findClientGroup() {
-  Router* router = Router::of(*this);
-  if (router == nullptr || state_.clientGroupLocked) co_return;
-  std::weak_ptr<bool> alive = aliveToken();
-  const std::string location = registrationBaseRoute() + "/registration/client_group";
-  std::any school = state_.selectedSchool ? std::any(*state_.selectedSchool) : std::any();
-  Future<std::any> closed = router->pushForResult(location, school);
-  std::any chosen = co_await closed;
-  if (alive.expired() || !mounted()) co_return;
-  if (const ClientGroup* group = std::any_cast<ClientGroup>(&chosen)) {
-    state_.registration.clientGroup = *group;
-    state_.selectedClientGroup = *group;
-    if (cards_) cards_->refreshSchoolInfo();
-  }
-}
-
-Future<void> RegistrationScreen::setSchool(std::optional<School> school,
-                                           std::optional<ClientGroup> group) {
-  if (!school) co_return;
-  state_.registration.schoolId = school->id;
-  if (!mounted()) co_return;
-  std::optional<std::string> groupId;
-  if (group) {
-    groupId = group->id;
-  } else if (state_.selectedClientGroup) {
-    groupId = state_.selectedClientGroup->id;
-  }
-  // The options load: the wizard waits behind the progress indicator.
-  state_.steps.clear();
-  state_.stepKinds.clear();
-  rebuild();
-  cards_.reset();
-  std::weak_ptr<bool> alive = aliveToken();
-  Future<RegistrationInformation> loaded =
-      service().getRegistrationInformation(*this, *school, groupId);
-  RegistrationInformation options = co_await loaded;
-  if (alive.expired()) co_return;
-  state_.registrationInformation = options;
-  if (mounted()) buildSteps();
-  if (static_cast<std::size_t>(state_.currentStep) >= state_.steps.size()) state_.currentStep = 0;
-  if (!state_.steps.empty() && !state_.steps[state_.currentStep].reachable) state_.currentStep = 0;
-  rebuild();
-}
-
-Future<void> RegistrationScreen::onScan(std::optional<std::string> code) {
-  setScanActive(false);
-  std::weak_ptr<bool> alive = aliveToken();
-  Future<QRCodeScanResult> resolved = service().parseQrCodeContent(*this, code);
-  QRCodeScanResult result = co_await resolved;
-  if (alive.expired()) co_return;
-  if (result.school) state_.selectedSchool = result.school;
-  if (result.clientGroup) state_.selectedClientGroup = result.clientGroup;
-  if (!mounted()) co_return;
-  Future<void> loaded = setSchool(state_.selectedSchool, result.clientGroup);
-  co_await loaded;
-  if (alive.expired()) co_return;
-  state_.clientGroupLocked = result.clientGroup.has_value();
-  if (state_.registrationInformation) {
-    if (result.requestChipId) state_.registrationInformation->requestChipId = *result.requestChipId;
-    if (result.requestChipIdText) {
-      state_.registrationInformation->requestChipIdText = *result.requestChipIdText;
-    }
-  }
-  // The code's limit wins, also when it has none.
-  state_.registration.cashControlLimit = result.cashControlLimit;
-  rebuild();
-}
-
-// ---- Submit ---------------------------------------------------------------------------------
-
-void RegistrationScreen::fillRegistration(const ClientGroup& group) {
-  Registration& r = state_.registration;
-  const RegistrationTexts& t = state_.texts;
-  r.clientGroup = group;
-  r.password = t.password;
-  r.clientSalutation = t.clientSalutation;
-  r.clientName = t.clientName;
-  r.clientSurname = t.clientSurname;
-  r.clientDateOfBirth.reset();
-  if (state_.dateOfBirth) r.clientDateOfBirth = startOfBerlinDay(*state_.dateOfBirth);
-  const std::string remark = trimmed(t.clientGroupInfo);
-  r.clientGroupInfo = remark.empty() ? std::nullopt : std::optional<std::string>(remark);
-  r.startFoodDistribution.reset();
-  if (state_.startFoodDistribution) {
-    r.startFoodDistribution = startOfBerlinDay(*state_.startFoodDistribution);
-  }
-  r.invoiceSalutation = t.invoiceSalutation;
-  r.invoiceName = t.invoiceName;
-  r.invoiceSurname = t.invoiceSurname;
-  r.clientMobile = t.invoiceMobile;
-  r.clientPhone = t.invoicePhone;
-  r.clientEmail = t.invoiceEmail;
-  r.invoiceStreet = t.invoiceStreet;
-  r.invoiceNumber = t.invoiceNumber;
-  r.invoiceZip = t.invoiceZip;
-  r.invoicePlace = t.invoicePlace;
-  r.chipId = t.chipId;
-  r.invoiceOnline = true;
-  BankAccount account;
-  VCard owner;
-  VCardName name;
-  name.givenName = t.bankOwnerName;
-  name.surname = t.bankOwnerSurname;
-  owner.names.push_back(name);
-  account.owner = owner;
-  account.bankName = t.bankName;
-  account.bic = t.bankBic;
-  account.iban = IbanValidator::electronicFormat(t.bankIban);
-  r.bankAccount = account;
-}
-
-Future<void> RegistrationScreen::submit() {
-  // One registration at a time: a second press while one is sent registers nothing.
-  if (state_.sending) co_return;
-  state_.sending = true;
-  updateSendButton();
-  std::weak_ptr<bool> alive = aliveToken();
-  auto done = [this, alive]() {
-    if (alive.expired()) return;
-    state_.sending = false;
-    updateSendButton();
-  };
-  if (!state_.selectedClientGroup && !state_.registration.clientGroup) {
-    co_await tryAutoSelectClientGroupOnContinue();
-    if (alive.expired()) co_return;
-    if (!mounted()) {
-      done();
-      co_return;
-    }
-  }
-  const ClientGroup* group = state_.clientGroup();
-  if (group == nullptr) {
-    if (mounted()) co_await showGroupMissing();
-    done();
-    co_return;
-  }
-  fillRegistration(*group);
-  Future<bool> sent = service().sendRegistration(*this, state_.registration);
-  bool registered = co_await sent;
-  if (alive.expired()) co_return;
-  done();
-  if (registered && mounted()) {
-    state_.registrationDone = true;
-    rebuild();
   }
 }
 

@@ -18,6 +18,7 @@ class Stack;
 namespace mensalo {
 
 class AppLocalizations;
+class PageSwipe;
 class QRCodeScanner;
 class RegistrationCards;
 class RegistrationService;
@@ -29,6 +30,9 @@ struct QRCodeScanResult;
 // contract) are filled in one after the other and the registration is sent.
 class RegistrationScreen : public Screen {
  public:
+  // The header of a tenant without a registration picture of its own.
+  static constexpr const char* kDefaultHeaderImage = "assets/images/header/legal_notice.jpg";
+
   RegistrationScreen();
   ~RegistrationScreen() override;
 
@@ -71,7 +75,10 @@ class RegistrationScreen : public Screen {
   void updateSendButton();
   Future<bool> runCheck(WizardStep step);
   Future<void> tryAutoSelectClientGroupOnContinue();
-  Future<void> showGroupMissing();
+  // thenFocusTheGroup: once the message is closed the group tile takes the focus.
+  Future<void> showGroupMissing(bool thenFocusTheGroup = false);
+  // After a failed check: the focus goes to the first field that says what is wrong.
+  void focusFirstError(int step);
   void buildSteps();
   void fillRegistration(const ClientGroup& group);
   std::string text(std::string (AppLocalizations::*message)() const) const;
@@ -86,6 +93,7 @@ class RegistrationScreen : public Screen {
   Gtk::Widget* tabBar_ = nullptr;
   Gtk::Stack* pages_ = nullptr;
   RegistrationStepHeader* header_ = nullptr;
+  std::unique_ptr<PageSwipe> swipe_;
   // Owned here, so that leaving the scan view releases the camera at once.
   std::unique_ptr<QRCodeScanner> scanner_;
   Gtk::Button* sendButton_ = nullptr;

@@ -11,7 +11,9 @@
 #include "src/provider/service_provider.h"
 #include "src/screens/account/account_widgets.h"
 #include "src/services/settings_service.h"
+#include "src/themes/color_scheme.h"
 #include "src/widgets/card_button.h"
+#include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 namespace {
@@ -57,23 +59,29 @@ void SettingLanguageScreen::build(Gtk::Box& body) {
   body.pack_start(
       *accounts::paragraph(text(l10n, &AL::language_translation_notice), "language_notice"), false,
       false);
-  auto add = [&body](const std::string& name, const std::string& title,
-                     std::function<void()> choose) {
+  // The language the program speaks now stands out (the system's choice is stored as the
+  // language it picked).
+  const std::string current = l10n ? l10n->localeCode : std::string();
+  const ColorScheme scheme = WidgetTheme::current().colorScheme;
+  auto add = [&body, &scheme](const std::string& name, const std::string& title, bool chosen,
+                              std::function<void()> choose) {
     CardButtonListTileParams params;
     params.titleText = title;
     params.onTap = choose;
     params.listTileKey = name + "_tile";
+    if (chosen) accounts::styleChosen(params, scheme, "language_selected");
     CardButton* card = CardButton::listTile(std::move(params));
     card->set_name(name);
     accounts::makeKeyboardCard(*card, title, choose);
+    if (chosen) accounts::markChosen(*card);
     body.pack_start(*card, false, false);
   };
-  add("language_system", text(l10n, &AL::language_system, "Systemsprache"),
+  add("language_system", text(l10n, &AL::language_system, "Systemsprache"), false,
       [this]() { chooseSystemLanguage(); });
   for (std::string_view language : AppLocalizations::supportedLanguages) {
     const std::string code(language);
     // Each language is named in its own words, whatever the program speaks now.
-    add("language_" + code, lookupAppLocalizations(code)->language_name(),
+    add("language_" + code, lookupAppLocalizations(code)->language_name(), code == current,
         [this, code]() { choose(code); });
   }
 }

@@ -48,7 +48,7 @@ std::optional<bool>& flagOf(Client& client, SettingsScreen::Mail mail) {
 }
 
 bool cartHasEntries(const CalendarService& calendar) {
-  return calendar.cart && calendar.cart->entries && !calendar.cart->entries->empty();
+  return calendar.cart() && calendar.cart()->entries && !calendar.cart()->entries->empty();
 }
 
 }  // namespace

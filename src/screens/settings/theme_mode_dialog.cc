@@ -1,11 +1,7 @@
 #include "src/screens/settings/theme_mode_dialog.h"
 
-#include <gtkmm/label.h>
-
 #include <any>
 
-#include "mensalo/ui/icon_glyph.h"
-#include "src/extensions/icon_glyphs.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/models/settings.h"
 #include "src/screens/account/account_widgets.h"
@@ -58,23 +54,12 @@ Future<std::optional<std::string>> ThemeModeDialog::show(Gtk::Widget& context,
       option.titleText = label(l10n, name);
       option.onTap = choose;
       option.listTileKey = "settings_theme_mode_" + name + "_tile";
-      if (selected) {
-        // The stored mode stands out: on the primary colour, marked instead of the chevron.
-        option.color = scheme.primary;
-        auto* title = Gtk::make_managed<Gtk::Label>(*option.titleText);
-        title->set_name("card_button_title");
-        title->set_xalign(0);
-        title->get_style_context()->add_class("text-titleMedium");
-        setWidgetCss(*title, "color:" + scheme.onPrimary.toCss() + ";");
-        option.title = title;
-        auto* mark = Gtk::make_managed<ui::IconGlyph>(icons::kCheckCircle, 24);
-        mark->set_name("settings_theme_mode_selected");
-        mark->setColor(toRgba(scheme.onPrimary));
-        option.trailing = mark;
-      }
+      // The stored mode stands out.
+      if (selected) accounts::styleChosen(option, scheme, "settings_theme_mode_selected");
       CardButton* card = CardButton::listTile(option);
       card->set_name("settings_theme_mode_" + name);
       accounts::makeKeyboardCard(*card, *option.titleText, choose);
+      if (selected) accounts::markChosen(*card);
       options.push_back(card);
     }
     return options;

@@ -21,6 +21,7 @@
 #include "src/services/authentication_service.h"
 #include "src/services/router_service.h"
 #include "src/services/util_service.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 #include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
@@ -129,10 +130,6 @@ void AppDrawer::rebuild() {
     for (std::size_t i = 0; i < legalLinks_.size(); ++i)
       if (legalLinks_[i] == focus) focused = {{true, i}};
   }
-  if (content_ != nullptr) {
-    scroller_->remove();
-    content_ = nullptr;
-  }
   destinations_.clear();
   legalLinks_.clear();
   highlighted_.reset();
@@ -143,7 +140,14 @@ void AppDrawer::rebuild() {
   auto l10n = AppLocalizations::of(*this);
   const int labelW = labelWidth(allocated);
 
-  content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  if (content_ == nullptr) {
+    content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    // An entry reached by Tab below the fold scrolls into view.
+    content_->set_focus_vadjustment(scroller_->get_vadjustment());
+    scroller_->add(*content_);
+  } else {
+    discardChildren(*content_);
+  }
   auto* spacer = Gtk::make_managed<Gtk::Box>();
   spacer->set_size_request(-1, static_cast<int>(std::lround(topPadding_)));
   content_->pack_start(*spacer, false, false);
@@ -233,9 +237,6 @@ void AppDrawer::rebuild() {
   closing->set_size_request(-1, 16);
   content_->pack_start(*closing, false, false);
 
-  // An entry reached by Tab below the fold scrolls into view.
-  content_->set_focus_vadjustment(scroller_->get_vadjustment());
-  scroller_->add(*content_);
   scroller_->show_all();
   if (focused) {
     const auto& buttons = focused->first ? legalLinks_ : destinations_;

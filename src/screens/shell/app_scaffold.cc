@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include "src/widgets/accessibility.h"
+#include "src/widgets/animated_value.h"
 #include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
@@ -64,7 +65,8 @@ AppScaffold::AppScaffold()
   drawerRevealer_.set_halign(Gtk::ALIGN_END);
   drawerRevealer_.set_valign(Gtk::ALIGN_FILL);
   drawerRevealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_LEFT);
-  drawerRevealer_.set_transition_duration(200);
+  // Tests let animations jump to their end; the revealer's slide runs on the real frame clock.
+  drawerRevealer_.set_transition_duration(AnimatedValue::jumpsToEnd() ? 0 : 200);
   drawerRevealer_.set_reveal_child(false);
   drawerRevealer_.set_no_show_all(true);
   drawerHolder_.set_vexpand(true);

@@ -28,6 +28,7 @@
 #include "src/services/widget_watch.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/legacy_order_toast.h"
 #include "src/widgets/loading_overlay.h"
 #include "src/widgets/selectable_button.h"
 #include "src/widgets/widget_theme.h"
@@ -136,6 +137,7 @@ LoginShellScreen::LoginShellScreen(Gtk::Widget& navigator, const LocationState& 
   scaffold_ = Gtk::make_managed<AppScaffold>();
   pack_start(*scaffold_, true, true);
   scaffold_->show();
+  pack_start(*Gtk::make_managed<LegacyOrderToast>(), false, false);
 
   const ColorScheme colors = shell::themeAt(*this).colorScheme;
   overlay_ =

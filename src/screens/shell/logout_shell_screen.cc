@@ -8,6 +8,7 @@
 #include "src/screens/shell/app_drawer.h"
 #include "src/screens/shell/app_scaffold.h"
 #include "src/screens/shell/shell_parts.h"
+#include "src/widgets/legacy_order_toast.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -21,6 +22,7 @@ LogoutShellScreen::LogoutShellScreen(Gtk::Widget& navigator)
   scaffold_->setExtendBodyBehindAppBar(false);
   pack_start(*scaffold_, true, true);
   scaffold_->show();
+  pack_start(*Gtk::make_managed<LegacyOrderToast>(), false, false);
   widthConnection_ = scaffold_->signalWidthChanged().connect([this](int width) {
     if (AppScaffold::isWide(width) != wide_) build(AppScaffold::isWide(width));
   });

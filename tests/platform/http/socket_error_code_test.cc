@@ -66,5 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"empty", "utf-8", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An address the HTTP library cannot send to is answered as invalid at once, without asking the
+// library (which refuses it with a critical).
+TEST(HttpGet, AnAddressWithoutHostIsInvalid) {
+  for (const char* url : {"https:///wamp/public?token=t", "http://", "ftp://example.org/x", ""}) {
+    SCOPED_TRACE(url);
+    Future<Response> answer = get(url, 1000);
+    ASSERT_TRUE(answer.isReady());
+    EXPECT_EQ(answer.value().error, "invalid address");
+  }
+}
+
 }  // namespace
 }  // namespace mensalo::http

@@ -199,6 +199,56 @@ TEST_F(RouterTest, PushForResultCompletesWithThePoppedValueAfterTheUnderlyingPag
   EXPECT_FALSE(replaced.value().has_value());
 }
 
+// After a change every page shows (a language): the frame and the shown page are built anew at
+// once, the pages below when they are back on top, each for its own location and extra, and a
+// result still waited for completes as before.
+TEST_F(RouterTest, RenewBuildsTheFrameAndEveryPageOfTheStackAnew) {
+  std::string word = "alt";
+  int builds = 0;
+  RouterConfig c = config();
+  auto& shell = std::get<ShellRoute>(c.routes[1]);
+  shell.routes[1].builder = [&](const LocationState& state) {
+    ++builds;
+    auto page = std::make_unique<Gtk::Label>();
+    page->set_text(word + ":" + *state.pathParameter("id") + ":" +
+                   (state.extra.has_value() ? std::any_cast<std::string>(state.extra) : ""));
+    return page;
+  };
+  Router router(std::move(c));
+  Gtk::Window window;
+  window.add(router.view());
+  router.go("/a/items/1", std::string("x"));
+  settle();
+  Future<std::any> result = router.pushForResult("/a/items/2", std::string("y"));
+  settle();
+  router.push("/a/items/3");
+  settle();
+  ASSERT_EQ(builds, 3);
+  ASSERT_EQ(CountingFrame::built, 1);
+
+  word = "neu";
+  router.renew();
+  settle();
+  EXPECT_EQ(CountingFrame::built, 2) << "the frame is built anew";
+  EXPECT_EQ(builds, 4) << "only the page on top is built at once";
+  EXPECT_NE(WidgetTester::findByText(router.view(), "neu:3:"), nullptr);
+  EXPECT_EQ(WidgetTester::findByText(router.view(), "alt:3:"), nullptr);
+  EXPECT_EQ(router.state().pathParameter("id"), "3");
+
+  router.pop();
+  settle();
+  EXPECT_NE(WidgetTester::findByText(router.view(), "neu:2:y"), nullptr);
+  EXPECT_FALSE(result.isReady());
+  router.pop(std::string("picked"));
+  settle();
+  EXPECT_NE(WidgetTester::findByText(router.view(), "neu:1:x"), nullptr);
+  ASSERT_TRUE(result.isReady());
+  EXPECT_EQ(std::any_cast<std::string>(result.value()), "picked");
+  EXPECT_EQ(builds, 6);
+  EXPECT_EQ(CountingFrame::built, 2) << "the new frame stays across its pages";
+  EXPECT_FALSE(router.canPop());
+}
+
 TEST_F(RouterTest, RedirectsGlobalThenPerRouteAndStopsLoops) {
   bool signedIn = false;
   std::vector<std::string> evaluated;

@@ -123,6 +123,24 @@ TEST_F(AccountDialogsTest, ChangePasswordDialogKeepsAWeakPasswordAndAnswersAStro
   EXPECT_EQ(host.openCount(), 0u);
 }
 
+TEST_F(AccountDialogsTest, ChangePasswordDialogTabGoesRoundEveryControl) {
+  namedCustomer();
+  auto answer = ChangePasswordDialog::show(page);
+  run();
+  ASSERT_EQ(topName(), ChangePasswordDialog::kName);
+  const std::vector<test::TabStop> stops = {
+      {"push button", "Schließen"},        {"password text", "Altes Passwort"},
+      {"toggle button", "Altes Passwort"}, {"password text", "Neues Passwort"},
+      {"toggle button", "Neues Passwort"}, {"push button", "ABBRECHEN"},
+      {"push button", "PASSWORT ÄNDERN"},
+  };
+  EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(), stops));
+  // With the check mark of a strong password shown, too.
+  type("change_password_dialog_new", "Neu-Pass-22");
+  ASSERT_TRUE(shown("change_password_dialog_new_valid"));
+  EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(), stops));
+}
+
 TEST_F(AccountDialogsTest, ChangePasswordCardFlows) {
   auto user = namedCustomer();
   auto& card = place(new CardButtonChangePassword());
@@ -154,12 +172,42 @@ TEST_F(AccountDialogsTest, ChangePasswordCardFlows) {
     click("default_dialog_submit");
     run();
     EXPECT_FALSE(card.running());
-    EXPECT_EQ(alertMessage(), refusal.shown);
     EXPECT_EQ(*user->password, key);
-    while (host.openCount() > 0)
-      host.popTop();
-    run();
+    // The dialog is back alone, with both texts as typed and the refusal at the old password,
+    // which has the focus for the next try.
+    ASSERT_EQ(host.openCount(), 1u);
+    ASSERT_EQ(topName(), ChangePasswordDialog::kName);
+    EXPECT_EQ(entryText("change_password_dialog_old"), "falsch");
+    EXPECT_EQ(entryText("change_password_dialog_new"), "Neu-Pass-22");
+    EXPECT_EQ(labelText("change_password_dialog_old_error"), refusal.shown);
+    EXPECT_TRUE(gtk_widget_is_focus(find("change_password_dialog_old")));
+    test::writeSettledPng(root(), "change_password_refused");
+    // Closed now: the focus goes back to the card the change was started from.
+    click("change_password_dialog_cancel");
+    EXPECT_EQ(host.openCount(), 0u);
+    EXPECT_TRUE(gtk_widget_is_focus(find(cardName)));
   }
+
+  // After a refusal the next try from the dialog that came back goes through.
+  answer("update.caller.password", [](const Ctx&, Reply r) {
+    r->error("mensalo.error.refused", Json::array(), Json{{"userMessage", "Falsch."}});
+  });
+  tap(cardName);
+  type("change_password_dialog_old", "falsch");
+  type("change_password_dialog_new", "Neu-Pass-22");
+  click("default_dialog_submit");
+  run();
+  ASSERT_EQ(topName(), ChangePasswordDialog::kName);
+  answer("update.caller.password", [](const Ctx&, Reply r) { r->result(); });
+  type("change_password_dialog_old", kCustomerPassword);
+  click("default_dialog_submit");
+  run();
+  EXPECT_EQ(topName(), CardButtonChangePassword::kSuccessDialogName);
+  EXPECT_EQ(lastKwargs["update.caller.password"]["password"], "Neu-Pass-22");
+  click("default_dialog_submit");
+  // The stored key follows the new password; the next change starts from it.
+  user->password = key;
+  user->salt = kCustomerSalt;
 
   answer("update.caller.password", [](const Ctx&, Reply r) { r->result(); });
   storage.calls.clear();
@@ -262,8 +310,11 @@ TEST_F(AccountDialogsTest, ClientGroupCardSendsTheChoiceAndReportsARefusal) {
       << sent.dump();
   EXPECT_EQ(host.openCount(), 0u);
 
-  answer("set.caller.upgrade.client.group",
-         [](const Ctx&, Reply r) { r->error("wamp.error.runtime_error"); });
+  // The backend's own message does not replace the card's text.
+  answer("set.caller.upgrade.client.group", [](const Ctx&, Reply r) {
+    r->error("wamp.error.runtime_error", Json::array(),
+             {{"userMessage", "Gruppe 7a ist bereits voll"}});
+  });
   tap(cardName);
   auto* groups =
       dynamic_cast<Gtk::ComboBoxText*>(Glib::wrap(find("change_client_group_dialog_groups")));

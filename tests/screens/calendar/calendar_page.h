@@ -37,12 +37,14 @@ class CalendarPageTest : public CartPageTest {
     clock.drain();
     WidgetTester::pump();
   }
-  // The week of `monday` loaded, as the screen's start-up does.
-  void loadWeekOf(const TZDateTime& monday) {
-    auto loaded = calendar.loadWeek(customer, monday);
+  // The week of `monday` loaded, as the screen's start-up does; with `clearCache` in place of
+  // whatever was loaded.
+  void loadWeekOf(const TZDateTime& monday, bool clearCache = false) {
+    auto loaded = calendar.loadWeek(customer, monday, clearCache);
     clock.drain();
     ASSERT_TRUE(loaded.isReady());
   }
+  void reloadWeekOf(const TZDateTime& monday) { loadWeekOf(monday, true); }
 };
 
 }  // namespace mensalo::test

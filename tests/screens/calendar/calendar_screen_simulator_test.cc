@@ -60,16 +60,16 @@ class CalendarScreenSimulatorTest : public testing::SimulatorFixture {
   void open(int width) {
     signIn("10001", "Mensa-Demo-1");
     planner->init();
-    EXPECT_TRUE(pumpUntil(clock, [&] { return planner->cart && planner->cartSubscription; }));
+    EXPECT_TRUE(pumpUntil(clock, [&] { return planner->cart() && planner->cartSubscription(); }));
     host = Gtk::manage(new DialogHost());
     ServiceProvider::install(*host, provider);
     screen = Gtk::manage(new CalendarScreen());
     host->add(*screen);
     window = WidgetTester::showInWindow(*host, width, 900);
-    ASSERT_TRUE(waitFor([&] { return !planner->foodDays.empty() && still(); }))
-        << planner->foodDays.size() << " " << screen->pager()->hasClient() << " "
+    ASSERT_TRUE(waitFor([&] { return !planner->foodDays().empty() && still(); }))
+        << planner->foodDays().size() << " " << screen->pager()->hasClient() << " "
         << screen->pager()->isScrolling() << " " << (service.currentUser != nullptr) << " "
-        << planner->weekLoads.size() << " " << planner->initialized;
+        << planner->weekLoads().size() << " " << planner->initialized();
   }
   bool still() const { return screen->pager()->hasClient() && !screen->pager()->isScrolling(); }
   bool waitFor(const std::function<bool()>& check, int rounds = 200) {
@@ -91,7 +91,7 @@ class CalendarScreenSimulatorTest : public testing::SimulatorFixture {
   std::string shownMonday() const {
     auto pages = screen->pager()->visiblePages();
     if (pages.empty()) return "";
-    auto day = CalendarDates::parseDeliveryDate(planner->foodDays[pages.front()]->deliveryDate);
+    auto day = CalendarDates::parseDeliveryDate(planner->foodDays()[pages.front()]->deliveryDate);
     return day ? CalendarDates::wireText(CalendarService::getMonday(*day)).substr(0, 10) : "";
   }
   // The first card of the visible days that the predicate takes.
@@ -125,11 +125,11 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   // A week forward, day by day with the header's button.
   // Each step waits for the day it leads to, standing still, before the next press.
   for (int step = 0; step < 7 && shownMonday() == firstWeek; ++step) {
-    const auto before = planner->currentDay.instant;
+    const auto before = planner->currentDay().instant;
     WidgetTester::click(GTK_WIDGET(screen->nextButton()->gobj()));
     ASSERT_TRUE(waitFor([&] {
       auto pages = screen->pager()->visiblePages();
-      return planner->currentDay.instant > before && still() && !pages.empty() &&
+      return planner->currentDay().instant > before && still() && !pages.empty() &&
              pages.front() == planner->dayIndex() && screen->nextButton()->is_visible();
     }));
   }
@@ -137,7 +137,7 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   ASSERT_NE(shownMonday(), firstWeek);
 
   const std::size_t before =
-      planner->cart && planner->cart->entries ? planner->cart->entries->size() : 0;
+      planner->cart() && planner->cart()->entries ? planner->cart()->entries->size() : 0;
   DishCard* single = findCard([](DishCard& card) {
     return card.orderButton() != nullptr && card.orderButton()->acceptsTap() &&
            card.orderButton()->icon() == 0;
@@ -146,7 +146,8 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   const std::string singleId = single->cardId();
   WidgetTester::click(GTK_WIDGET(single->orderButton()->gobj()));
   ASSERT_TRUE(waitFor([&] {
-    return planner->cart && planner->cart->entries && planner->cart->entries->size() == before + 1;
+    return planner->cart() && planner->cart()->entries &&
+           planner->cart()->entries->size() == before + 1;
   }));
 
   DishCard* multiple = findCard([](DishCard& card) {
@@ -157,7 +158,8 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   multiple->stepper()->increment();
   advance(600);
   ASSERT_TRUE(waitFor([&] {
-    return planner->cart && planner->cart->entries && planner->cart->entries->size() == before + 2;
+    return planner->cart() && planner->cart()->entries &&
+           planner->cart()->entries->size() == before + 2;
   }));
   frames();
 
@@ -175,8 +177,8 @@ TEST_F(CalendarScreenSimulatorTest, PagesAWeekForwardAndOrdersWithTheButtonAndTh
   ASSERT_NE(ordered, nullptr) << singleId << " " << shownMonday() << " "
                               << ::testing::PrintToString(screen->pager()->visiblePages()) << " "
                               << ::testing::PrintToString(screen->pager()->builtPages()) << " "
-                              << CalendarDates::wireText(planner->currentDay) << " "
-                              << planner->dayIndex() << " " << planner->foodDays.size();
+                              << CalendarDates::wireText(planner->currentDay()) << " "
+                              << planner->dayIndex() << " " << planner->foodDays().size();
   ASSERT_NE(ordered->orderButton(), nullptr);
   EXPECT_TRUE(ordered->orderButton()->cartBadge());
   EXPECT_TRUE(test::isDrawnPicture(

@@ -10,7 +10,7 @@
 
 #include "src/extensions/icon_glyphs.h"
 #include "src/models/food_day.h"
-#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_screen_state.h"
 #include "src/screens/calendar/co2_footprint_dialog.h"
 #include "src/screens/calendar/dish_info_dialog.h"
 #include "src/screens/calendar/meal_group_list.h"
@@ -57,9 +57,21 @@ class DayColumnTest : public test::CalendarPageTest {
     loadWeekOf(thisMonday);
     holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     show(*holder, 420, 900);
-    columns = std::make_unique<CalendarDayColumns>(calendar, *holder, [this] { refresh(); });
+    columns = std::make_unique<CalendarDayColumns>(calendar, *holder);
+    // As the screen does: what the service announces reaches the column.
+    changes = calendar.onChange().listen([this](const CalendarChange& change) {
+      if (change.kind == CalendarChange::Kind::orderPending) {
+        columns->setPendingOrderEvent(change.pending);
+      }
+      CardChanges cards;
+      cards.add(change);
+      if (column != nullptr && !column->showChanges(cards)) open(0);
+    });
   }
-  void TearDown() override { columns.reset(); }
+  void TearDown() override {
+    changes.cancel();
+    columns.reset();
+  }
 
   DayColumn& open(int index) {
     for (Gtk::Widget* old : holder->get_children()) {
@@ -72,14 +84,10 @@ class DayColumnTest : public test::CalendarPageTest {
     test::settleWith(clock, root());
     return *column;
   }
-  void refresh() {
-    if (column != nullptr && !column->refresh()) open(0);
-  }
   // The week again, its first day's groups long enough for its column to scroll.
   void loadWeekWithLongGroups() {
     weekFor = weekWithLongGroups;
-    calendar.foodDays.clear();
-    loadWeekOf(thisMonday);
+    reloadWeekOf(thisMonday);
   }
   // The week again, its first day's second dish ordered in several portions (a stepper card).
   void loadWeekWithAStepper() {
@@ -88,14 +96,14 @@ class DayColumnTest : public test::CalendarPageTest {
       week["foodDays"][0]["mealsGroups"][0]["meals"][1]["dish"]["allowMultipleDishOrders"] = true;
       return week;
     };
-    calendar.foodDays.clear();
-    loadWeekOf(thisMonday);
+    reloadWeekOf(thisMonday);
     settings->cartHint = false;
   }
 
   Gtk::Box* holder = nullptr;
   std::unique_ptr<CalendarDayColumns> columns;
   DayColumn* column = nullptr;
+  Subscription changes;
 };
 
 TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
@@ -103,8 +111,8 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
   ASSERT_EQ(day.groups()->sectionCount(), 2u);
   EXPECT_EQ(day.cards().size(), 4u);
   const std::string key = CalendarService::buildDishPendingKey(
-      *calendar.foodDays[0], (*calendar.foodDays[0]->mealsGroups)[0],
-      (*(*calendar.foodDays[0]->mealsGroups)[0].meals)[0]);
+      *calendar.foodDays()[0], (*calendar.foodDays()[0]->mealsGroups)[0],
+      (*(*calendar.foodDays()[0]->mealsGroups)[0].meals)[0]);
   ASSERT_NE(day.card(key), nullptr);
   EXPECT_EQ(day.card(key)->get_name(), "mealSliver_" + key);
   test::writeCheckedPng(root(), "calendar_day_column");
@@ -130,7 +138,7 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
   ASSERT_NE(eye, nullptr);
   EXPECT_TRUE(eye->get_active());
   WidgetTester::click(GTK_WIDGET(eye->gobj()));
-  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
+  EXPECT_EQ(calendar.mealGroupVisibility().at("g1"), false);
   EXPECT_FALSE(day.card(key)->is_visible() && day.card(key)->get_parent()->is_visible());
   EXPECT_FALSE(eye->get_active());
 
@@ -143,7 +151,7 @@ TEST_F(DayColumnTest, GroupsHoldTheirMealsAndHidingAGroupLastsAcrossColumns) {
   EXPECT_TRUE(tuesday.groupToggle(1)->get_active());
   test::writeCheckedPng(root(), "calendar_day_column_hidden_group");
   WidgetTester::click(GTK_WIDGET(tuesday.groupToggle(0)->gobj()));
-  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), true);
+  EXPECT_EQ(calendar.mealGroupVisibility().at("g1"), true);
 }
 
 TEST_F(DayColumnTest, ADayWithoutGroupsShowsTheNoMealCard) {
@@ -153,8 +161,7 @@ TEST_F(DayColumnTest, ADayWithoutGroupsShowsTheNoMealCard) {
     week["foodDays"][3].erase("mealsGroups");
     return week;
   };
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
+  reloadWeekOf(thisMonday);
   for (int index : {2, 3}) {
     DayColumn& day = open(index);
     EXPECT_TRUE(day.showsNoMealCard());
@@ -210,7 +217,7 @@ TEST_F(DayColumnTest, HeadersStayPinnedWhileTheirGroupScrollsPast) {
   test::pressAt(GTK_WIDGET(list.gobj()), eyeX, y);
   test::releaseAt(GTK_WIDGET(list.gobj()), eyeX, y);
   WidgetTester::pump();
-  EXPECT_EQ(calendar.mealGroupVisibility.at("g1"), false);
+  EXPECT_EQ(calendar.mealGroupVisibility().at("g1"), false);
 }
 
 TEST_F(DayColumnTest, AFocusedCardComesIntoViewBelowItsPinnedHeader) {
@@ -273,13 +280,13 @@ class RowColumnTest : public DayColumnTest {
     linked.reset();
   }
   DayColumn* first() {
-    pager->setPageCount(static_cast<int>(calendar.foodDays.size()));
+    pager->setPageCount(static_cast<int>(calendar.foodDays().size()));
     return dynamic_cast<DayColumn*>(pager->builtPage(0));
   }
   // The card ids of the first day in the plan's order.
   Strings planOrder() const {
     Strings ids;
-    const FoodDay& day = *calendar.foodDays[0];
+    const FoodDay& day = *calendar.foodDays()[0];
     for (const MealGroup& group : *day.mealsGroups) {
       for (const Meal& meal : *group.meals)
         ids.push_back(CalendarService::buildDishPendingKey(day, group, meal));
@@ -300,7 +307,7 @@ class RowColumnTest : public DayColumnTest {
 
 TEST_F(RowColumnTest, BuildsTheCardsThatFillTheViewAndTheRestOnceDrawn) {
   // The second group is hidden: its cards, made late, are hidden as well.
-  calendar.mealGroupVisibility["g2"] = false;
+  calendar.setMealGroupVisibility("g2", false);
   DayColumn* day = first();
   ASSERT_NE(day, nullptr);
   ASSERT_FALSE(day->complete());
@@ -316,7 +323,7 @@ TEST_F(RowColumnTest, BuildsTheCardsThatFillTheViewAndTheRestOnceDrawn) {
   EXPECT_EQ(idsOf(*day), all);
   ASSERT_NE(day->groupToggle(1), nullptr);
   EXPECT_FALSE(day->groupToggle(1)->get_active());
-  const std::size_t firstGroup = (*calendar.foodDays[0]->mealsGroups)[0].meals->size();
+  const std::size_t firstGroup = (*calendar.foodDays()[0]->mealsGroups)[0].meals->size();
   const std::vector<DishCard*> built = day->cards();
   for (std::size_t i = 0; i < built.size(); ++i)
     EXPECT_EQ(built[i]->get_visible(), i < firstGroup) << built[i]->cardId();
@@ -358,7 +365,7 @@ TEST_F(RowColumnTest, APushedChangeBeforeTheRestIsBuiltShowsInEveryCard) {
   ASSERT_NE(day, nullptr);
   ASSERT_FALSE(day->complete());
   // The last dish of the day is ordered meanwhile.
-  MealGroup& group = calendar.foodDays[0]->mealsGroups->back();
+  MealGroup& group = calendar.foodDays()[0]->mealsGroups->back();
   group.meals->back().dish->ordered = true;
   EXPECT_TRUE(day->refresh());
   test::settleWith(clock, root());
@@ -393,18 +400,18 @@ TEST_F(DayColumnTest, AnAmountCommittedWhileTheGroupIsPendingIsSentLater) {
   WidgetTester::click(GTK_WIDGET(single->orderButton()->gobj()));
   clock.drain();
   ASSERT_EQ(orderCalls.size(), 1u);
-  columns->setPendingOrderEvent(calendar.pendingOrderEvent);
+  columns->setPendingOrderEvent(calendar.pendingOrderEvent());
   ASSERT_TRUE(
       columns->pendingOrderEvent().isMealGroupPending(CalendarService::buildMealGroupPendingKey(
-          *calendar.foodDays[0], (*calendar.foodDays[0]->mealsGroups)[0])));
+          *calendar.foodDays()[0], (*calendar.foodDays()[0]->mealsGroups)[0])));
   // The stepper's report arrives while the group waits.
-  unawaited(columns->order(MealPlace{calendar.foodDays[0], 0, 1}, 3));
+  unawaited(columns->order(MealPlace{calendar.foodDays()[0], 0, 1}, 3));
   clock.drain();
   EXPECT_EQ(orderCalls.size(), 1u) << ::testing::PrintToString(orderProcedures());
   EXPECT_EQ(columns->waitingAmounts().size(), 1u);
 
   release();
-  columns->setPendingOrderEvent(calendar.pendingOrderEvent);
+  columns->setPendingOrderEvent(calendar.pendingOrderEvent());
   clock.drain();
   EXPECT_TRUE(columns->waitingAmounts().empty());
   ASSERT_EQ(orderCalls.size(), 2u);
@@ -421,8 +428,7 @@ TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFoo
         Json::array({{{"id", "r1"}, {"name", "Beilagen"}}});
     return week;
   };
-  calendar.foodDays.clear();
-  loadWeekOf(thisMonday);
+  reloadWeekOf(thisMonday);
   foodProperties = {{"allergens", Json::array({{{"name", "Gluten"}}})}};
   DayColumn& day = open(0);
   DishCard* card = day.cards()[0];
@@ -451,12 +457,38 @@ TEST_F(DayColumnTest, TheTextOpensTheInformationAfterLoadingItAndTheCo2RowItsFoo
   settleFrames(2);
 
   // A recipe group's card informs only: its text is no button and has no order control.
-  DishCard* recipe = day.card(*calendar.foodDays[0]->deliveryDate + "::Beilagen");
+  DishCard* recipe = day.card(*calendar.foodDays()[0]->deliveryDate + "::Beilagen");
   ASSERT_NE(recipe, nullptr);
   EXPECT_EQ(dynamic_cast<Gtk::Button*>(&recipe->textArea()), nullptr);
   EXPECT_EQ(recipe->orderButton(), nullptr);
   EXPECT_EQ(recipe->stepper(), nullptr);
   EXPECT_EQ(recipe->text().text(), "Beilagen\n");
+}
+
+// A failed load of the food properties is reported, and the information does not open without
+// them; the next tap loads again.
+TEST_F(DayColumnTest, AFailedFoodPropertyLoadOpensNoInformation) {
+  failing["get.client.food.properties.from.dish"] = {{"userMessage", "Merkmale fehlen"}};
+  DayColumn& day = open(0);
+  auto* text = dynamic_cast<Gtk::Button*>(&day.cards()[0]->textArea());
+  ASSERT_NE(text, nullptr);
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() >= 1; }));
+  settleFrames(4);
+  // The error alone: no information dialog over or under it.
+  ASSERT_EQ(host.openCount(), 1u);
+  EXPECT_EQ(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
+  EXPECT_NE(WidgetTester::findByText(GTK_WIDGET(host.topDialog()->gobj()), "Merkmale fehlen"),
+            nullptr);
+  host.popTop();
+  settleFrames(4);
+  EXPECT_EQ(host.openCount(), 0u);
+
+  failing.clear();
+  text->clicked();
+  ASSERT_TRUE(settleUntil([&] { return host.openCount() == 1; }));
+  EXPECT_EQ(callCount("get.client.food.properties.from.dish"), 2u);
+  EXPECT_NE(dynamic_cast<DishInfoDialog*>(host.topDialog()), nullptr);
 }
 
 // A page built anew (or dropped) while its stepper still waits to report sends the amount all
@@ -485,7 +517,7 @@ class CalendarScreenTest : public test::CalendarPageTest {
     if (!customer) signInAndFollow();
     screen = Gtk::make_managed<CalendarScreen>();
     show(*screen, width, height);
-    ASSERT_TRUE(settleUntil([&] { return !calendar.foodDays.empty() && pagerStill(); }));
+    ASSERT_TRUE(settleUntil([&] { return !calendar.foodDays().empty() && pagerStill(); }));
     settleFrames();
   }
   bool pagerStill() const {
@@ -497,11 +529,11 @@ class CalendarScreenTest : public test::CalendarPageTest {
     return pages.empty() ? -1 : pages.front();
   }
   std::string currentDate() const {
-    return CalendarDates::wireText(calendar.currentDay).substr(0, 10);
+    return CalendarDates::wireText(calendar.currentDay()).substr(0, 10);
   }
   std::string shownDate() const {
     const int first = firstVisible();
-    return first < 0 ? "" : calendar.foodDays[first]->deliveryDate->substr(0, 10);
+    return first < 0 ? "" : calendar.foodDays()[first]->deliveryDate->substr(0, 10);
   }
   void resizeTo(int width) {
     WidgetTester::resize(window->gobj(), width, 800);
@@ -552,7 +584,7 @@ TEST_F(CalendarScreenTest, TheDateAreaSpeaksTheLanguageOfItsDates) {
 
 TEST_F(CalendarScreenTest, AWeekendStartLoadsTheNextMonday) {
   signInAndFollow();
-  calendar.currentDay = testing::berlinDay(2026, 3, 8);
+  calendar.setCurrentDay(testing::berlinDay(2026, 3, 8));
   open();
   EXPECT_EQ(foodPlanRequests.front().substr(0, 10), "2026-03-09");
   EXPECT_EQ(currentDate(), "2026-03-09");
@@ -570,7 +602,7 @@ TEST_F(CalendarScreenTest, DaysPerPageFollowTheWindowWidth) {
     SCOPED_TRACE(c.width);
     resizeTo(c.width);
     EXPECT_EQ(screen->pager()->daysPerPage(), c.days);
-    EXPECT_EQ(calendar.daysPerPage, c.days);
+    EXPECT_EQ(calendar.daysPerPage(), c.days);
     EXPECT_EQ(static_cast<int>(screen->headerLabels().size()), c.days);
     // The current day stays the leftmost one.
     EXPECT_EQ(shownDate(), "2026-03-02");
@@ -707,7 +739,10 @@ TEST_F(CalendarScreenTest, ASilentReconnectKeepsTheShownWeek) {
   ASSERT_TRUE(customer->session);
   EXPECT_EQ(shownDate(), shown);
   EXPECT_EQ(screen->headerLabels(), labels);
-  EXPECT_EQ(foodPlanRequests.size(), requests);
+  // The loaded weeks come again, merged where they stand; nothing else is loaded.
+  ASSERT_EQ(foodPlanRequests.size(), requests + 2);
+  EXPECT_EQ(foodPlanRequests[requests].substr(0, 10), "2026-03-02");
+  EXPECT_EQ(foodPlanRequests[requests + 1].substr(0, 10), "2026-03-09");
 }
 
 TEST_F(CalendarScreenTest, TabReachesTheHeaderAndTheCards) {

@@ -321,6 +321,52 @@ TEST(Co2FootprintDialog, TheHeadlineInTheLanguagesThatWriteItApart) {
   }
 }
 
+// A dish whose name wraps in the dialog: the body is as tall as its wrapped text where the
+// window has room, with nothing cut off and nothing to scroll. A name a little wider than the
+// dialog on one line is the one whose lost line was cut off.
+TEST(Co2FootprintDialog, ADishNameThatWrapsShowsWholeWithoutScrolling) {
+  const std::vector<Json> sections = {
+      Json::array({{{"text", "Rindergulasch"}},
+                   {{"text", " mit Bandnudeln"}},
+                   {{"text", " und Gurkensalat"}},
+                   {{"text", "A,C,J,1"}, {"superscript", true}, {"tooltip", "Senf"}}}),
+      Json::array({{{"text",
+                     "Hausgemachte Gemüselasagne mit Tomatensoße, Blattspinat, Ricotta "
+                     "und frischem Basilikum, dazu Blattsalat der Saison mit Kräuter-"
+                     "Joghurt-Dressing und ein Stück Vollkornbaguette"}}}),
+  };
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    SCOPED_TRACE(i);
+    test::DialogPage page;
+    WidgetTester::resize(page.window.gobj(), 1280, 720);
+    FoodDayDish dish = co2Dish(1.1, 0.54);
+    dish.dishDescription = DishDescription::fromMap({{"textSections", sections[i]}});
+    Co2FootprintDialog::show(*page.page, dish);
+    WidgetTester::pump();
+    // The scale is built again for the width the card got: the dialog stands after that.
+    WidgetTester::settleLayout(page.named(Co2FootprintDialog::kName));
+    GtkWidget* content = page.named("default_dialog_content");
+    ASSERT_NE(content, nullptr);
+    GtkWidget* view = gtk_widget_get_ancestor(content, GTK_TYPE_SCROLLED_WINDOW);
+    ASSERT_NE(view, nullptr);
+    int needed = 0, natural = 0;
+    auto measure = [&] {
+      gtk_widget_get_preferred_height_for_width(content, gtk_widget_get_allocated_width(content),
+                                                &needed, &natural);
+    };
+    measure();
+    // A loaded display may deliver the last frame late: wait for it a moment, no longer.
+    for (int wait = 0; wait < 50 && gtk_widget_get_allocated_height(view) < natural; ++wait) {
+      WidgetTester::waitForEvent(20);
+      WidgetTester::settleLayout(page.named(Co2FootprintDialog::kName));
+      measure();
+    }
+    EXPECT_GE(gtk_widget_get_allocated_height(view), natural) << "the body is cut off and scrolls";
+    EXPECT_LT(gtk_widget_get_allocated_height(page.named(Co2FootprintDialog::kName)), 720);
+    test::writeCheckedPng(page.root(), "co2_footprint_dialog_wrapped_name_" + std::to_string(i));
+  }
+}
+
 TEST(Co2FootprintDialog, Dark) {
   test::useTheme(Brightness::dark);
   {

@@ -204,6 +204,17 @@ TEST_F(DishCardTest, TheOrderControlShowsTheStateOfTheDish) {
     EXPECT_NE(accessibleDescription(*button).find(shown.orderValue()), std::string::npos);
     EXPECT_NE(accessibleDescription(*button).find(l10n->screen_calendar_semantics_hint_meal()),
               std::string::npos);
+    // The hint is the screen reader's; the pointer's tooltip says why a locked box takes no tap,
+    // and an open one has none.
+    if (c.enabled) {
+      EXPECT_FALSE(button->get_has_tooltip()) << button->get_tooltip_text();
+    } else {
+      EXPECT_TRUE(button->get_has_tooltip());
+      EXPECT_EQ(button->get_tooltip_text(),
+                c.flags.value("ordered", false)
+                    ? l10n->service_calendar_error_message_could_not_cancel_order()
+                    : l10n->service_calendar_error_message_could_not_add_order());
+    }
     // A press orders exactly when the button is enabled.
     WidgetTester::click(GTK_WIDGET(button->gobj()));
     EXPECT_EQ(orders.size(), c.enabled ? 1u : 0u);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_screen_state.h"
 #include "tests/screens/calendar/fake_day_pager.h"
 #include "tests/services/calendar/calendar_fixture.h"
 
@@ -47,7 +47,7 @@ class PagingFixture : public CalendarFixture {
     subscriptions.push_back(calendar.onFoodDaysChange().listen([this](const auto&) {
       // The pager gets its pages before the state looks at them.
       if (auto* shown = dynamic_cast<FakeDayPager*>(state.pageController.get())) {
-        shown->count = static_cast<int>(calendar.foodDays.size());
+        shown->count = static_cast<int>(calendar.foodDays().size());
       }
       state.onFoodDaysChanged();
     }));
@@ -67,10 +67,10 @@ class PagingFixture : public CalendarFixture {
       clock.drain();
       ASSERT_TRUE(load.isReady());
     }
-    ASSERT_LT(current, static_cast<int>(calendar.foodDays.size()));
-    calendar.currentDay = *CalendarDates::parseDeliveryDate(
-        calendar.foodDays[static_cast<std::size_t>(current)]->deliveryDate);
-    pager.count = static_cast<int>(calendar.foodDays.size());
+    ASSERT_LT(current, static_cast<int>(calendar.foodDays().size()));
+    calendar.setCurrentDay(*CalendarDates::parseDeliveryDate(
+        calendar.foodDays()[static_cast<std::size_t>(current)]->deliveryDate));
+    pager.count = static_cast<int>(calendar.foodDays().size());
     pager.perPage = perPage;
     state.setPageController(pager, perPage);
     settle();
@@ -82,8 +82,8 @@ class PagingFixture : public CalendarFixture {
   }
   // Makes the day at index current and stands the pager on it, as after a settled page.
   void moveTo(int index) {
-    calendar.currentDay = *CalendarDates::parseDeliveryDate(
-        calendar.foodDays[static_cast<std::size_t>(index)]->deliveryDate);
+    calendar.setCurrentDay(*CalendarDates::parseDeliveryDate(
+        calendar.foodDays()[static_cast<std::size_t>(index)]->deliveryDate));
     pager.position = index;
     state.navigationController.syncLastKnownPage(index);
   }
@@ -116,8 +116,8 @@ class PagingFixture : public CalendarFixture {
   }
 
   int dayIndex() const { return calendar.dayIndex(); }
-  std::string currentDate() const { return wire(calendar.currentDay).substr(0, 10); }
-  int days() const { return static_cast<int>(calendar.foodDays.size()); }
+  std::string currentDate() const { return wire(calendar.currentDay()).substr(0, 10); }
+  int days() const { return static_cast<int>(calendar.foodDays().size()); }
 
   FakeFrames frames;
   FakeDayPager pager;
@@ -125,7 +125,7 @@ class PagingFixture : public CalendarFixture {
   bool failFoodPlan = false;
   int currentDayChanges = 0;
   std::vector<int> settledPages;
-  CalendarPagingState state{calendar, service, frames, [this]() { return mounted; }};
+  CalendarScreenState state{calendar, service, frames, [this]() { return mounted; }};
 };
 
 }  // namespace mensalo::testing

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AlignmentTest, ACurrentDayChangeJumpsAFrameLaterAndChecksOnceMore) {
   start(weeks(0, 2), 1, 2);
-  calendar.currentDay = *CalendarDates::parseDeliveryDate(calendar.foodDays[6]->deliveryDate);
+  calendar.setCurrentDay(*CalendarDates::parseDeliveryDate(calendar.foodDays()[6]->deliveryDate));
   state.ensureViewportMatchesModel(false, "current-day-change");
   EXPECT_EQ(pager.jumps, Ints{});
   runFrames(1);
@@ -89,7 +89,7 @@ TEST_F(AlignmentTest, NothingAlignsWhileADayStepRuns) {
   auto step = state.nextDayAction();
   runFrames(2);
   ASSERT_TRUE(state.navigationController.isNavigating);
-  calendar.currentDay = *CalendarDates::parseDeliveryDate(calendar.foodDays[8]->deliveryDate);
+  calendar.setCurrentDay(*CalendarDates::parseDeliveryDate(calendar.foodDays()[8]->deliveryDate));
   state.ensureViewportMatchesModel(true, "test");
   state.realignViewportIfNeeded();
   EXPECT_EQ(pager.jumps, Ints{});
@@ -129,7 +129,7 @@ TEST_F(AlignmentTest, AModelThatCannotBeShownWaitsWithoutAskingForFrames) {
 TEST_F(AlignmentTest, AnInitialAlignmentThatCannotBeReachedGivesUpAndLeavesThePagerUsable) {
   start(weeks(0, 2), 1, 0);
   pager.stuck = true;
-  calendar.currentDay = *CalendarDates::parseDeliveryDate(calendar.foodDays[6]->deliveryDate);
+  calendar.setCurrentDay(*CalendarDates::parseDeliveryDate(calendar.foodDays()[6]->deliveryDate));
   state.needsInitialAlignment = true;
   state.ensureViewportAlignedAfterInitialDataLoad();
   runFrames(40);
@@ -198,7 +198,7 @@ TEST_F(AlignmentTest, NewDaysPerPageSetThePagerUpAnewOnTheCurrentDay) {
   EXPECT_EQ(pager.setUps, Ints{6});
   state.setPageController(pager, 3);
   EXPECT_EQ(pager.setUps, (Ints{6, 6}));
-  EXPECT_EQ(calendar.daysPerPage, 3);
+  EXPECT_EQ(calendar.daysPerPage(), 3);
   EXPECT_EQ(pager.perPage, 3);
   // The same days per page keep the pager and only align it.
   pager.position = 2;
@@ -230,7 +230,7 @@ struct WidthCase {
 class DaysPerPageTest : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(DaysPerPageTest, FollowsTheWindowWidth) {
-  EXPECT_EQ(CalendarPagingState::daysPerPageForWidth(GetParam().width), GetParam().days);
+  EXPECT_EQ(CalendarScreenState::daysPerPageForWidth(GetParam().width), GetParam().days);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DaysPerPageTest,
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, DaysPerPageTest,
 
 TEST_F(AlignmentTest, NoCallbackTouchesAStateThatIsGone) {
   auto owned =
-      std::make_unique<CalendarPagingState>(calendar, service, frames, []() { return true; });
+      std::make_unique<CalendarScreenState>(calendar, service, frames, []() { return true; });
   start(weeks(0, 2), 1, 2);
   owned->setPageController(pager, 1);
   owned->needsInitialAlignment = true;

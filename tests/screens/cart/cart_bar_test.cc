@@ -12,6 +12,7 @@
 #include "src/widgets/minimal_batch.h"
 #include "src/widgets/widget_theme.h"
 #include "tests/screens/cart/cart_page.h"
+#include "tests/services/calendar/calendar_service_test_access.h"
 
 namespace mensalo {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(CartBarTest, ClosedAtZeroItOpensOverThreeHundredMilliseconds) {
 TEST_F(CartBarTest, FoodDaysRecountToo) {
   start(1);
   // The cart grew behind the screen's back (fetched again with the food days of a load).
-  calendar.cart = Cart::fromMap(cartWith(3));
+  CalendarServiceTestAccess::setCartSilently(calendar, Cart::fromMap(cartWith(3)));
   loadWeek();
   EXPECT_EQ(bar->count(), 3);
 }

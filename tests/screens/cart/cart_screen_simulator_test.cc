@@ -42,7 +42,7 @@ class CartScreenSimulatorTest : public testing::SimulatorFixture {
   void open() {
     signIn("10001", "Mensa-Demo-1");
     calendar.init();
-    EXPECT_TRUE(pumpUntil(clock, [&] { return calendar.cart && calendar.cartSubscription; }));
+    EXPECT_TRUE(pumpUntil(clock, [&] { return calendar.cart() && calendar.cartSubscription(); }));
     auto* host = Gtk::manage(new DialogHost());
     ServiceProvider::install(*host, provider);
     screen = Gtk::manage(new CartScreen());
@@ -83,8 +83,8 @@ TEST_F(CartScreenSimulatorTest, RemovesAnEntryThenOrdersTheCart) {
   WidgetTester::pump();
   EXPECT_EQ(screen->shownDishIds().size(), seeded.size() - 1);
   ASSERT_TRUE(shows([&](const std::vector<std::string>&) {
-    return calendar.cart && calendar.cart->entries &&
-           calendar.cart->entries->size() == seeded.size() - 1;
+    return calendar.cart() && calendar.cart()->entries &&
+           calendar.cart()->entries->size() == seeded.size() - 1;
   }));
   EXPECT_EQ(screen->shownDishIds().size(), seeded.size() - 1);
 

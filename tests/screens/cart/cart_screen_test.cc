@@ -81,9 +81,9 @@ TEST_P(CartHintTest, TheHintNamesTheOrderButtonInTheLanguage) {
   open(cartOf(Json::array({entry("order")})));
   GtkWidget* hint = named("cart_finish_order_hint");
   EXPECT_EQ(labelText(hint), c.text);
-  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(hint)))
-                .find(std::string("<b>") + c.bold + "</b>"),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(gtk_label_get_label(GTK_LABEL(hint))).find(std::string("<b>") + c.bold + "</b>"),
+      std::string::npos)
       << gtk_label_get_label(GTK_LABEL(hint));
   test::writeCheckedPng(root(), std::string("cart_screen_") + c.language);
 }
@@ -110,12 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Будь ласка, перевірте своє замовлення та підтвердіть його кнопкою «ОФОРМИТИ "
                  "ЗАМОВЛЕННЯ», щоб завершити оформлення.",
                  "«ОФОРМИТИ ЗАМОВЛЕННЯ»"}),
-    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.language); });
+    [](const ::testing::TestParamInfo<HintCase>& info) {
+      return std::string(info.param.language);
+    });
 
 TEST_F(CartScreenTest, AMissingCartShowsOnlyTheEmptyText) {
   answer("get.caller.cart", [](const Ctx&, Reply r) { r->error("mensalo.error.cart"); });
   open(Json());
-  ASSERT_FALSE(calendar.cart);
+  ASSERT_FALSE(calendar.cart());
   EXPECT_TRUE(screen->showsEmpty());
   EXPECT_TRUE(WidgetTester::isShown(named("cart_empty")));
 }
@@ -203,6 +205,31 @@ TEST_F(CartScreenTest, ACartEventWhileOpenRedrawsTheList) {
   EXPECT_TRUE(WidgetTester::isShown(named("cart_empty")));
 }
 
+// A cart event builds cards only for the entries it changed or added; the others keep theirs, in
+// the cart's new order.
+TEST_F(CartScreenTest, ACartEventBuildsOnlyTheEntriesItChanged) {
+  open(cartOf(Json::array({entry("a"), entry("b"), entry("c")})));
+  // Marked, so that a card built anew cannot pass for it.
+  for (const char* id : {"a", "b", "c"})
+    g_object_set_data(G_OBJECT(screen->cardFor(id)->gobj()), "mensalo-test-built-first", this);
+  auto builtFirst = [&](const char* id) {
+    return g_object_get_data(G_OBJECT(screen->cardFor(id)->gobj()), "mensalo-test-built-first") ==
+           this;
+  };
+  publishCart(
+      cartOf(Json::array({entry("c"), entry("d"), entry("a"), entry("b", {{"amount", 3}})})));
+  EXPECT_EQ(screen->shownDishIds(), (Strings{"c", "d", "a", "b"}));
+  EXPECT_TRUE(builtFirst("a"));
+  EXPECT_TRUE(builtFirst("c"));
+  EXPECT_FALSE(builtFirst("b"));
+  EXPECT_FALSE(builtFirst("d"));
+  // The changed entry shows its new amount.
+  EXPECT_EQ(labelText(WidgetTester::findByName(GTK_WIDGET(screen->cardFor("b")->gobj()),
+                                               "cart_entry_amount")),
+            "3 x");
+  test::writeCheckedPng(root(), "cart_screen_after_an_event");
+}
+
 TEST_F(CartScreenTest, AfterItWasClosedCartEventsNoLongerReachIt) {
   open(cartOf(Json::array({entry("a")})));
   host.remove();
@@ -210,7 +237,7 @@ TEST_F(CartScreenTest, AfterItWasClosedCartEventsNoLongerReachIt) {
   WidgetTester::pump();
   screen = nullptr;
   publishCart(cartOf(Json::array({entry("b")})));
-  EXPECT_EQ(calendar.cart->entries->size(), 1u);
+  EXPECT_EQ(calendar.cart()->entries->size(), 1u);
 }
 
 TEST_F(CartScreenTest, TheBarOrdersAndClearsTheCart) {

@@ -86,6 +86,26 @@ TEST(ContactFields, TheCompanyCardAndItsEmptyTextsStayTheCompanys) {
   EXPECT_EQ(own->resolveServiceCenters(vik).size(), vik.company.serviceCenters.size());
 }
 
+// A configured service centre's own fax comes before the page's; one without a fax shows the
+// page's. It is copied, never dialled.
+TEST(ContactFields, AServiceCentresOwnFaxComesFirst) {
+  test::initComponentTests();
+  TenantConfig config = TenantConfig::of(Tenant::orv);
+  config.company.publicContact.fax = "030 99";
+  config.company.serviceCenters = {{"Nord", "", "030 10", "nord@mensalo.example", " 030 77 ", ""},
+                                   {"Süd", "", "030 20", "sued@mensalo.example", "", ""}};
+  auto screen = ContactScreen::fromCompanyData(std::nullopt, config);
+  ASSERT_TRUE(screen->useTenantServiceCenters);
+  const ResolvedContact resolved = screen->resolve(config);
+  const auto centers = screen->resolveServiceCenters(config);
+  ASSERT_EQ(centers.size(), 2u);
+  EXPECT_EQ(ContactScreen::shownCenter(centers[0], resolved).fax, "030 77");
+  EXPECT_EQ(ContactScreen::shownCenter(centers[1], resolved).fax, "030 99");
+  const auto entries = ContactScreen::copyEntries(ContactScreen::shownCenter(centers[0], resolved),
+                                                  {"Telefon", "E-Mail", "Fax", "Adresse"}, nullptr);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), CopyEntry("Fax", "030 77")), entries.end());
+}
+
 TEST(ContactLayout, TwoColumnsFromExactly900) {
   using L = ContactScreen::Layout;
   EXPECT_EQ(ContactScreen::layoutFor(900, true), L::row);
@@ -107,9 +127,9 @@ TEST(ContactCopy, EntriesAndTheFullTextLeaveOutWhatIsEmpty) {
   EXPECT_EQ(entries[1].first, "Telefon");
   // The full text joins each label and its value as the language does.
   auto fr = lookupAppLocalizations("fr");
-  EXPECT_EQ(ContactScreen::buildCopyText(center, {"Téléphone", "E-mail", "Fax", "Adresse"},
-                                         fr.get()),
-            "Servicecenter Nord\nTéléphone\u202f: 030 1\nFax\u202f: 030 9\nAdresse\u202f: Hafen 3");
+  EXPECT_EQ(
+      ContactScreen::buildCopyText(center, {"Téléphone", "E-mail", "Fax", "Adresse"}, fr.get()),
+      "Servicecenter Nord\nTéléphone\u202f: 030 1\nFax\u202f: 030 9\nAdresse\u202f: Hafen 3");
   EXPECT_EQ(entries[2].first, "Fax");
   EXPECT_EQ(entries[3].first, "Adresse");
 }
@@ -147,6 +167,61 @@ TEST_F(ContactScreenTest, CallsWritesAndCopiesThroughTheServiceCentreCard) {
   EXPECT_EQ(screen.snackBarText(), "Telefon kopiert");
   advanceClock(1);
   EXPECT_EQ(screen.snackBarText(), "");
+}
+
+// The label of a row's value.
+Gtk::Label* rowValue(GtkWidget* row) {
+  Gtk::Label* found = nullptr;
+  auto* grid = dynamic_cast<Gtk::Container*>(Glib::wrap(row));
+  if (grid == nullptr) return nullptr;
+  for (Gtk::Widget* child : grid->get_children()) {
+    auto* label = dynamic_cast<Gtk::Label*>(child);
+    if (label != nullptr && label->get_halign() == Gtk::ALIGN_END) found = label;
+  }
+  return found;
+}
+
+// Lines that end in a hyphen the text does not have: a glyph more than the line's characters.
+int hyphenatedLines(Gtk::Label& label) {
+  PangoLayout* layout = label.get_layout()->gobj();
+  const char* text = pango_layout_get_text(layout);
+  int hyphenated = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    int glyphs = 0;
+    for (GSList* r = line->runs; r != nullptr; r = r->next)
+      glyphs += static_cast<PangoGlyphItem*>(r->data)->glyphs->num_glyphs;
+    if (glyphs > g_utf8_strlen(text + line->start_index, line->length)) ++hyphenated;
+  }
+  return hyphenated;
+}
+
+// The general card's web site and e-mail address are links, as in the imprint: they open through
+// the URL policy, Tab reaches them, and an address that wraps is never given a hyphen.
+TEST_F(ContactScreenTest, TheWebSiteAndTheMailAddressAreLinksThatWrapWithoutHyphens) {
+  CompanyData company = companyWith({telephone({"voice"}, "030 1234")});
+  open(ContactScreen::fromCompanyData(company, TenantConfig::of(Tenant::orv)), 1080);
+  Gtk::Label* web = rowValue(named("contact_row_web"));
+  Gtk::Label* mail = rowValue(named("contact_row_email"));
+  Gtk::Label* phone = rowValue(named("contact_row_phone"));
+  ASSERT_TRUE(web && mail && phone);
+  EXPECT_EQ(mail->get_text(), "service@mensalo.example");
+  EXPECT_GT(mail->get_layout()->get_line_count(), 1) << "the address no longer wraps here";
+  for (Gtk::Label* link : {web, mail}) {
+    SCOPED_TRACE(link->get_text());
+    EXPECT_TRUE(link->get_use_markup());
+    EXPECT_TRUE(link->get_selectable());
+    EXPECT_TRUE(link->get_can_focus());
+    EXPECT_EQ(hyphenatedLines(*link), 0);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(link->gobj(), "activate-link", "ignored:", &handled);
+    EXPECT_TRUE(handled);
+    settle();
+  }
+  EXPECT_EQ(launched(), (std::vector<std::string>{"https://mensalo.example",
+                                                  "mailto:service@mensalo.example"}));
+  EXPECT_FALSE(phone->get_use_markup());
+  WidgetTester::writePng(GTK_WIDGET(window), "contact_screen_links");
 }
 
 TEST_F(ContactScreenTest, TheTenantsServiceCentresStackOnANarrowWindow) {

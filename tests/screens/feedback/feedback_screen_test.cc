@@ -245,6 +245,51 @@ TEST_F(FeedbackScreenTest, TheListShowsEveryStateAndOpensAThreadByItsEncodedKey)
   EXPECT_EQ(recording.router->state().pathParameters.at("id"), "neu/1 ?");
 }
 
+// Marks a widget as built before an event, so that one built anew cannot pass for it.
+void markBuilt(Gtk::Widget& widget) {
+  g_object_set_data(G_OBJECT(widget.gobj()), "mensalo-test-built-first", &widget);
+}
+bool builtBefore(Gtk::Widget& widget) {
+  return g_object_get_data(G_OBJECT(widget.gobj()), "mensalo-test-built-first") == &widget;
+}
+
+// A thread that grows builds only its new bubble; a reload that changes one thread of the list
+// builds only that thread's tile.
+TEST_F(FeedbackScreenTest, AnEventBuildsOnlyTheBubblesAndTilesItChanged) {
+  auto user = signedInCustomer();
+  Json thread = chatThread("t-1");
+  openChat(thread);
+  for (ChatBubble* bubble : bubbles())
+    markBuilt(*bubble);
+  thread["messages"].push_back(message(clock.now() + 1000, "Gern geschehen.", "service"));
+  threads = Json::array({thread});
+  unawaited(feedback.getCallerFeedback(nullptr));
+  settle();
+  const auto shown = bubbles();
+  ASSERT_EQ(shown.size(), 7u);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_TRUE(builtBefore(*shown[i])) << i;
+  EXPECT_FALSE(builtBefore(*shown[6]));
+  EXPECT_EQ(shown[6]->message.message, "Gern geschehen.");
+
+  threads = Json::array({chatThread("t-a"), chatThread("t-b"), chatThread("t-c")});
+  auto& list = open(std::make_unique<FeedbackScreen>());
+  ASSERT_EQ(list.shownFeedbacks().size(), 3u);
+  for (const char* name : {"feedback_thread_0", "feedback_thread_1", "feedback_thread_2"})
+    markBuilt(*Glib::wrap(named(name)));
+  Json rated = chatThread("t-b");
+  rated["rating"] = 2;
+  threads = Json::array({chatThread("t-c"), rated, chatThread("t-a")});
+  unawaited(feedback.getCallerFeedback(&list));
+  settle();
+  ASSERT_EQ(list.shownFeedbacks().size(), 3u);
+  EXPECT_EQ(list.shownFeedbacks()[0]->key, "t-c");
+  EXPECT_TRUE(builtBefore(*Glib::wrap(named("feedback_thread_0"))));
+  EXPECT_FALSE(builtBefore(*Glib::wrap(named("feedback_thread_1"))));
+  EXPECT_TRUE(builtBefore(*Glib::wrap(named("feedback_thread_2"))));
+  test::writeCheckedPng(GTK_WIDGET(window), "feedback_list_after_a_reload");
+}
+
 TEST_F(FeedbackScreenTest, AReloadWithAnItemThatIsNoMapShowsItsErrorAndKeepsTheList) {
   auto user = signedInCustomer();
   threads = Json::array({chatThread("t-open")});

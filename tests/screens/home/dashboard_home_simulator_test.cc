@@ -135,7 +135,7 @@ TEST_F(HomeRoadTest, TheDemoCustomerOrdersFromHomeAndSavesAMealPlan) {
   routerService.router().go("/");
   ASSERT_TRUE(waitFor([&] { return home() != nullptr && home()->state().today != nullptr; }))
       << routerService.router().state().location() << " home " << (home() != nullptr) << " days "
-      << calendar.foodDays.size();
+      << calendar.foodDays().size();
   ASSERT_TRUE(waitFor([&] { return !home()->state().newsList.empty(); }));
   // Monday: the demo customer has the menu ordered, the other groups nothing yet.
   ASSERT_TRUE(waitFor([&] { return orderCardsWithDish() == 1; })) << orderCardsWithDish();

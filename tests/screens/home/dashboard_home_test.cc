@@ -12,6 +12,7 @@
 #include "src/screens/account/change_client_group_dialog.h"
 #include "src/screens/account/change_contract_dialog.h"
 #include "src/screens/home/dashboard_entry_point_screen.h"
+#include "src/screens/home/dashboard_home_parts.h"
 #include "src/screens/home/dashboard_home_rules.h"
 #include "src/screens/home/dashboard_screen.h"
 #include "src/screens/home/meal_plan_download_dialog.h"
@@ -132,6 +133,60 @@ TEST(DashboardHomeRules, WelcomeName) {
       Json{{"id", "c"},
            {"vCard", {{"names", Json::array({{{"givenName", " "}, {"surname", "Meyer"}}})}}}});
   EXPECT_EQ(home::welcomeName(&user), "Meyer");
+}
+
+TEST(DashboardHomeRules, RouteCardsOfTheGrid) {
+  const auto de = lookupAppLocalizations("de");
+  const std::vector<DashboardCardData> two = home::dashboardCards(de, false);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].route, "/profiles");
+  EXPECT_EQ(two[0].title, "Profil");
+  EXPECT_EQ(two[0].subtitle, "wechseln");
+  EXPECT_EQ(two[1].route, "/invoicing");
+  EXPECT_EQ(two[1].icon, U'\uEF63');
+
+  const std::vector<DashboardCardData> all = home::dashboardCards(de, true);
+  std::vector<std::string> routes;
+  std::vector<char32_t> icons;
+  for (const auto& card : all) {
+    routes.push_back(card.route);
+    icons.push_back(card.icon);
+  }
+  EXPECT_EQ(routes, (std::vector<std::string>{"/profiles", "/invoicing", "/customer_data", "/news",
+                                              "/settings", "/help", "/feedback", ""}));
+  EXPECT_EQ(icons, (std::vector<char32_t>{U'\uEA21', U'\uEF63', U'\uF0D3', U'\uEB81', U'\uE8B8',
+                                          U'\uE8FD', U'\uE87F', U'\uE9BA'}));
+  EXPECT_TRUE(all.back().isSignOut());
+  EXPECT_EQ(all.back().title, "Abmelden");
+  // The help and sign-out icons point the other way in right-to-left text.
+  EXPECT_TRUE(all[5].mirrored && all[7].mirrored);
+  EXPECT_FALSE(all[4].mirrored);
+  // Without a catalogue the texts are empty, never missing.
+  EXPECT_EQ(home::dashboardCards(nullptr, false)[0].subtitle, "");
+}
+
+TEST(DashboardHomeRules, FoodCardPictureOfEachTenant) {
+  struct Case {
+    Tenant tenant;
+    std::string asset;
+    bool dedicated;
+    double zoom;
+  };
+  const Case cases[] = {
+      {Tenant::vik, "assets/images/header/dashboard_no_food.jpg", true, 1},
+      // The others show their first branding picture, brought close about its top centre.
+      {Tenant::orv, "assets/" + *TenantConfig::of(Tenant::orv).branding.loginBackground, false,
+       1.7},
+      {Tenant::plattora, "assets/" + *TenantConfig::of(Tenant::plattora).branding.loginBackground,
+       false, 1.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TenantConfig::of(c.tenant).key);
+    const auto picture = home::foodInfoPicture(TenantConfig::of(c.tenant).branding);
+    EXPECT_EQ(picture.asset, c.asset);
+    EXPECT_EQ(picture.dedicated, c.dedicated);
+    EXPECT_DOUBLE_EQ(picture.zoom, c.zoom);
+  }
 }
 
 struct WeekCase {
@@ -306,6 +361,16 @@ class HomeTest : public testing::CalendarFixture {
     return "other";
   }
   std::string labelText(GtkWidget* w) { return gtk_label_get_text(GTK_LABEL(w)); }
+  // The home opened with one client group offered, and that group chosen in its dialog.
+  void openAndChooseTheOfferedGroup() {
+    service.upgradeClientGroups = {ClientGroup::fromMap(Json{{"id", "group/7"}, {"name", "7a"}})};
+    open();
+    ASSERT_NE(find(ChangeClientGroupDialog::kName), nullptr);
+    ChangeClientGroupDialogResult answer;
+    answer.newClientGroup = service.upgradeClientGroups.front();
+    UtilService::closeDialog(*Glib::wrap(find(ChangeClientGroupDialog::kName)), answer);
+    settle();
+  }
 
   test::ComponentTestInit gtkReady;
   std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations("de");
@@ -393,19 +458,29 @@ TEST_F(HomeTest, ContractNoticeOpensOnceAndNotOnResizeOrSettings) {
 }
 
 TEST_F(HomeTest, ChosenClientGroupIsSentOnceAndNotAskedAgain) {
-  service.upgradeClientGroups = {ClientGroup::fromMap(Json{{"id", "group/7"}, {"name", "7a"}})};
-  open();
-  ASSERT_NE(find(ChangeClientGroupDialog::kName), nullptr);
-  ChangeClientGroupDialogResult answer;
-  answer.newClientGroup = service.upgradeClientGroups.front();
-  UtilService::closeDialog(*Glib::wrap(find(ChangeClientGroupDialog::kName)), answer);
-  settle();
+  openAndChooseTheOfferedGroup();
   EXPECT_EQ(callCount("set.caller.upgrade.client.group"), 1u);
   EXPECT_EQ(lastKwargs["set.caller.upgrade.client.group"]["upgradeToClientGroupId"], "group/7");
   home().reload();
   resize(500);
   settle();
   EXPECT_EQ(host.openCount(), 0);
+}
+
+// A refused change is told in the card's own words, not the backend's.
+TEST_F(HomeTest, RefusedClientGroupShowsTheFixedText) {
+  answer("set.caller.upgrade.client.group", [](const Ctx&, Reply r) {
+    r->error("wamp.error.runtime_error", Json::array(),
+             {{"userMessage", "Gruppe 7a ist bereits voll"}});
+  });
+  openAndChooseTheOfferedGroup();
+  EXPECT_EQ(callCount("set.caller.upgrade.client.group"), 1u);
+  ASSERT_EQ(host.openCount(), 1);
+  EXPECT_NE(
+      WidgetTester::findByText(GTK_WIDGET(window.gobj()), "Konnte Benutzergruppe nicht ändern!"),
+      nullptr);
+  EXPECT_EQ(WidgetTester::findByText(GTK_WIDGET(window.gobj()), "Gruppe 7a ist bereits voll"),
+            nullptr);
 }
 
 TEST_F(HomeTest, ClosedClientGroupDialogStaysClosedOnResize) {
@@ -423,11 +498,12 @@ TEST_F(HomeTest, ClosedClientGroupDialogStaysClosedOnResize) {
 TEST_F(HomeTest, NewsIndexFollowsAShrinkingList) {
   newsReply = newsJson(5);
   DashboardScreen& screen = open();
+  const DashboardScreenState& state = screen.state();
   screen.onNewsCarouselPageChanged(3);
   newsReply = newsJson(2);
   screen.reload();
   settle();
-  EXPECT_EQ(screen.state().newsIndex, 1);
+  EXPECT_EQ(state.newsIndex, 1);
   newsReply = Json::array();
   screen.reload();
   settle();
@@ -572,6 +648,22 @@ TEST_F(HomeTest, WideLayoutScrollbarAppearsOnlyWhenTheColumnsOverflow) {
   EXPECT_TRUE(screen.state().desktopScrollbarVisible);
   EXPECT_TRUE(shown("dashboard_desktop_scrollbar"));
   EXPECT_LE(screen.state().scrollbarRefreshRetries, DashboardScreen::kMaxScrollbarRetries);
+}
+
+TEST_F(HomeTest, FoodCardShowsTheTenantsOwnPictureOnlyForVik) {
+  for (Tenant tenant : {Tenant::orv, Tenant::plattora, Tenant::vik}) {
+    SCOPED_TRACE(TenantConfig::of(tenant).key);
+    provider->tenant = tenant;
+    if (entry != nullptr) {
+      static_cast<Gtk::Container&>(host).remove(*entry);
+      delete entry;
+      entry = nullptr;
+    }
+    open(1280, 800);
+    ASSERT_TRUE(home().wide());
+    EXPECT_EQ(shown("dashboard_food_info_dedicated_image"), tenant == Tenant::vik);
+    EXPECT_EQ(shown("dashboard_food_info_branding_image"), tenant != Tenant::vik);
+  }
 }
 
 TEST_F(HomeTest, EveryControlIsReachedByTabAndNamed) {

@@ -13,6 +13,7 @@
 #include "src/screens/invoices/invoice_screen.h"
 #include "src/screens/invoices/invoice_viewer_screen.h"
 #include "src/screens/invoices/invoice_year_dialog.h"
+#include "tests/platform/wamp/pump_until.h"
 #include "tests/screens/support/information_fixture.h"
 #include "tests/services/auth/auth_fixture.h"
 #include "tests/support/process_locale.h"
@@ -118,17 +119,21 @@ TEST_F(InvoiceScreenTest, AFailedChangeOfYearNeverShowsTheOldYearUnderTheNewOne)
   EXPECT_FALSE(named("invoice_year_dialog"));
   ASSERT_EQ(held.size(), 3u);
   EXPECT_EQ(held[2].kwargs["from"], "2025-01-01T00:00:00.000+0100");
-  // While the new year loads, the old year's documents are gone from under its heading.
-  EXPECT_TRUE(screen.shownInvoices().empty());
-  EXPECT_FALSE(named("invoice_tile_1"));
-  EXPECT_TRUE(named("invoice_loading"));
+  // While the new year loads, the list shown stays, without a placeholder.
+  EXPECT_TRUE(textShown("1. Jan. 2025 - 31. Dez. 2025"));
+  EXPECT_TRUE(named("invoice_tile_1"));
+  EXPECT_FALSE(named("invoice_loading"));
+  EXPECT_FALSE(screen.isLoading());
 
-  held[2].reply->error("wamp.error.runtime_error");
+  // A failure of the new year's load replaces it: the old year's documents never stand under
+  // the new year.
+  held[2].reply->error("wamp.error.runtime_error", Json::array(),
+                       {{"userMessage", "Rechnungen sind gerade nicht abrufbar"}});
   settle();
   EXPECT_FALSE(screen.isLoading());
   EXPECT_FALSE(named("invoice_tile_1"));
   EXPECT_TRUE(named("invoice_load_error"));
-  EXPECT_FALSE(screen.loadError().empty());
+  EXPECT_EQ(screen.loadError(), "Rechnungen sind gerade nicht abrufbar");
   test::writeCheckedPng(GTK_WIDGET(window), "invoice_screen_year_failed_light");
 
   // Cancelling the dialog changes nothing.
@@ -136,6 +141,32 @@ TEST_F(InvoiceScreenTest, AFailedChangeOfYearNeverShowsTheOldYearUnderTheNewOne)
   click("invoice_year_cancel");
   EXPECT_EQ(held.size(), 3u);
   EXPECT_TRUE(named("invoice_load_error"));
+
+  // The list of the year asked for next replaces the error.
+  tap("invoice_year_tile");
+  click("invoice_year_2024");
+  ASSERT_EQ(held.size(), 4u);
+  EXPECT_TRUE(named("invoice_load_error"));
+  answerLast(Json::array({invoiceMap("invoice/2024/9", "2024-00009", "invoice")}));
+  EXPECT_FALSE(named("invoice_load_error"));
+  EXPECT_TRUE(named("invoice_tile_9"));
+}
+
+// Without a connection the year's load brings no list: the page says so rather than keep the
+// old year's documents under the new year.
+TEST_F(InvoiceScreenTest, AChangeOfYearWithoutAConnectionSaysSo) {
+  auto user = signedInCustomer();
+  auto& screen = open(std::make_unique<InvoiceScreen>());
+  answerLast(Json::array({invoiceMap("invoice/2026/1", "2026-00001", "invoice")}));
+  ASSERT_TRUE(named("invoice_tile_1"));
+  user->session.reset();
+  tap("invoice_year_tile");
+  click("invoice_year_2025");
+  EXPECT_EQ(held.size(), 2u);
+  EXPECT_FALSE(named("invoice_tile_1"));
+  EXPECT_TRUE(named("invoice_load_error"));
+  EXPECT_EQ(screen.loadError(),
+            lookupAppLocalizations("de")->screen_login_dialog_error_server_issues_text());
 }
 
 TEST_F(InvoiceScreenTest, ATapOpensTheViewerWithTheEncodedId) {
@@ -206,6 +237,9 @@ TEST_F(InvoiceScreenTest, TheViewerLoadsFailsRetriesShowsThePagesAndSaves) {
   std::filesystem::remove(target);
   channels.onSuccess(embedding::channels::kFileSelector, "getSavePath", target.string());
   click("invoice_save_button");
+  // The path's answer comes back through the main loop, which a loaded machine turns slowly.
+  EXPECT_TRUE(pumpUntil(clock, [&] { return !viewer.isSaving(); }));
+  settle();
   std::ifstream in(target, std::ios::binary);
   const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());

@@ -26,7 +26,6 @@ class LoginDialogFixture : public AuthFixture {
   using AuthFixture::kCustomerPassword;
 
   LoginDialogFixture() {
-    LoginDialog::failedDraft().reset();
     test::useTheme(Brightness::light);
     settings->languageCode = "de";
     service.publicCall = [this](const Environment&, const std::string& procedure,

@@ -118,8 +118,10 @@ TEST_F(LoginDialogSignIn, CustomerNumberOfBlanksPassesTheCheckAndIsUsedUnchanged
   ASSERT_TRUE(result.isReady());
   ASSERT_NE(result.value(), nullptr);
   EXPECT_EQ(result.value()->username, "  ");
-  // The router knows no such customer: the wrong-credentials alert.
-  EXPECT_EQ(alertMessage(), "Benutzer oder Passwort falsch!");
+  // The router knows no such customer: the dialog is back with the wrong-credentials text.
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(entryText("login_dialog_username"), "  ");
+  EXPECT_EQ(labelText("login_dialog_password_error"), "Benutzer oder Passwort falsch!");
 }
 
 TEST_F(LoginDialogSignIn, StoredProfileWithNewPasswordDerivesANewKey) {
@@ -310,15 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](auto r) { r->result(Json::array({5})); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A new profile that failed is kept in the record; the next try from a new dialog signs in as
-// that stored profile, and its outcome must still be shown.
+// A sign-in from the dialog that fails brings the dialog back, with what was typed and why it
+// failed, however often it fails; nothing of the failed profile is stored meanwhile.
 struct RetryCase {
   const char* name;
   bool down;
   std::string password;
-  std::string alertTitle;
-  // What the password field holds when the dialog is shown again.
+  // What the password field holds when the dialog is back, and the failure it shows there.
   std::string keptPassword;
+  std::string error;
 };
 
 void PrintTo(const RetryCase& c, std::ostream* os) {
@@ -328,25 +330,18 @@ void PrintTo(const RetryCase& c, std::ostream* os) {
 class LoginDialogRetry : public LoginDialogFixture,
                          public ::testing::WithParamInterface<RetryCase> {};
 
-TEST_P(LoginDialogRetry, EveryFailedTryShowsItsAlertAndTheNextDialogKeepsWhatWasTyped) {
+TEST_P(LoginDialogRetry, EveryFailedTryBringsTheDialogBackWithWhatWasTypedAndWhy) {
   const RetryCase& c = GetParam();
   down = c.down;
+  auto result = open();
+  ASSERT_NE(dialog(), nullptr);
+  type("login_dialog_username", kCustomer);
+  type("login_dialog_password", c.password);
+  GtkWidget* remember = find("login_dialog_remember_me");
+  ASSERT_NE(remember, nullptr);
+  gtk_switch_set_active(GTK_SWITCH(remember), TRUE);
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
-    auto result = open();
-    ASSERT_NE(dialog(), nullptr);
-    if (attempt == 1) {
-      type("login_dialog_username", kCustomer);
-      type("login_dialog_password", c.password);
-      GtkWidget* remember = find("login_dialog_remember_me");
-      ASSERT_NE(remember, nullptr);
-      gtk_switch_set_active(GTK_SWITCH(remember), TRUE);
-    } else {
-      EXPECT_EQ(entryText("login_dialog_username"), kCustomer);
-      EXPECT_EQ(entryText("login_dialog_password"), c.keptPassword);
-      EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(find("login_dialog_remember_me"))));
-      if (c.keptPassword.empty()) type("login_dialog_password", c.password);
-    }
     // The button and the keyboard's submit take turns.
     if (attempt % 2 == 1) {
       click("default_dialog_submit");
@@ -355,20 +350,57 @@ TEST_P(LoginDialogRetry, EveryFailedTryShowsItsAlertAndTheNextDialogKeepsWhatWas
       WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
     }
     run(300);
-    ASSERT_TRUE(result.isReady());
-    ASSERT_EQ(host.openCount(), 1u) << "no alert after the failed try";
-    EXPECT_EQ(labelText("alert_dialog_title"), c.alertTitle);
-    closeAlert();
-    EXPECT_EQ(host.openCount(), 0u);
+    if (attempt == 1) {
+      ASSERT_TRUE(result.isReady());
+      ASSERT_NE(result.value(), nullptr);
+    }
+    // Back by itself, alone: no alert beside it.
+    ASSERT_EQ(host.openCount(), 1u);
+    ASSERT_NE(dialog(), nullptr) << "the dialog did not come back";
+    EXPECT_EQ(find("alert_dialog_message"), nullptr);
+    EXPECT_EQ(entryText("login_dialog_username"), kCustomer);
+    EXPECT_EQ(entryText("login_dialog_password"), c.keptPassword);
+    EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(find("login_dialog_remember_me"))));
+    EXPECT_EQ(labelText("login_dialog_password_error"), c.error);
+    EXPECT_EQ(dialog()->signInError(), c.error);
+    // The next try starts at the password, which the failure is read with.
+    EXPECT_TRUE(gtk_widget_is_focus(find("login_dialog_password")));
+    EXPECT_TRUE(settings->users.empty());
+    if (c.keptPassword.empty()) type("login_dialog_password", c.password);
   }
+  click("login_dialog_cancel");
+  EXPECT_EQ(host.openCount(), 0u);
+  EXPECT_TRUE(settings->users.empty());
+  EXPECT_EQ(storage.values.count("settings"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, LoginDialogRetry,
-                         ::testing::Values(RetryCase{"server_unreachable", true, "Mensa-Pass-1",
-                                                     "Server-Fehler", "Mensa-Pass-1"},
-                                           RetryCase{"wrong_password", false, "Wrong-Pass-0",
-                                                     "Fehler", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    All, LoginDialogRetry,
+    ::testing::Values(RetryCase{"server_unreachable", true, "Mensa-Pass-1", "Mensa-Pass-1",
+                                "Der Service ist aktuell nicht erreichbar. Bitte versuchen Sie es "
+                                "später noch einmal."},
+                      RetryCase{"wrong_password", false, "Wrong-Pass-0", "",
+                                "Benutzer oder Passwort falsch!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoginDialogSignIn, TheDialogThatCameBackSignsInWithTheNewTry) {
+  auto result = open();
+  type("login_dialog_username", kCustomer);
+  type("login_dialog_password", "Wrong-Pass-0");
+  click("default_dialog_submit");
+  run(300);
+  ASSERT_NE(dialog(), nullptr);
+  auto first = result.value();
+  follow(first);
+  type("login_dialog_password", kCustomerPassword);
+  click("default_dialog_submit");
+  run(300);
+  EXPECT_EQ(host.openCount(), 0u);
+  // The object the caller follows is the one that signs in and is stored.
+  EXPECT_EQ(statuses[kCustomer].back(), "loggedIn");
+  ASSERT_EQ(settings->users.size(), 1u);
+  EXPECT_EQ(settings->users[0], first);
+}
 
 TEST_F(LoginDialogSignIn, ConnectedProfileIsSignedInAgainOnItsOwnConnection) {
   auto user = signedInCustomer();
@@ -402,6 +434,55 @@ TEST_F(LoginDialogSignIn, PageGoneBeforeTheFailureShowsNothing) {
   EXPECT_TRUE(user->password.has_value());
 }
 
+// A page that leaves as soon as its sign-in begins (a profile's page): its failure is still
+// shown, over the window's page, the dialog back with the error, and an alert for a sign-in
+// without a dialog.
+TEST_F(LoginDialogSignIn, AFailureAfterThePageLeftIsShownOverTheWindow) {
+  for (bool withDialog : {true, false}) {
+    SCOPED_TRACE(withDialog ? "dialog" : "remembered profile");
+    std::vector<Reply> held;
+    answer("get.caller.client", [&held](const Ctx&, Reply r) { held.push_back(r); });
+    // The page of the window holds the page that starts the sign-in.
+    host.remove();
+    Gtk::Box window_page;
+    auto* profilePage = Gtk::make_managed<Gtk::Label>("Profilseite");
+    window_page.pack_start(*profilePage);
+    host.add(window_page);
+    window_page.show_all();
+    run();
+    auto user = profile(kCustomer, withDialog ? std::optional<std::string>() : kCustomerPassword);
+    if (withDialog) {
+      auto result = LoginDialog::authenticateUserDialog(*profilePage, false, user);
+      run();
+      type("login_dialog_password", kCustomerPassword);
+      click("default_dialog_submit");
+    } else {
+      unawaited(LoginDialog::authenticateUser(*profilePage, user));
+    }
+    run(300);
+    ASSERT_EQ(held.size(), 1u);
+    // The profile's page leaves.
+    window_page.remove(*profilePage);
+    run();
+    held[0]->error("wamp.error.runtime_error");
+    run(300);
+    ASSERT_EQ(host.openCount(), 1u) << "the failure is shown nowhere";
+    if (withDialog) {
+      ASSERT_NE(dialog(), nullptr);
+      EXPECT_EQ(labelText("login_dialog_password_error"),
+                "Der Service ist aktuell nicht erreichbar. Bitte versuchen Sie es später noch "
+                "einmal.");
+    } else {
+      EXPECT_NE(find("login_dialog_server_alert"), nullptr);
+    }
+    host.popTop();
+    run();
+    host.remove();
+    host.add(page);
+    run();
+  }
+}
+
 TEST_F(LoginDialogSignIn, WithoutACatalogueTheChecksPassAndTextsAreEmpty) {
   ScopedAppLocalizations none{nullptr};
   auto result = open();
@@ -413,9 +494,10 @@ TEST_F(LoginDialogSignIn, WithoutACatalogueTheChecksPassAndTextsAreEmpty) {
   ASSERT_TRUE(result.isReady());
   ASSERT_NE(result.value(), nullptr);
   EXPECT_EQ(result.value()->username, "");
-  // The router refuses the empty customer number; the alert has no texts either.
+  // The router refuses the empty customer number: the dialog is back, without a text to say why.
   ASSERT_EQ(host.openCount(), 1u);
-  EXPECT_EQ(labelText("alert_dialog_title"), "");
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(labelText("login_dialog_password_error"), "");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtkmm/window.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/asset_path.h"
 #include "src/screens/login/login_logo.h"
 #include "tests/support/widget_tester.h"
@@ -86,11 +88,53 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoginPictures,
     ::testing::Values(PictureCase{"OpaquePrefetched", "images/orv/legal_header.png", true},
                       PictureCase{"TransparentPrefetched", "images/plattora/login_logo.png", true},
-                      PictureCase{"Opaque", "images/orv/dashboard_food_info.png", false},
+                      PictureCase{"Opaque", "images/vik/legal_header.png", false},
                       PictureCase{"Transparent", "images/plattora/login_logo_dark.png", false},
                       PictureCase{"JpegPrefetched", "images/header/contact.jpg", true},
                       PictureCase{"Jpeg", "images/header/help.jpg", false}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// Setting the asset starts its decoding; once drawn, only the drawn size stays: the full-size
+// pixels go two seconds after they were last scaled, and a later size decodes the file again.
+TEST(LoginPicture, KeepsTheFullSizePixelsOnlyWhileTheyAreScaled) {
+  test::ComponentTestInit gtk;
+  VirtualClock clock;
+  const std::string asset = "images/vik/login_background.png";
+  auto* picture = Gtk::make_managed<LoginPicture>(ui::BoxFit::fill, ui::Alignment::center());
+  ASSERT_FALSE(LoginPicture::holdsFullPixels(asset));
+  ASSERT_TRUE(picture->setAsset(asset));
+  EXPECT_TRUE(LoginPicture::holdsFullPixels(asset));
+  GtkWindow* window = WidgetTester::showInWindow(*picture, kWidth, kHeight);
+  auto drawnAt = [&](int width, int height) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr->cobj());
+    surface->flush();
+    // Drawn: not one flat colour.
+    const auto* first = reinterpret_cast<const std::uint32_t*>(surface->get_data());
+    for (int y = 0; y < height; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
+      for (int x = 0; x < width; ++x)
+        if (row[x] != *first) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(drawnAt(kWidth, kHeight));
+  clock.advance(1900);
+  EXPECT_TRUE(LoginPicture::holdsFullPixels(asset));
+  clock.advance(200);
+  EXPECT_FALSE(LoginPicture::holdsFullPixels(asset));
+  // The size drawn needs no file.
+  EXPECT_TRUE(drawnAt(kWidth, kHeight));
+  EXPECT_FALSE(LoginPicture::holdsFullPixels(asset));
+  WidgetTester::resize(window, kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(drawnAt(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(LoginPicture::holdsFullPixels(asset));
+  clock.advance(2100);
+  EXPECT_FALSE(LoginPicture::holdsFullPixels(asset));
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 TEST(LoginPicture, AMissingFileIsNoPicture) {
   test::ComponentTestInit gtk;

@@ -91,6 +91,58 @@ TEST_F(LoginScreenKeyboard, AProfileCardSignsInWithEnter) {
   EXPECT_EQ(WidgetTester::focusedStop(win()).name, "4712  ");
 }
 
+// The control a failed sign-in was started from: a stored profile's card (by keyboard or pointer),
+// the add-user card or the footer's add-user button.
+struct StarterCase {
+  const char* name;
+  bool stored;
+  bool pointer;
+  const char* focused;
+};
+
+void PrintTo(const StarterCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LoginScreenFocusReturn : public LoginScreenKeyboard,
+                               public ::testing::WithParamInterface<StarterCase> {};
+
+TEST_P(LoginScreenFocusReturn, AfterAFailedSignInTheFocusGoesBackToTheControlThatStartedIt) {
+  const StarterCase& c = GetParam();
+  if (!c.stored) settings->users.clear();
+  start("/login", 1280, 720);
+  GtkWidget* starter = c.stored    ? findAll("login_profile_card").at(1)
+                       : c.pointer ? footerButton("login_footer_add_user")
+                                   : find("login_add_user_card");
+  ASSERT_NE(starter, nullptr);
+  if (c.pointer) {
+    tap(starter);
+  } else {
+    gtk_widget_grab_focus(starter);
+    WidgetTester::pressKey(win(), GDK_KEY_Return);
+    run();
+  }
+  ASSERT_NE(dialog(), nullptr);
+  if (!c.stored) WidgetTester::typeText(find("login_dialog_username"), kCustomer);
+  WidgetTester::typeText(find("login_dialog_password"), "Wrong-Pass-0");
+  WidgetTester::pressKey(win(), GDK_KEY_Return);
+  run(500);
+  ASSERT_NE(dialog(), nullptr) << "the dialog did not come back";
+  WidgetTester::pressKey(win(), GDK_KEY_Escape);
+  run();
+  EXPECT_EQ(host.openCount(), 0u);
+  EXPECT_EQ(WidgetTester::focusedStop(win()).name, c.focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, LoginScreenFocusReturn,
+    ::testing::Values(StarterCase{"stored_card", true, false, "4712  "},
+                      StarterCase{"stored_card_clicked", true, true, "4712  "},
+                      StarterCase{"add_user_card", false, false,
+                                  "Benutzer hinzufügen Login mit Kundennummer und Passwort"},
+                      StarterCase{"footer_button", false, true, "Neuen Benutzer hinzufügen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoginScreenKeyboard, FailedCheckIsAnAlertAndItsRetryShowsTheLoaderForAMoment) {
   versionAnswer = Json{{"success", false}};
   start("/login", 1280, 720);

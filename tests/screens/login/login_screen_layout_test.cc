@@ -64,6 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{Tenant::vik, 799, "login_layout_partner_mobile", false},
                       LayoutCase{Tenant::vik, 800, "login_layout_orv", true}));
 
+TEST_F(LoginScreenLayouts, TheMenuColumnsEntriesFitItAndStayPutWhenFocused) {
+  start("/login", 1280, 720);
+  GtkWidget* menu = find("login_desktop_menu");
+  ASSERT_NE(menu, nullptr);
+  const int columnWidth = gtk_widget_get_allocated_width(menu);
+  EXPECT_EQ(columnWidth, 200);
+  auto entries = WidgetTester::findAllByName(menu, "app_drawer_destination");
+  ASSERT_EQ(entries.size(), 6u);
+  std::vector<GdkRectangle> before;
+  for (GtkWidget* entry : entries) {
+    GdkRectangle b = test::boundsIn(entry, menu);
+    // Inside the column with the destination's inset of 12 on both sides: the pill is whole.
+    EXPECT_EQ(b.x, 12);
+    EXPECT_EQ(b.x + b.width, columnWidth - 12);
+    before.push_back(b);
+  }
+  // Taking the focus scrolls nothing sideways.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    gtk_widget_grab_focus(entries[i]);
+    run();
+    EXPECT_EQ(test::boundsIn(entries[i], menu).x, before[i].x) << i;
+  }
+  test::writeSettledPng(root(), "login_screen_menu_column_focused");
+}
+
 TEST_F(LoginScreenLayouts, ResizingAcrossTheEdgeSwitchesTheLayoutAndKeepsTheState) {
   tenant = Tenant::plattora;
   settings->users.push_back(profile(kCustomer, std::nullopt));

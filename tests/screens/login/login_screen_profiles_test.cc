@@ -133,23 +133,19 @@ TEST_F(LoginScreenProfiles, NewCustomerShowsACardWhileSigningInThatGoesWhenItFai
   run(300);
   ASSERT_EQ(heldClient.size(), 1u);
   // Not stored yet, but shown with its progress.
-  EXPECT_TRUE(settings->users.empty() ||
-              settings->users.front()->username.value_or("") == kCustomer);
+  EXPECT_TRUE(settings->users.empty());
   EXPECT_EQ(profileTitles(), (std::vector<std::string>{std::string(kCustomer) + " "}));
   EXPECT_NE(find("login_profile_progress"), nullptr);
 
   heldClient[0]->error("app.error.broken");
   run(500);
-  while (host.openCount() > 0) {
-    host.popTop();
-    run();
-  }
-  if (settings->users.empty()) {
-    EXPECT_TRUE(profileTitles().empty());
-    EXPECT_TRUE(shown("login_add_user_card"));
-  } else {
-    EXPECT_EQ(find("login_profile_progress"), nullptr);
-  }
+  // The dialog is back for another try; the failed profile was stored nowhere.
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_TRUE(settings->users.empty());
+  click(find("login_dialog_cancel"));
+  EXPECT_TRUE(profileTitles().empty());
+  EXPECT_TRUE(shown("login_add_user_card"));
+  EXPECT_TRUE(settings->users.empty());
 }
 
 TEST_F(LoginScreenProfiles, FooterHelpAndContactGoToTheirPages) {

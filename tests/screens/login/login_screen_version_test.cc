@@ -2,6 +2,8 @@
 
 #include "mensalo/embedding/channel_names.h"
 #include "src/services/public_data_service.h"
+#include "src/widgets/circular_progress_indicator.h"
+#include "src/widgets/widget_theme.h"
 #include "tests/screens/login/login_screen_fixture.h"
 #include "tests/support/fake_channels.h"
 
@@ -14,6 +16,19 @@ std::string socketText(int code) {
   return PublicDataService::getSocketErrorMessage(lookupAppLocalizations("de").get(), code);
 }
 
+// The first circular progress indicator below the widget.
+CircularProgressIndicator* indicatorIn(GtkWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  if (auto* found = dynamic_cast<CircularProgressIndicator*>(Glib::wrap(widget))) return found;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  CircularProgressIndicator* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* l = children; l != nullptr && found == nullptr; l = l->next)
+    found = indicatorIn(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
 class LoginScreenVersion : public LoginScreenFixture {};
 
 TEST_F(LoginScreenVersion, ShowsTheLoaderWhileTheFirstCheckRuns) {
@@ -23,6 +38,14 @@ TEST_F(LoginScreenVersion, ShowsTheLoaderWhileTheFirstCheckRuns) {
   EXPECT_TRUE(screen()->checkingVersion());
   EXPECT_TRUE(shown("login_version_loader"));
   EXPECT_TRUE(textShown("Prüfe Version"));
+  // An indeterminate circular indicator of 36 in the primary colour, painted by the program: the
+  // toolkit's spinner would load the icon theme for the first frame.
+  auto* indicator = indicatorIn(find("login_version_loader"));
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(indicator->determinate());
+  EXPECT_EQ(indicator->color(), WidgetTheme::current().colorScheme.primary);
+  EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(indicator->gobj())), 36);
+  EXPECT_FALSE(WidgetTester::writePng(root(), "login_screen_version_loader").empty());
   EXPECT_FALSE(shown("login_add_user_card"));
   // The footer stands in every state of the check.
   EXPECT_TRUE(shown("login_footer_buttons"));

@@ -291,8 +291,10 @@ TEST(DashboardCards, TrendArrowsAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.trend) + (c.highlighted ? " highlighted" : ""));
-    const MetricTrendLook look = metricTrendLook(c.trend, c.highlighted, scheme, "de");
+    const MetricTrend look = metricTrend(c.trend, "zum Vorjahr", c.highlighted, scheme, "de");
     EXPECT_EQ(look.positive, c.positive);
+    EXPECT_EQ(look.caption, "zum Vorjahr");
+    EXPECT_EQ(look.highlighted, c.highlighted);
     EXPECT_EQ(look.change, c.change);
     EXPECT_EQ(look.color, scheme.*c.color);
     EXPECT_EQ(look.captionColor, c.highlighted ? scheme.onPrimary : scheme.onSurface);
@@ -386,19 +388,19 @@ TEST(DashboardDaily, FigureTextsAndTheirLayout) {
   day.netRevenue = 5553.4;
   day.margin = 0.6;
   day.profitPerPortion = 2.7;
-  auto texts = dailyFigureTexts(day, de());
+  auto texts = dailyFigures(day, de());
   EXPECT_EQ(texts[0].value, "1.234");
   EXPECT_EQ(texts[0].label, "Portionen");
   EXPECT_EQ(texts[1].value, "5.553\u00A0€");
   EXPECT_EQ(texts[2].value, "60,0\u00A0%");
   EXPECT_EQ(texts[2].label, "2,70\u00A0€ / Portion");
   day.isEstimated = true;
-  texts = dailyFigureTexts(day, de());
+  texts = dailyFigures(day, de());
   EXPECT_EQ(texts[2].value, "ca. 60,0\u00A0%");
   EXPECT_EQ(texts[2].label, "ca. 2,70\u00A0€ / Portion");
   day = {};
   day.isEstimated = true;
-  texts = dailyFigureTexts(day, de());
+  texts = dailyFigures(day, de());
   EXPECT_EQ(texts[0].value, "–");
   EXPECT_EQ(texts[2].value, "–");
   EXPECT_EQ(texts[2].label, "– / Portion");

@@ -114,6 +114,8 @@ class DashboardSimulatorScreenTest : public testing::SimulatorFixture {
 };
 
 TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAndACalculation) {
+  // Wednesday, 16 December 2026, noon in Berlin: the year is nearly over, the week half.
+  clock.setNow(1797418800000);
   auto admin = signIn("90001", "Admin-Demo-1");
   auto& s = open(admin);
   auto progress = followToTheEnd();
@@ -126,6 +128,12 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
   EXPECT_EQ(text("management_dashboard_status"), "Unvollständige Daten");  // a month failed
   EXPECT_EQ(s.state().costCenters.size(), 4u);
   EXPECT_GE(s.dailySection()->rowCount(), 20u);
+  // The newest row is today: no day to come counts as sold.
+  auto newestRow = [&] {
+    return WidgetTester::findByText(find("management_dashboard_day_date_0"), "HEUTE") != nullptr &&
+           WidgetTester::findByText(find("management_dashboard_day_date_0"), "16") != nullptr;
+  };
+  EXPECT_TRUE(newestRow());
   EXPECT_TRUE(test::isDrawnPicture(
       WidgetTester::writePng(GTK_WIDGET(window.gobj()), "management_dashboard_simulator_month"),
       1280, 1000));
@@ -134,9 +142,19 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
   WidgetTester::click(find("management_dashboard_period_year"));
   followToTheEnd();
   ASSERT_TRUE(s.state().data);
-  EXPECT_GE(s.dailySection()->rowCount(), 250u);
+  EXPECT_EQ(s.dailySection()->rowCount(), 250u);  // the weekdays up to today
+  EXPECT_TRUE(newestRow());
   EXPECT_EQ(s.state().selectedDateRange.start.month(), date::January);
-  EXPECT_EQ(s.state().selectedDateRange.end.month(), date::December);
+  EXPECT_EQ(s.state().selectedDateRange.end, date::year{2026} / date::December / 31);
+
+  // The week so far: Monday to today, compared with Monday to Wednesday before.
+  WidgetTester::click(find("management_dashboard_period_week"));
+  followToTheEnd();
+  ASSERT_TRUE(s.state().data);
+  EXPECT_EQ(s.dailySection()->rowCount(), 3u);
+  EXPECT_EQ(s.state().selectedDateRange.end, date::year{2026} / date::December / 20);
+  WidgetTester::click(find("management_dashboard_period_year"));
+  followToTheEnd();
 
   // One cost centre.
   s.filterCard()->costCenterList().set_active_id("cc-4002");
@@ -173,6 +191,12 @@ TEST_F(DashboardSimulatorScreenTest, TheAdministratorFollowsPeriodsCostCentresAn
       WidgetTester::findByText(GTK_WIDGET(window.gobj()),
                                "Abrechnungsart fehlt. Bitte die Abrechnungseinstellungen prüfen."),
       nullptr);
+  // The details and the cards tell of the same figures: revenue at today's prices, with its costs.
+  EXPECT_EQ(text("management_dashboard_details_basis"),
+            "Bestätigte Bestellungen (aktuelle Zuordnung) · Vorläufige Abrechnung zu aktuellen "
+            "Konditionen");
+  EXPECT_EQ(text("management_dashboard_metric_revenue_title"), "Voraussichtlicher Nettoumsatz");
+  EXPECT_EQ(text("management_dashboard_metric_gross_profit_value").rfind("ca.", 0), 0u);
   EXPECT_TRUE(test::isDrawnPicture(
       WidgetTester::writePng(GTK_WIDGET(window.gobj()), "management_dashboard_simulator_details"),
       1280, 1000));

@@ -182,6 +182,53 @@ TEST_F(DashboardScreenTest, ACalculationIsFollowedToItsEnd) {
   EXPECT_EQ(text("management_dashboard_status"), "Berechnet am: 2.3.2026 09:00");
 }
 
+// The page beneath the status block stays where it is while the progress comes and goes, and the
+// block holds one progress bar, named whenever it shows.
+TEST_F(DashboardScreenTest, TheProgressLineKeepsItsRoomAndHasOneNamedBar) {
+  open();
+  auto top = [&](const std::string& name) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(find(name), root(), 0, 0, &x, &y);
+    return y;
+  };
+  auto bars = [&]() {
+    std::vector<std::string> found;
+    std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+      if (GTK_IS_PROGRESS_BAR(w)) {
+        const char* name = atk_object_get_name(gtk_widget_get_accessible(w));
+        found.push_back(WidgetTester::isShown(w) ? (name ? name : "") : "<hidden>");
+      }
+      if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = children; l != nullptr; l = l->next)
+          walk(GTK_WIDGET(l->data));
+        g_list_free(children);
+      }
+    };
+    walk(find("management_dashboard_status_block"));
+    return found;
+  };
+  auto blockHeight = [&] {
+    return gtk_widget_get_allocated_height(find("management_dashboard_status_block"));
+  };
+  EXPECT_EQ(bars(), std::vector<std::string>{"Kennzahlen aktualisieren"});  // the first load
+  const int loading = blockHeight();
+
+  answer(running(6));
+  EXPECT_EQ(bars(),
+            std::vector<std::string>{"2 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen"});
+  const int calculating = top("management_dashboard_figures");
+  EXPECT_EQ(blockHeight(), loading);
+  publishProgress(1, 0, 8, 0);
+  EXPECT_EQ(bars(), std::vector<std::string>{"Kennzahlen aktualisieren"});  // the reload
+  EXPECT_EQ(top("management_dashboard_figures"), calculating);
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  EXPECT_EQ(bars(), std::vector<std::string>{"<hidden>"});
+  EXPECT_EQ(top("management_dashboard_figures"), calculating);
+}
+
 TEST_F(DashboardScreenTest, AnInterruptedCalculationKeepsTheFiguresAndOffersARefresh) {
   auto& s = open();
   answer(running(6));
@@ -225,7 +272,10 @@ TEST_F(DashboardScreenTest, TheBackendsMessageLeadsTheDetailsOfAFailedLoad) {
 
 TEST_F(DashboardScreenTest, RecalculatingReloadsTheShownPeriodWithRefresh) {
   auto& s = openLoaded();
-  click("management_dashboard_refresh");
+  WidgetTester::activate(window.gobj());
+  gtk_widget_grab_focus(find("management_dashboard_refresh"));
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  settle();
   ASSERT_TRUE(s.refreshDialogOpen());
   snapshot("management_dashboard_refresh_dialog");
   // The reload answer holds the keyboard.
@@ -236,12 +286,30 @@ TEST_F(DashboardScreenTest, RecalculatingReloadsTheShownPeriodWithRefresh) {
   EXPECT_EQ(requests[1].value("refresh", false), true);
   EXPECT_EQ(requests[1].value("from", ""), "2026-02-01");
   EXPECT_EQ(requests[1].value("to", ""), "2026-03-02");
+  // The refresh is off while the figures load: the keyboard waits beside it, and comes back to it
+  // once the figures are in.
+  EXPECT_FALSE(gtk_widget_get_sensitive(find("management_dashboard_refresh")));
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_details")));
+  answer(running(2));
+  publishProgress(1, 0, 8, 0);
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_details")));
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  EXPECT_TRUE(gtk_widget_is_focus(find("management_dashboard_refresh")));
 }
 
 TEST_F(DashboardScreenTest, ALoadThatStartsWhileTheRefreshChoiceIsOpenClosesItAndIgnoresIt) {
   auto& s = openLoaded();
   click("management_dashboard_refresh");
   ASSERT_TRUE(s.refreshDialogOpen());
+  // Tab goes round the three answers: the text around them is no stop.
+  WidgetTester::activate(window.gobj());
+  EXPECT_TRUE(
+      WidgetTester::hasTabStops(window.gobj(), {{"push button", "Schließen"},
+                                                {"push button", "ABBRECHEN"},
+                                                {"push button", "VOLLSTÄNDIG NEU BERECHNEN"},
+                                                {"push button", "VORHANDENE DATEN LADEN"}}));
   GtkWidget* recalculate = find("management_dashboard_recalculate");
   g_object_ref(recalculate);
   s.selectQuickPeriod(QuickPeriod::today);
@@ -257,12 +325,42 @@ TEST_F(DashboardScreenTest, ALoadThatStartsWhileTheRefreshChoiceIsOpenClosesItAn
   EXPECT_EQ(requests.size(), 2u);
 }
 
-TEST_F(DashboardScreenTest, TheDetailsOpenOnceAndCloseWithTheNextLoad) {
-  auto& s = openLoaded();
+TEST_F(DashboardScreenTest, TheDetailsOpenOnceFollowTheFiguresAndCloseWithTheNextLoad) {
+  auto& s = open();
+  answer(running(6));
   s.showStatusDetails();
   s.showStatusDetails();
   settle();
   EXPECT_EQ(openDialogs(), 1u);
+  GtkWidget* dialog = find("management_dashboard_details_dialog");
+  ASSERT_NE(dialog, nullptr);
+  auto inDialog = [&](const std::string& name) -> std::string {
+    GtkWidget* w = WidgetTester::findByName(dialog, name);
+    return w != nullptr && GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : "<none>";
+  };
+  EXPECT_EQ(inDialog("management_dashboard_progress_label"),
+            "2 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
+  EXPECT_EQ(inDialog("management_dashboard_details_calculated_at"), "<none>");
+  // The list is read, not a stop: Tab stays on the close button.
+  WidgetTester::activate(window.gobj());
+  const test::TabStop close{"push button", "Schließen"};
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
+  WidgetTester::pressTab(window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
+  WidgetTester::pressTab(window.gobj(), true);
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()), close);
+
+  // The calculation ends while the details are open: they tell of the figures now shown.
+  publishProgress(1, 0, 8, 0);
+  FiguresReply done;
+  done.calculatedAt = 1772442000000;
+  answer(figures(done));
+  ASSERT_EQ(openDialogs(), 1u);
+  EXPECT_EQ(inDialog("management_dashboard_progress_label"),
+            "8 von 8 Berechnungen abgeschlossen · 0 fehlgeschlagen");
+  EXPECT_EQ(inDialog("management_dashboard_details_calculated_at"), "Berechnet am: 2.3.2026 09:00");
+  snapshot("management_dashboard_details_after_calculation");
+
   s.load();
   settle();
   EXPECT_EQ(openDialogs(), 0u);
@@ -323,6 +421,10 @@ TEST_F(DashboardScreenTest, ThePeriodPickerMovesTheQuickPeriodsToTheirFirstTab) 
   click("management_dashboard_date_range");
   auto* picker = dynamic_cast<DateRangePickerDialog*>(Glib::wrap(find("date_range_picker_dialog")));
   ASSERT_TRUE(picker);
+  // A dialog named by its title.
+  AtkObject* layer = gtk_widget_get_accessible(find("dialog_slot"));
+  EXPECT_EQ(atk_object_get_role(layer), ATK_ROLE_DIALOG);
+  EXPECT_STREQ(atk_object_get_name(layer), "Zeitraum auswählen");
   snapshot("management_dashboard_period_picker");
   picker->calendar().pick(ymd(2026, 2, 3));
   picker->calendar().pick(ymd(2026, 2, 20));
@@ -371,14 +473,26 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
   openLoaded(1280, 900);
   WidgetTester::activate(window.gobj());
   gtk_widget_grab_focus(find("management_dashboard_cost_center"));
+  // The page scrolls each control the keyboard reaches into view.
+  GtkWidget* page = gtk_bin_get_child(GTK_BIN(find("content_screen_scroll_view")));
+  GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(page));
+  page = gtk_bin_get_child(GTK_BIN(page));
   std::vector<std::string> order;
   std::vector<std::string> unnamed;
+  std::vector<std::string> outOfView;
   for (int i = 0; i < 40; ++i) {
     GtkWidget* focus = gtk_window_get_focus(window.gobj());
     if (focus == nullptr) break;
     std::string name = gtk_widget_get_name(focus);
     if (!order.empty() && name == order.front()) break;
     order.push_back(name);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(focus, page, 0, 0, &x, &y);
+    const double top = gtk_adjustment_get_value(scroll);
+    const double bottom = top + gtk_adjustment_get_page_size(scroll);
+    if (y < top - 1 || y + gtk_widget_get_allocated_height(focus) > bottom + 1) {
+      outOfView.push_back(name);
+    }
     AtkObject* accessible = gtk_widget_get_accessible(focus);
     const char* spoken = accessible ? atk_object_get_name(accessible) : nullptr;
     if (spoken == nullptr || *spoken == '\0') unnamed.push_back(name);
@@ -408,6 +522,7 @@ TEST_F(DashboardScreenTest, EveryControlIsReachedByTabInReadingOrderAndNamed) {
     last = position;
   }
   EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+  EXPECT_TRUE(outOfView.empty()) << ::testing::PrintToString(outOfView);
 }
 
 struct FilterWidthCase {
@@ -442,6 +557,53 @@ TEST_F(DashboardScreenTest, TheFilterRowStacksBelow520AndTheQuickPeriodsScrollBe
                           "management_dashboard_filter_" + std::to_string(c.inside));
     gtk_widget_destroy(GTK_WIDGET(shown));
   }
+}
+
+// A window on the dashboard narrows at once as far as a phone's width: every part's minimum is
+// that of its narrowest layout, which then shows.
+TEST_F(DashboardScreenTest, TheWindowNarrowsInOneStepToItsNarrowLayout) {
+  auto& s = open(1280, 1000);
+  FiguresReply r;
+  r.estimatedCosts = true;
+  r.calculatedAt = 1772442000000;
+  r.previousRevenue = 30000;
+  answer(figures(r));
+  auto top = [&](const std::string& name) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(find(name), root(), 0, 0, &x, &y);
+    return y;
+  };
+  ASSERT_EQ(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  ASSERT_FALSE(s.filterCard()->stacked());
+
+  WidgetTester::resize(window.gobj(), 320, 1000);
+  settle();
+  EXPECT_EQ(gtk_widget_get_allocated_width(root()), 320);
+  EXPECT_LT(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  EXPECT_TRUE(s.filterCard()->stacked());
+  EXPECT_TRUE(s.filterCard()->quickPeriods().scrolls());
+  EXPECT_TRUE(s.trendSection()->tabs().scrolls());
+  EXPECT_EQ(s.dailySection()->layout(), DailyFiguresLayout::onePerLine);
+  // The highlighted card's badge stands below its texts.
+  EXPECT_GT(top("management_dashboard_metric_portions_trend"),
+            top("management_dashboard_metric_portions_value"));
+  // Every section keeps inside the page's column.
+  const int column = gtk_widget_get_allocated_width(find("management_dashboard_filter"));
+  for (const char* section : {"management_dashboard_summary", "management_dashboard_chart",
+                              "management_dashboard_daily", "management_dashboard_euro_chart"}) {
+    EXPECT_LE(gtk_widget_get_allocated_width(find(section)), column) << section;
+  }
+  snapshot("management_dashboard_320");
+
+  WidgetTester::resize(window.gobj(), 1280, 1000);
+  settle();
+  EXPECT_EQ(top("management_dashboard_metric_revenue"),
+            top("management_dashboard_metric_gross_profit"));
+  EXPECT_FALSE(s.filterCard()->stacked());
+  EXPECT_EQ(top("management_dashboard_metric_portions_trend"),
+            top("management_dashboard_metric_portions_title"));
 }
 
 // ---- pictures ----

@@ -50,6 +50,9 @@ class RegistrationScreenFixture : public RegistrationFixture {
     router = std::make_unique<Router>(std::move(config));
     show(router->view(), width, height);
     run();
+    // The pages size their header picture on their first layout, which a loaded display runs late.
+    test::WidgetTester::settleLayout(GTK_WIDGET(window.gobj()));
+    run();
   }
 
   const RegistrationWizardState& state() { return wizard->state(); }

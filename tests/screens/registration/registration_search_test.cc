@@ -43,6 +43,28 @@ TEST_F(RegistrationSearchTest, SchoolSearchWaitsForThePauseAndSendsOneSearchPerB
   EXPECT_EQ(shownResults().size(), 4u);
 }
 
+TEST_F(RegistrationSearchTest, TheSearchFieldShowsItsHintWhileEmptyAlsoWithTheFocus) {
+  start();
+  activate("registration_select_search");
+  ASSERT_NE(searchScreen(), nullptr);
+  GtkWidget* entry = GTK_WIDGET(searchScreen()->searchField()->entry().gobj());
+  ASSERT_TRUE(gtk_widget_is_focus(entry));
+  GtkWidget* hint = find("screen_registration_school_search_search_hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(test::WidgetTester::isShown(hint));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(hint)), "Suche");
+  test::writeSettledPng(root(), "registration_school_search_empty");
+  test::WidgetTester::typeText(entry, "gym");
+  run();
+  EXPECT_FALSE(test::WidgetTester::isShown(hint));
+  test::WidgetTester::typeText(entry, "");
+  run();
+  EXPECT_TRUE(test::WidgetTester::isShown(hint));
+  // The field is named by its hint; the hint's own text is not read out once more.
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(entry)), "Suche");
+  EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(hint)), ATK_ROLE_REDUNDANT_OBJECT);
+}
+
 TEST_F(RegistrationSearchTest, GroupSearchListsAllGroupsAtOnceAndTheDescriptionStandsInForAName) {
   start();
   chooseSchool("linden", "Grundschule am Lindenpark");

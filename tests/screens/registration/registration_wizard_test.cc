@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "src/config/tenant_config.h"
 #include "src/services/public_data_service.h"
+#include "src/widgets/content_screen.h"
 #include "tests/screens/registration/registration_screen_fixture.h"
 
 namespace mensalo::testing {
@@ -78,6 +80,23 @@ TEST_F(RegistrationWizardTest, SchoolSearchLeadsToTheStepsOfTheSchoolWithBankDat
   EXPECT_EQ(state().currentStep, 0);
 }
 
+// Only vik has a registration picture of its own; the others show the generic one.
+TEST_F(RegistrationWizardTest, TheHeaderIsTheGenericPictureWithoutOneOfTheTenants) {
+  start(700, 760);
+  auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->headerImagePath(), "assets/images/header/legal_notice.jpg");
+}
+
+TEST_F(RegistrationWizardTest, VikShowsItsOwnRegistrationPicture) {
+  tenant = Tenant::vik;
+  start(700, 760);
+  auto* content = dynamic_cast<ContentScreen*>(Glib::wrap(find("content_screen")));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->headerImagePath(),
+            TenantConfig::of(Tenant::vik).branding.registrationHeaderImage);
+}
+
 TEST_F(RegistrationWizardTest, WithoutBankDataTheWizardHasFourSteps) {
   start();
   chooseSchool("sonnen", "Kita Sonnenblume");
@@ -127,6 +146,48 @@ TEST_F(RegistrationWizardTest, ForwardMarksTheNextStepAndAFailingCheckMarksItRed
   EXPECT_EQ(state().currentStep, 2);
 }
 
+// A finger drawn sideways, or a sideways touchpad swipe, shows the page beside the current one,
+// and that page's step becomes the current one; a step not yet reachable is not swiped to.
+TEST_F(RegistrationWizardTest, SwipingToAnotherPageMakesItsStepCurrent) {
+  start();
+  throughInstitution();
+  fillClient();
+  forward();
+  ASSERT_EQ(state().currentStep, 2);
+  GtkWidget* pages = find("registration_pages");
+  ASSERT_NE(pages, nullptr);
+  auto visiblePage = [&] {
+    const char* name = gtk_stack_get_visible_child_name(GTK_STACK(pages));
+    return std::string(name ? name : "");
+  };
+
+  test::touchDragOn(pages, 220, 0);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
+  EXPECT_EQ(visiblePage(), "page_1");
+  // A vertical move stays the page's.
+  test::touchDragOn(pages, 0, -220);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
+
+  // One page per touchpad swipe, however far it goes; a pause starts the next swipe.
+  GtkWidget* page = find("registration_page_1");
+  test::smoothScrollOn(page, 0.6, 0.1, 1000);
+  test::smoothScrollOn(page, 0.6, 0.1, 1010);
+  test::smoothScrollOn(page, 3, 0, 1020);
+  run();
+  EXPECT_EQ(state().currentStep, 2);
+  EXPECT_EQ(visiblePage(), "page_2");
+  EXPECT_DOUBLE_EQ(wizard->stepHeader()->connectorFill(1), 1.0);
+  // The contract step is not reachable yet: nothing beyond the billing page.
+  test::smoothScrollOn(find("registration_page_2"), 3, 0, 2000);
+  run();
+  EXPECT_EQ(state().currentStep, 2);
+  test::smoothScrollOn(find("registration_page_2"), -3, 0, 3000);
+  run();
+  EXPECT_EQ(state().currentStep, 1);
+}
+
 TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessages) {
   start();
   throughInstitution();
@@ -154,6 +215,103 @@ TEST_F(RegistrationWizardTest, BankStepWithoutTheMandateFailsWithoutFieldMessage
   EXPECT_EQ(state().currentStep, 4);
   EXPECT_EQ(currentPageButton("registration_button_forward"), nullptr)
       << "the contract page has Send instead";
+}
+
+// Forward with errors: the focus goes to the first field that says what is wrong (after the
+// group's message, to the group tile), in reading order.
+TEST_F(RegistrationWizardTest, AFailedForwardPutsTheFocusOnTheFirstFieldInError) {
+  start();
+  // As from the keyboard: Forward has the focus when it is pressed.
+  auto forwardFromItsButton = [this] {
+    gtk_widget_grab_focus(currentPageButton("registration_button_forward"));
+    forward();
+  };
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  forwardFromItsButton();
+  closeAlert();
+  run();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_group_tile_card")));
+  chooseGroup("Klasse 1a");
+  forward();
+  ASSERT_EQ(state().currentStep, 1);
+
+  struct Step {
+    const char* name;
+    std::function<void()> fill;
+    const char* focused;
+  };
+  const Step steps[] = {
+      {"client, nothing typed", [] {}, "registration_password"},
+      {"client, password only", [this] { type("registration_password", "Mittag-2026!"); },
+       "registration_client_name"},
+      {"client, names only",
+       [this] {
+         type("registration_client_name", "Mia");
+         type("registration_client_surname", "Beispiel");
+       },
+       "registration_date_of_birth"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.fill();
+    forwardFromItsButton();
+    run();
+    EXPECT_TRUE(gtk_widget_is_focus(find(step.focused)))
+        << test::WidgetTester::focusedStop(window.gobj()).name;
+    // And in view on its page.
+    GtkWidget* page = find("registration_page_1");
+    GdkRectangle b = test::boundsIn(find(step.focused), page);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.y + b.height, gtk_widget_get_allocated_height(page));
+  }
+  fillClient();
+  forward();
+  ASSERT_EQ(state().currentStep, 2);
+  fillInvoice("Beispiel", "ohne-at-zeichen");
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_invoice_mail")));
+  type("registration_invoice_mail", "eltern@beispiel.example");
+  forward();
+  ASSERT_EQ(state().currentStep, 3);
+  // Without the mandate nothing says why but the mandate itself.
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_accept_mandate")));
+  activate("registration_accept_mandate");
+  forwardFromItsButton();
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_bank_owner_name")));
+}
+
+// The checks are the form's own: a landline, a mobile, a postcode and a BIC of any form and names
+// of one character pass; only empty required fields and an e-mail without "@" do not.
+TEST_F(RegistrationWizardTest, TheFormChecksWhatItAsksForAndNothingMore) {
+  start();
+  throughInstitution();
+  type("registration_password", "Mittag-2026!");
+  type("registration_client_name", " ");
+  type("registration_client_surname", "X");
+  pickDay("registration_date_of_birth", date::year{1900} / 1 / 1);
+  pickDay("registration_start_food_distribution", DateFormField::today());
+  forward();
+  ASSERT_EQ(state().currentStep, 2) << "one character (a blank too) is a name";
+  type("registration_invoice_name", "J");
+  type("registration_invoice_surname", "B");
+  type("registration_invoice_mobile", "keine");
+  type("registration_invoice_phone", "0-0");
+  type("registration_invoice_mail", "@");
+  type("registration_invoice_street", "S");
+  type("registration_invoice_number", "1");
+  type("registration_invoice_zip", "X");
+  type("registration_invoice_place", "B");
+  forward();
+  ASSERT_EQ(state().currentStep, 3) << "no form of a phone number or a postcode is asked for";
+  activate("registration_accept_mandate");
+  type("registration_bank_owner_name", "J");
+  type("registration_bank_owner_surname", "B");
+  type("registration_bank_name", "B");
+  type("registration_bank_bic", "??");
+  type("registration_bank_iban", "DE89370400440532013000");
+  forward();
+  EXPECT_EQ(state().currentStep, 4) << "the BIC is not checked";
 }
 
 // The summary writes each line as the user's language does, with neutral forms.
@@ -321,12 +479,24 @@ TEST_F(RegistrationWizardTest, RemarkFindsTheGroupOrTheStepAsksForOne) {
   chooseSchool("linden", "Grundschule am Lindenpark");
   GtkWidget* remark = find("registration_client_group_info");
   ASSERT_NE(remark, nullptr);
-  EXPECT_NE(labelText("registration_client_group_info_label").find("*"), std::string::npos);
+  // The group is required; the remark, which may stand in for it, is optional and says so.
+  auto groupTitle = [this] {
+    GtkWidget* tile = find("registration_group_tile_card");
+    GtkWidget* title =
+        tile ? test::WidgetTester::findByText(tile, "Kundengruppe / Klasse *") : nullptr;
+    return title != nullptr ? std::string("Kundengruppe / Klasse *")
+           : tile != nullptr && test::WidgetTester::findByText(tile, "Kundengruppe / Klasse")
+               ? std::string("Kundengruppe / Klasse")
+               : std::string("<none>");
+  };
+  EXPECT_EQ(groupTitle(), "Kundengruppe / Klasse *");
+  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)")
+      << "an optional remark carries no required mark";
   // A remark that finds no group: no silent choice of the school's first group.
   test::WidgetTester::typeText(remark, "Klasse 9z");
   run();
-  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)")
-      << "a remark takes the required marks away";
+  EXPECT_EQ(groupTitle(), "Kundengruppe / Klasse") << "a remark takes the group's mark away";
+  EXPECT_EQ(labelText("registration_client_group_info_label"), "Bemerkung (optional)");
   forward();
   EXPECT_EQ(alertText(), "Bitte wählen Sie Ihre Kundengruppe");
   closeAlert();
@@ -372,6 +542,7 @@ TEST_F(RegistrationWizardTest, ShopLimitShowsOnlyTheLimitThatIsSent) {
   combo->set_active(2);
   run();
   EXPECT_EQ(state().registration.cashControlLimit, 6.5);
+  EXPECT_FALSE(shown("registration_shop_limit_error")) << "a chosen limit takes the message away";
   forward();
   EXPECT_EQ(state().currentStep, 3);
 }
@@ -411,6 +582,66 @@ TEST_F(RegistrationWizardTest, DateBounds) {
   run();
   EXPECT_EQ(state().startFoodDistribution, last);
   EXPECT_EQ(start->text(), "1. Januar 2028");
+}
+
+// Both date fields: typing goes on in the named picker, in the short form, and Enter takes it.
+TEST_F(RegistrationWizardTest, ADateTypedIntoTheFieldIsTakenThroughTheNamedPicker) {
+  start();
+  throughInstitution();
+  struct Case {
+    const char* field;
+    const char* typed;
+    date::year_month_day day;
+    const char* shown;
+    const char* pickerName;
+  };
+  const date::year_month_day today = DateFormField::today();
+  const date::year_month_day nextMonth =
+      date::year_month_day(date::sys_days(today) + date::days{31});
+  const std::string nextText = std::to_string(unsigned(nextMonth.day())) + "." +
+                               std::to_string(unsigned(nextMonth.month())) + "." +
+                               std::to_string(int(nextMonth.year()));
+  const Case cases[] = {
+      {"registration_date_of_birth", "01.02.2015", date::year{2015} / 2 / 1, "1. Februar 2015",
+       "Geburtsdatum"},
+      {"registration_start_food_distribution", nextText.c_str(), nextMonth, nullptr,
+       "gewünschter Versorgungsbeginn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    GtkWidget* field = find(c.field);
+    ASSERT_NE(field, nullptr);
+    gtk_widget_grab_focus(field);
+    for (const char* k = c.typed; *k != '\0'; ++k)
+      test::WidgetTester::pressKey(window.gobj(), gdk_unicode_to_keyval(static_cast<guchar>(*k)));
+    run();
+    ASSERT_NE(picker(), nullptr);
+    GtkWidget* slot = find("dialog_slot");
+    ASSERT_NE(slot, nullptr);
+    AtkObject* layer = gtk_widget_get_accessible(slot);
+    EXPECT_EQ(atk_object_get_role(layer), ATK_ROLE_DIALOG);
+    EXPECT_STREQ(atk_object_get_name(layer), c.pickerName);
+    EXPECT_EQ(entryText("date_picker_input"), c.typed);
+    test::WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+    run();
+    EXPECT_EQ(picker(), nullptr);
+    if (c.shown != nullptr) {
+      EXPECT_EQ(dateField(c.field)->text(), c.shown);
+    }
+  }
+  EXPECT_EQ(state().dateOfBirth, cases[0].day);
+  EXPECT_EQ(state().startFoodDistribution, cases[1].day);
+}
+
+TEST_F(RegistrationWizardTest, AnEmojiTypedIntoAFieldIsDrawnNotABox) {
+  start();
+  throughInstitution();
+  type("registration_client_name", "Mia \xF0\x9F\x8D\x9D");
+  GtkWidget* entry = find("registration_client_name");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(pango_layout_get_unknown_glyphs_count(gtk_entry_get_layout(GTK_ENTRY(entry))), 0)
+      << "no font of the set has the glyph";
+  test::writeSettledPng(root(), "registration_client_emoji");
 }
 
 TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {

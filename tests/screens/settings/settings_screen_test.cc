@@ -8,6 +8,7 @@
 #include "src/screens/settings/theme_mode_dialog.h"
 #include "src/services/calendar_service.h"
 #include "tests/screens/support/account_fixture.h"
+#include "tests/services/calendar/calendar_service_test_access.h"
 
 namespace mensalo {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {
   customerWithMails();
   auto& screen = place(new SettingsScreen(true));
   // Empty cart: at once, and the cart hint goes off.
-  calendar.cart = Cart{};
+  CalendarServiceTestAccess::setCartSilently(calendar, Cart{});
   flip("settings_order_without_cart");
   EXPECT_TRUE(settings->orderWithoutCart);
   EXPECT_FALSE(settings->cartHint);
@@ -103,7 +104,7 @@ TEST_F(SettingsScreenTest, OrderWithoutCartWithAnEmptyAndAFullCart) {
   EXPECT_FALSE(settings->orderWithoutCart);
   EXPECT_TRUE(settings->cartHint);
 
-  calendar.cart = Cart{.entries = std::vector<CartEntry>(2)};
+  CalendarServiceTestAccess::setCartSilently(calendar, Cart{.entries = std::vector<CartEntry>(2)});
   int ordered = 0;
   bool orderFails = false;
   answer("order.caller.cart", [&](const Ctx&, Reply r) {

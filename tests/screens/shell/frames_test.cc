@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/screens/shell/profile_switcher_dialog.h"
+#include "src/widgets/legacy_order_toast.h"
 #include "src/widgets/loading_overlay.h"
 #include "tests/screens/shell/shell_fixture.h"
 
@@ -93,6 +94,27 @@ TEST_F(ShellFixture, FramesOpenedInAWideWindowAreWideFromTheirFirstBuild) {
   run();
 }
 
+// Both frames place the order toast, which shows nothing and takes no space.
+TEST_F(ShellFixture, BothFramesPlaceTheOrderToastUnseenAndWithoutSpace) {
+  current(kCustomer);
+  for (const char* location : {"/login/calendar", "/logout/imprint"}) {
+    SCOPED_TRACE(location);
+    go(location);
+    Gtk::Widget* frame = signedInFrame();
+    if (frame == nullptr) frame = signedOutFrame();
+    ASSERT_NE(frame, nullptr);
+    GtkWidget* toast =
+        test::WidgetTester::findByName(GTK_WIDGET(frame->gobj()), "legacy_order_toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_NE(dynamic_cast<LegacyOrderToast*>(Glib::wrap(toast)), nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(toast));
+    EXPECT_FALSE(test::WidgetTester::isShown(toast));
+    // The frame's scaffold has the whole frame.
+    Gtk::Widget* scaffold = dynamic_cast<Gtk::Box*>(frame)->get_children().front();
+    EXPECT_EQ(scaffold->get_allocated_height(), frame->get_allocated_height());
+  }
+}
+
 TEST_F(ShellFixture, TheNarrowTitleIsCentredOnTheBar) {
   current(kCustomer);
   resize(799);
@@ -160,6 +182,25 @@ TEST_P(SignedOutLayout, DrawerButtonOrSidePanelAndAlwaysTheLogo) {
     int x = 0, y = 0;
     ASSERT_TRUE(gtk_widget_translate_coordinates(part, frame, 0, 0, &x, &y));
     EXPECT_GE(y, 56) << name;
+  }
+}
+
+TEST_F(ShellFixture, TheSignedOutSidePanelsEntriesFitIt) {
+  resize(1280);
+  go("/logout/help");
+  GtkWidget* panel = find("shell_side_panel");
+  ASSERT_NE(panel, nullptr);
+  const int width = gtk_widget_get_allocated_width(panel);
+  EXPECT_EQ(width, 200);
+  auto entries = test::WidgetTester::findAllByName(panel, "app_drawer_destination");
+  ASSERT_FALSE(entries.empty());
+  for (GtkWidget* entry : entries) {
+    GdkRectangle b = test::boundsIn(entry, panel);
+    EXPECT_EQ(b.x, 12);
+    EXPECT_EQ(b.x + b.width, width - 12);
+    gtk_widget_grab_focus(entry);
+    run();
+    EXPECT_EQ(test::boundsIn(entry, panel).x, 12);
   }
 }
 

@@ -311,6 +311,61 @@ TEST_F(SignInTest, ChallengeWithoutSaltFailsAsProtocolErrorAndKeepsThePassword) 
   EXPECT_FALSE(service.isReconnectScheduled);
 }
 
+// How a sign-in fails; none of them may leave a profile or a key in the record or the storage.
+struct StoresNothingCase {
+  const char* name;
+  // The customer is stored already, with the key of an earlier sign-in.
+  bool stored;
+  std::string password;
+  bool down;
+  bool clientRefused;
+};
+
+TEST_F(SignInTest, AFailedSignInStoresNothing) {
+  const std::string key = AuthenticationService::storedKey(kCustomerPassword, kCustomerSalt);
+  const std::vector<StoresNothingCase> cases = {
+      {"new profile, wrong password", false, "Wrong-Pass-0", false, false},
+      {"new profile, client record refused", false, kCustomerPassword, false, true},
+      {"new profile, server unreachable", false, kCustomerPassword, true, false},
+      {"stored profile, wrong new password", true, "Wrong-Pass-0", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage.values.clear();
+    settings = std::make_shared<Settings>(std::string("install-1"));
+    down = c.down;
+    answer("get.caller.client", [&c](const Ctx& ctx, Reply r) {
+      if (c.clientRefused) {
+        r->error("wamp.error.runtime_error");
+      } else {
+        r->result(Json::array({{{"id", "client/" + ctx.authid}}}));
+      }
+    });
+    auto user = profile(kCustomer, key, kCustomerSalt);
+    if (c.stored) {
+      settings->users.push_back(user);
+      settings->lastLoggedInUsername = kCustomer;
+      await(settingsService.saveSettings(settings));
+    }
+    const std::string before = savedText();
+    // As the login dialog hands it over: the typed password, no salt, so that a key is derived.
+    user->password = c.password;
+    user->salt.reset();
+    statuses.clear();
+    follow(user);
+    signIn(user);
+    clock.advance(5000);
+    ASSERT_FALSE(statuses[kCustomer].empty());
+    EXPECT_EQ(statuses[kCustomer].back().rfind("loggedOut", 0), 0u) << statuses[kCustomer].back();
+    EXPECT_EQ(settings->users.size(), c.stored ? 1u : 0u);
+    EXPECT_EQ(savedText(), before);
+    service.logout(settings);
+    clock.drain();
+    subscriptions.clear();
+  }
+  down = false;
+}
+
 struct AutoLoginCase {
   const char* name;
   std::optional<std::string> last;

@@ -221,15 +221,16 @@ class CalendarFixture : public AuthFixture {
   // The loaded days as "yyyy-mm-dd".
   std::vector<std::string> loadedDates() const {
     std::vector<std::string> dates;
-    for (const auto& day : calendar.foodDays)
+    for (const auto& day : calendar.foodDays())
       dates.push_back(day->deliveryDate.value_or("?").substr(0, 10));
     return dates;
   }
 
   // The Mondays of the loaded weeks in order, "yyyy-mm-dd".
-  std::vector<std::string> loadedWeeks() const {
+  std::vector<std::string> loadedWeeks() const { return loadedWeeks(calendar); }
+  static std::vector<std::string> loadedWeeks(const CalendarService& planner) {
     std::vector<std::string> weeks;
-    for (const auto& day : calendar.foodDays) {
+    for (const auto& day : planner.foodDays()) {
       auto date = CalendarDates::parseDeliveryDate(day->deliveryDate);
       std::string monday = date ? wire(CalendarService::getMonday(*date)).substr(0, 10) : "?";
       if (weeks.empty() || weeks.back() != monday) weeks.push_back(monday);
@@ -240,7 +241,7 @@ class CalendarFixture : public AuthFixture {
   using Place = PlanPlace;
   // The day, group and meal of the loaded plan by date, group and meal id.
   Place place(const std::string& date, const std::string& groupId, const std::string& mealId) {
-    for (const auto& day : calendar.foodDays) {
+    for (const auto& day : calendar.foodDays()) {
       if (day->deliveryDate.value_or("").substr(0, 10) != date) continue;
       for (auto& group : *day->mealsGroups) {
         if (group.mealGroupId != groupId) continue;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,8 +63,29 @@ class CalendarSimulatorTest : public ::testing::Test {
     ASSERT_TRUE(pumpUntil(clock, [&] { return followed(); }));
   }
 
+  // A service program with the demo customer signed in and followed.
+  std::unique_ptr<test::SimulatorProcess> startSignedIn() {
+    auto program = std::make_unique<test::SimulatorProcess>();
+    EXPECT_TRUE(program->started()) << program->firstLine();
+    if (program->started()) signIn(program->port());
+    return program;
+  }
+
+  // Kills the program, as a crash would, and starts a fresh one on its port: the client meets it
+  // when it reconnects 2 s later.
+  std::unique_ptr<test::SimulatorProcess> restart(std::unique_ptr<test::SimulatorProcess> first) {
+    const int port = first->port();
+    first->kill();
+    EXPECT_TRUE(pumpUntil(clock, [&] { return !user->session; }));
+    auto second = std::make_unique<test::SimulatorProcess>(port);
+    EXPECT_EQ(second->port(), port);
+    clock.advance(2000);
+    EXPECT_TRUE(pumpUntil(clock, [&] { return user->session && user->session->isConnected(); }));
+    return second;
+  }
+
   bool followed() const {
-    return calendar.cart && calendar.cartSubscription && calendar.foodDayUpdateSubscription;
+    return calendar.cart() && calendar.cartSubscription() && calendar.foodDayUpdateSubscription();
   }
   template <typename T>
   T await(Future<T> f) {
@@ -78,7 +100,7 @@ class CalendarSimulatorTest : public ::testing::Test {
   // A dish of next week that may be ordered and is neither ordered nor in the cart.
   testing::PlanPlace freeDish() {
     auto nextMonday = CalendarService::getNextMonday(CalendarDates::today());
-    for (const auto& day : calendar.foodDays) {
+    for (const auto& day : calendar.foodDays()) {
       auto date = CalendarService::parseDeliveryDate(day->deliveryDate);
       if (!date || date->instant < nextMonday.instant) continue;
       for (auto& group : *day->mealsGroups) {
@@ -96,7 +118,7 @@ class CalendarSimulatorTest : public ::testing::Test {
     return {};
   }
   std::size_t cartSize() const {
-    return calendar.cart && calendar.cart->entries ? calendar.cart->entries->size() : 0;
+    return calendar.cart() && calendar.cart()->entries ? calendar.cart()->entries->size() : 0;
   }
 
   VirtualClock clock;
@@ -114,18 +136,16 @@ class CalendarSimulatorTest : public ::testing::Test {
 };
 
 TEST_F(CalendarSimulatorTest, OrdersComeBackAsEventsAndSurviveARestartOfTheService) {
-  auto first = std::make_unique<test::SimulatorProcess>();
-  ASSERT_TRUE(first->started()) << first->firstLine();
-  const int port = first->port();
-  signIn(port);
+  auto first = startSignedIn();
+  ASSERT_TRUE(first->started() && user);
   const std::size_t seededCart = cartSize();
   EXPECT_GT(seededCart, 0u);
 
   await(calendar.loadWeek(user, std::nullopt, true));
   await(calendar.loadNextWeek(user));
   // Two school weeks of three meal groups; the weekends have no meals and are left out.
-  ASSERT_EQ(calendar.foodDays.size(), 10u);
-  ASSERT_EQ(calendar.foodDays[0]->mealsGroups->size(), 3u);
+  ASSERT_EQ(calendar.foodDays().size(), 10u);
+  ASSERT_EQ(calendar.foodDays()[0]->mealsGroups->size(), 3u);
   ASSERT_TRUE(calendar.today() ||
               date::weekday(CalendarDates::berlinDate(CalendarDates::today())).iso_encoding() > 5);
 
@@ -161,17 +181,13 @@ TEST_F(CalendarSimulatorTest, OrdersComeBackAsEventsAndSurviveARestartOfTheServi
   EXPECT_EQ(p.dish().canceled, true);
 
   // The service goes down and comes back: the weeks stay, the cart is fetched anew.
-  first->kill();
-  ASSERT_TRUE(pumpUntil(clock, [&] { return !user->session; }));
-  test::SimulatorProcess second(port);
-  ASSERT_EQ(second.port(), port);
-  clock.advance(2000);
-  ASSERT_TRUE(pumpUntil(clock, [&] { return user->session && user->session->isConnected(); }));
+  auto second = restart(std::move(first));
+  ASSERT_TRUE(user->session && user->session->isConnected());
   ASSERT_TRUE(pumpUntil(clock, [&] {
     return followed() && cartSize() == seededCart &&
-           calendar.cartSubscription->subscription->isActive();
+           calendar.cartSubscription()->subscription->isActive();
   }));
-  EXPECT_EQ(calendar.foodDays.size(), 10u);
+  EXPECT_EQ(calendar.foodDays().size(), 10u);
 
   // The new session's topics reach the loaded dishes.
   context->record->orderWithoutCart = false;
@@ -183,16 +199,97 @@ TEST_F(CalendarSimulatorTest, OrdersComeBackAsEventsAndSurviveARestartOfTheServi
   EXPECT_NE(*again.dish().id, "");
 }
 
+// The service comes back afresh, with another cart than the one the calendar last saw: once the
+// connection is back the calendar marks what that cart holds, without an empty plan on the way,
+// and after that cart is ordered no loaded dish is left marked.
+TEST_F(CalendarSimulatorTest, ARestartedServiceWithAnotherCartIsWhatTheCalendarShows) {
+  auto first = startSignedIn();
+  ASSERT_TRUE(first->started() && user);
+  const std::size_t seededCart = cartSize();
+  await(calendar.loadWeek(user, std::nullopt, true));
+  await(calendar.loadNextWeek(user));
+  ASSERT_EQ(calendar.foodDays().size(), 10u);
+  context->record->cartHint = false;
+  std::vector<std::string> ours;
+  for (int i = 0; i < 2; ++i) {
+    auto p = freeDish();
+    ASSERT_TRUE(p.meal);
+    ours.push_back(*p.dish().id);
+    EXPECT_TRUE(await(calendar.toggleOrder(context, *p.day, *p.group, *p.meal)));
+  }
+  ASSERT_TRUE(pumpUntil(clock, [&] { return cartSize() == seededCart + 2; }));
+  // In the cart, the calendar's days: which dishes they mark.
+  auto marked = [&] {
+    std::vector<std::string> ids;
+    for (const auto& day : calendar.foodDays()) {
+      for (const auto& group : *day->mealsGroups) {
+        for (const auto& meal : *group.meals) {
+          if (meal.dish && (meal.dish->inCartForOrder.value_or(false) ||
+                            meal.dish->inCartForCancellation.value_or(false))) {
+            ids.push_back(*meal.dish->id);
+          }
+        }
+      }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  auto inCart = [&] {
+    std::vector<std::string> ids;
+    if (calendar.cart() && calendar.cart()->entries) {
+      for (const auto& entry : *calendar.cart()->entries) {
+        // Only the loaded weeks' dishes can be marked.
+        auto day =
+            TZDateTime::fromMillisecondsSinceEpoch(entry.deliveryDate.value_or(0), berlinZone());
+        if (day.instant >= CalendarService::getMonday(CalendarDates::today()).instant &&
+            day.instant <
+                CalendarDates::addDays(CalendarService::getNextMonday(CalendarDates::today()), 7)
+                    .instant) {
+          ids.push_back(entry.dishId.value_or(""));
+        }
+      }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const std::vector<std::string> before = marked();
+  for (const std::string& id : ours)
+    EXPECT_TRUE(std::binary_search(before.begin(), before.end(), id)) << id;
+  std::vector<std::size_t> shownDays;
+  Subscription shown = calendar.onFoodDaysChange().listen(
+      [&](const CalendarService::FoodDayList& days) { shownDays.push_back(days.size()); });
+
+  auto second = restart(std::move(first));
+  ASSERT_TRUE(user->session && user->session->isConnected());
+  ASSERT_TRUE(pumpUntil(clock,
+                        [&] {
+                          return followed() && cartSize() == seededCart && !shownDays.empty() &&
+                                 marked() == inCart();
+                        }))
+      << ::testing::PrintToString(marked()) << " " << ::testing::PrintToString(inCart());
+  const std::vector<std::string> after = marked();
+  for (const std::string& id : ours)
+    EXPECT_FALSE(std::binary_search(after.begin(), after.end(), id)) << id;
+  EXPECT_EQ(std::count(shownDays.begin(), shownDays.end(), 0u), 0);
+  EXPECT_EQ(calendar.foodDays().size(), 10u);
+
+  // Ordering that cart leaves nothing marked in the days it touched.
+  ASSERT_GT(seededCart, 0u);
+  EXPECT_TRUE(await(calendar.orderCallerCart(context)));
+  ASSERT_TRUE(pumpUntil(clock, [&] { return cartSize() == 0 && marked().empty(); }))
+      << ::testing::PrintToString(marked());
+}
+
 TEST_F(CalendarSimulatorTest, FoodPropertiesAndTheMealPlanPdf) {
   test::SimulatorProcess program;
   ASSERT_TRUE(program.started()) << program.firstLine();
   signIn(program.port());
   await(calendar.loadWeek(user));
-  ASSERT_FALSE(calendar.foodDays.empty());
+  ASSERT_FALSE(calendar.foodDays().empty());
   // Portion weights come in kilograms, and a group's mark as a picture with its explanation.
   bool markSeen = false;
   bool spaghettiSeen = false;
-  for (const auto& day : calendar.foodDays) {
+  for (const auto& day : calendar.foodDays()) {
     for (const auto& mealGroup : day->mealsGroups.value_or(std::vector<MealGroup>{})) {
       for (const auto& meal : mealGroup.meals.value_or(std::vector<Meal>{})) {
         if (!meal.dish) continue;
@@ -218,7 +315,7 @@ TEST_F(CalendarSimulatorTest, FoodPropertiesAndTheMealPlanPdf) {
   }
   EXPECT_TRUE(markSeen);
   EXPECT_TRUE(spaghettiSeen);
-  auto& group = (*calendar.foodDays[0]->mealsGroups)[0];
+  auto& group = (*calendar.foodDays()[0]->mealsGroups)[0];
   auto& dish = *(*group.meals)[0].dish;
   const auto ordered = dish.ordered;
   await(calendar.loadClientFoodPropertiesIntoDish(context, dish));

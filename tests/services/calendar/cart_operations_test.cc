@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,10 +63,12 @@ TEST_F(CartOperationsTest, OrderingTheCartAnswersWhetherItWasTaken) {
        [&] { failing["order.caller.cart"] = Json::object(); },
        false,
        {"error: Die Bestellung konnte nicht aufgegeben werden."}},
+      // While the connection is restored: what failed, and why.
       {"no session",
        [&] { customer->session.reset(); },
        false,
-       {"error: Die Bestellung konnte nicht aufgegeben werden."}},
+       {"error: Die Bestellung konnte nicht aufgegeben werden. Der Server ist derzeit nicht "
+        "erreichbar. Bitte versuchen Sie es später erneut."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +81,51 @@ TEST_F(CartOperationsTest, OrderingTheCartAnswersWhetherItWasTaken) {
   }
   ASSERT_FALSE(orderCalls.empty());
   EXPECT_EQ(orderCalls[0].second, (Json{{"device", "app"}}));
+}
+
+// An order of the cart leaves the loaded weeks it touched as the backend now holds them: the
+// days of its entries, and a day still marked from a cart that changed while the connection was
+// lost, which no event of the backend would put right. Weeks not loaded are not fetched.
+TEST_F(CartOperationsTest, AfterTheCartIsOrderedTheDaysItTouchedAreCurrent) {
+  const TZDateTime nextMonday = CalendarService::getNextMonday(thisMonday);
+  const TZDateTime nextWednesday = CalendarDates::addDays(nextMonday, 2);
+  bool ordered = false;
+  weekFor = [&](const TZDateTime& monday) {
+    Json week = testing::weekMap(monday);
+    if (monday.instant == thisMonday.instant && !ordered) {
+      week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"]["inCartForOrder"] = true;
+    }
+    if (monday.instant == nextMonday.instant && ordered) {
+      week["foodDays"][2]["mealsGroups"][0]["meals"][0]["dish"]["ordered"] = true;
+    }
+    return week;
+  };
+  await(calendar.loadWeek(customer, thisMonday, true));
+  await(calendar.loadWeek(customer, nextMonday));
+  ASSERT_EQ(loadedWeeks(), (Strings{"2026-03-02", "2026-03-09"}));
+  const std::int64_t later = CalendarDates::addDays(nextMonday, 21).millisecondsSinceEpoch();
+  router->publish(
+      "mensalo.changed.caller.cart",
+      Json::array(
+          {{{"entries", Json::array({{{"dishId", "2026-03-11/g1/m1"},
+                                      {"deliveryDate", nextWednesday.millisecondsSinceEpoch()}},
+                                     {{"dishId", "later"}, {"deliveryDate", later}}})}}}));
+  clock.drain();
+  ASSERT_TRUE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  record();
+  foodPlanRequests.clear();
+  ordered = true;
+
+  EXPECT_TRUE(await(calendar.orderCallerCart(context)));
+  EXPECT_FALSE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  EXPECT_TRUE(place("2026-03-11", "g1", "m1").dish().ordered.value_or(false));
+  Strings requested;
+  for (const auto& r : foodPlanRequests)
+    requested.push_back(r.substr(0, 10));
+  std::sort(requested.begin(), requested.end());
+  EXPECT_EQ(requested, (Strings{"2026-03-02", "2026-03-09"}));
+  EXPECT_EQ(loadedWeeks(), (Strings{"2026-03-02", "2026-03-09"}));
+  EXPECT_EQ(foodDayEvents, std::vector<std::size_t>{12});
 }
 
 TEST_F(CartOperationsTest, ClearingAndRemovingShowOnlyFailures) {
@@ -104,7 +152,9 @@ TEST_F(CartOperationsTest, WithoutCatalogueTheGermanTextsAreShown) {
   context->catalogue = nullptr;
   customer->session.reset();
   await(calendar.clearCallerCart(context));
-  EXPECT_EQ(context->shown, Strings{"error: Der Warenkorb konnte nicht geleert werden."});
+  EXPECT_EQ(context->shown, Strings{"error: Der Warenkorb konnte nicht geleert werden. Der Server "
+                                    "ist derzeit nicht erreichbar. Bitte versuchen Sie es später "
+                                    "erneut."});
 }
 
 // ---- food properties ----
@@ -139,36 +189,47 @@ TEST_F(CartOperationsTest, OneFoodPropertyLoadPerDishAndTheOrderStateStays) {
   EXPECT_EQ(dish.hasLoadedFoodProperties, true);
   EXPECT_EQ(dish.hasLoadedComponentFoodProperties, true);
   EXPECT_EQ(dish.loadingFoodProperties, false);
-  EXPECT_TRUE(calendar.foodPropertyLoads.empty());
+  EXPECT_TRUE(calendar.foodPropertyLoads().empty());
 }
 
 TEST_F(CartOperationsTest, AFailedFoodPropertyLoadLeavesTheDishToBeLoadedAgain) {
   struct Case {
     const char* name;
     std::function<void()> setUp;
+    std::string shown = "error: Fehler beim Laden der Speisenmerkmale!";
   };
   const std::vector<Case> cases = {
       {"error reply", [&] { failing["get.client.food.properties.from.dish"] = Json::object(); }},
-      {"no session", [&] { customer->session.reset(); }},
+      {"no session", [&] { customer->session.reset(); },
+       "error: Fehler beim Laden der Speisenmerkmale! Der Server ist derzeit nicht erreichbar. "
+       "Bitte versuchen Sie es später erneut."},
       // The order fields are merged before the list fails to read: they are put back.
       {"unreadable reply",
        [&] {
          foodProperties = {{"ordered", false}, {"inCartForOrder", true}, {"allergens", "none"}};
        }},
   };
+  // Each case starts signed in: the one without session gives it back.
+  const auto session = customer->session;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    customer->session = session;
+    failing.clear();
     auto& dish = place("2026-03-02", "g1", "m2").dish();
     dish.ordered = true;
     dish.inCartForOrder = false;
     c.setUp();
-    await(calendar.loadClientFoodPropertiesIntoDish(context, dish));
+    // Shown here and failed to the caller, who then opens no information dialog.
+    auto loaded = calendar.loadClientFoodPropertiesIntoDish(context, dish);
+    clock.drain();
+    ASSERT_TRUE(loaded.isReady());
+    EXPECT_TRUE(loaded.hasError());
     EXPECT_FALSE(dish.hasLoadedFoodProperties.value_or(false));
     EXPECT_FALSE(dish.hasLoadedComponentFoodProperties.value_or(false));
     EXPECT_EQ(dish.loadingFoodProperties, false);
     EXPECT_EQ(dish.ordered, true);
     EXPECT_EQ(dish.inCartForOrder, false);
-    EXPECT_EQ(context->shown, Strings{"error: Fehler beim Laden der Speisenmerkmale!"});
+    EXPECT_EQ(context->shown, Strings{c.shown});
     context->shown.clear();
   }
 }

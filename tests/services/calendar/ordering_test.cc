@@ -58,7 +58,7 @@ class OrderingTest : public CalendarFixture {
     return calendar.setOrderAmount(context, amount, *p.day, *p.group, *p.meal);
   }
   std::vector<std::string> pendingDishes() const {
-    const auto& s = calendar.pendingOrderEvent.pendingDishIds();
+    const auto& s = calendar.pendingOrderEvent().pendingDishIds();
     return {s.begin(), s.end()};
   }
 };
@@ -66,6 +66,8 @@ class OrderingTest : public CalendarFixture {
 constexpr const char* kAddFailed = "error: Eine Bestellung ist leider nicht mehr möglich";
 constexpr const char* kCancelFailed = "error: Eine Abbestellung ist leider nicht mehr möglich";
 constexpr const char* kRemoveFailed = "error: Das Löschen des Warenkorbeintrags ist fehlgeschlagen";
+constexpr const char* kUnreachable =
+    "Der Server ist derzeit nicht erreichbar. Bitte versuchen Sie es später erneut.";
 
 TEST_F(OrderingTest, ToggleShowsTheExpectedStateAtOnceAndRollsBackOnFailure) {
   struct Case {
@@ -132,7 +134,7 @@ TEST_F(OrderingTest, ToggleShowsTheExpectedStateAtOnceAndRollsBackOnFailure) {
       EXPECT_EQ(result.value(), !fail);
       EXPECT_EQ(state(p.dish()), fail ? before : c.optimistic);
       EXPECT_EQ(context->shown, fail ? Strings{c.failureText} : Strings{});
-      EXPECT_TRUE(calendar.dishPendingTrackers.empty());
+      EXPECT_TRUE(calendar.dishPendingTrackers().empty());
     }
   }
 }
@@ -238,13 +240,13 @@ TEST_F(OrderingTest, LoaderOnlyForCallsOverTwoHundredMilliseconds) {
   toggle(p);
   clock.advance(200);
   ASSERT_EQ(pendingEvents.size(), 3u);
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowDishLoader(dishKey));
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowMealGroupLoader(groupKey));
-  EXPECT_FALSE(calendar.pendingOrderEvent.shouldShowDishLoader(std::nullopt));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowDishLoader(dishKey));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowMealGroupLoader(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().shouldShowDishLoader(std::nullopt));
   release();
   EXPECT_EQ(pendingEvents.size(), 4u);
-  EXPECT_TRUE(calendar.pendingOrderEvent.loaderDishIds().empty());
-  EXPECT_TRUE(calendar.mealGroupPendingTrackers.empty());
+  EXPECT_TRUE(calendar.pendingOrderEvent().loaderDishIds().empty());
+  EXPECT_TRUE(calendar.mealGroupPendingTrackers().empty());
 }
 
 TEST_F(OrderingTest, AMealGroupStaysPendingUntilItsLastDishEnds) {
@@ -255,12 +257,12 @@ TEST_F(OrderingTest, AMealGroupStaysPendingUntilItsLastDishEnds) {
   auto second = toggle(dish("m2"));
   clock.advance(100);
   // The group's loader runs from the first dish's start; the second dish waited only 100 ms.
-  EXPECT_TRUE(calendar.pendingOrderEvent.shouldShowMealGroupLoader(groupKey));
-  EXPECT_FALSE(calendar.pendingOrderEvent.shouldShowDishLoader("2026-03-02/g1/m2"));
+  EXPECT_TRUE(calendar.pendingOrderEvent().shouldShowMealGroupLoader(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().shouldShowDishLoader("2026-03-02/g1/m2"));
   release();
-  EXPECT_TRUE(calendar.pendingOrderEvent.isMealGroupPending(groupKey));
+  EXPECT_TRUE(calendar.pendingOrderEvent().isMealGroupPending(groupKey));
   release();
-  EXPECT_FALSE(calendar.pendingOrderEvent.isMealGroupPending(groupKey));
+  EXPECT_FALSE(calendar.pendingOrderEvent().isMealGroupPending(groupKey));
   EXPECT_TRUE(first.value() && second.value());
 }
 
@@ -296,6 +298,8 @@ TEST_F(OrderingTest, PendingKeysFallBackToIdsAndNames) {
   EXPECT_EQ(CalendarService::buildDishPendingKey(day, group, meal), "d-1");
 }
 
+// While the connection is restored nothing can be sent: the dish is as before the tap, and the
+// message tells of the connection, not of a day that can no longer be changed.
 TEST_F(OrderingTest, WithoutSessionTheToggleFailsAndRollsBack) {
   customer->session.reset();
   auto p = dish();
@@ -304,8 +308,53 @@ TEST_F(OrderingTest, WithoutSessionTheToggleFailsAndRollsBack) {
   clock.drain();
   EXPECT_FALSE(result.value());
   EXPECT_EQ(state(p.dish()), before);
-  EXPECT_EQ(context->shown, Strings{kAddFailed});
+  EXPECT_EQ(context->shown, Strings{std::string("error: ") + kUnreachable});
 }
+
+// The connection goes while the call waits: the message says what it was and that the server
+// could not be reached, the order and cancellation texts (which speak of a closed day) giving way.
+struct LostCase {
+  const char* name;
+  void (*state)(FoodDayDish&);
+  std::string shown;
+};
+
+class OrderingLostTest : public OrderingTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(OrderingLostTest, ACallLostWithTheConnectionSaysTheServerWasNotReached) {
+  auto p = dish();
+  GetParam().state(p.dish());
+  const std::string before = state(p.dish());
+  holdReplies = true;
+  auto result = toggle(p);
+  clock.drain();
+  ASSERT_EQ(held.size(), 1u);
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  ASSERT_TRUE(result.isReady());
+  EXPECT_FALSE(result.value());
+  EXPECT_EQ(state(p.dish()), before);
+  EXPECT_EQ(context->shown, Strings{GetParam().shown});
+  held.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OrderingLostTest,
+    ::testing::Values(LostCase{"order", [](FoodDayDish&) {}, std::string("error: ") + kUnreachable},
+                      LostCase{"cancellation",
+                               [](FoodDayDish& d) {
+                                 d.ordered = true;
+                                 d.isCancelable = true;
+                                 d.amount = 1;
+                               },
+                               std::string("error: ") + kUnreachable},
+                      LostCase{"removal_from_the_cart",
+                               [](FoodDayDish& d) {
+                                 d.inCartForOrder = true;
+                                 d.cartAmount = 1;
+                               },
+                               std::string(kRemoveFailed) + " " + kUnreachable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderingTest, RemovingAnEntryWithoutIdIsNeverSent) {
   auto p = dish();
@@ -474,7 +523,7 @@ TEST_F(OrderingTest, SetOrderAmountSequences) {
     ASSERT_TRUE(done.isReady());
     EXPECT_EQ(orderProcedures(), c.calls);
     EXPECT_EQ(context->shown, c.shown);
-    EXPECT_TRUE(calendar.dishPendingTrackers.empty());
+    EXPECT_TRUE(calendar.dishPendingTrackers().empty());
   }
 }
 
@@ -527,12 +576,12 @@ TEST_F(OrderingTest, SetOrderAmountWaitsForTheCartHint) {
   EXPECT_TRUE(done.isReady());
 }
 
-TEST_F(OrderingTest, SetOrderAmountWithoutSessionShowsTheStepsText) {
+TEST_F(OrderingTest, SetOrderAmountWithoutSessionSaysTheServerWasNotReached) {
   customer->session.reset();
   auto done = setAmount(dish(), 2);
   clock.drain();
   EXPECT_TRUE(done.isReady());
-  EXPECT_EQ(context->shown, Strings{kAddFailed});
+  EXPECT_EQ(context->shown, Strings{std::string("error: ") + kUnreachable});
 }
 
 TEST_F(OrderingTest, AnOperationSurvivesAReloadOfItsWeek) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "mensalo/wamp/session.h"
 #include "tests/services/calendar/calendar_fixture.h"
 
@@ -25,7 +28,7 @@ class TopicsTest : public CalendarFixture {
     clock.drain();
   }
   std::size_t cartSize() const {
-    return calendar.cart && calendar.cart->entries ? calendar.cart->entries->size() : 0;
+    return calendar.cart() && calendar.cart()->entries ? calendar.cart()->entries->size() : 0;
   }
 };
 
@@ -36,7 +39,7 @@ TEST_F(TopicsTest, StartFetchesTheCartThenFollowsBothTopics) {
   EXPECT_EQ(cartSize(), 1u);
   EXPECT_EQ(router->subscriberCount(kCartTopic), 1u);
   EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
-  ASSERT_TRUE(calendar.cartSubscription && calendar.foodDayUpdateSubscription);
+  ASSERT_TRUE(calendar.cartSubscription() && calendar.foodDayUpdateSubscription());
   // A second init changes nothing.
   calendar.init();
   clock.drain();
@@ -56,7 +59,7 @@ TEST_F(TopicsTest, InitBeforeSignInWaitsForTheUser) {
 TEST_F(TopicsTest, AFailedCartOrSubscriptionIsNoStop) {
   answer("get.caller.cart", [](const Ctx&, Reply r) { r->error("mensalo.error.cart"); });
   signInAndFollow();
-  EXPECT_FALSE(calendar.cart);
+  EXPECT_FALSE(calendar.cart());
   EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
 }
 
@@ -180,7 +183,9 @@ TEST_F(TopicsTest, AReconnectOfTheSameUserKeepsTheWeeksAndFollowsTheNewSession) 
   EXPECT_EQ(cartSize(), 2u);
   ASSERT_FALSE(cartEvents.empty());
   EXPECT_EQ(cartEvents.back().entries->size(), 2u);
-  EXPECT_TRUE(foodDayEvents.empty());
+  // Never emptied: the week comes again and is merged into the days kept.
+  EXPECT_EQ(foodDayEvents, std::vector<std::size_t>{6});
+  EXPECT_EQ(foodPlanRequests.size(), 2u);
   EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
 
   // Events of the new session reach the loaded dishes.
@@ -194,6 +199,75 @@ TEST_F(TopicsTest, AReconnectOfTheSameUserKeepsTheWeeksAndFollowsTheNewSession) 
                                                             }})}}})}}}));
   clock.drain();
   EXPECT_EQ(place("2026-03-02", "g1", "m1").dish().ordered, true);
+}
+
+// A week whose Monday's first dish of g1 is in the cart for an order: the state before the
+// connection was lost.
+Json weekWithACartMark(const TZDateTime& monday) {
+  Json week = testing::weekMap(monday);
+  Json& dish = week["foodDays"][0]["mealsGroups"][0]["meals"][0]["dish"];
+  dish["inCartForOrder"] = true;
+  dish["cartAmount"] = 1;
+  return week;
+}
+
+// Back after a lost connection, the backend holds another cart (it started afresh): the kept
+// weeks are fetched again and merged into the same records, never emptied meanwhile, and the
+// change names the dish whose state it put right.
+TEST_F(TopicsTest, AReconnectMergesTheBackendsStateIntoTheKeptWeeks) {
+  weekFor = weekWithACartMark;
+  signInAndFollow();
+  loadThisWeek();
+  const std::string markedKey = place("2026-03-02", "g1", "m1").dish().id.value();
+  ASSERT_TRUE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  const auto monday = calendar.foodDays()[0];
+  record();
+  std::vector<CalendarChange> changes;
+  Subscription recorded =
+      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); });
+  weekFor = [](const TZDateTime& m) { return testing::weekMap(m); };
+  cartFor = [](const std::string&) { return Json{{"entries", Json::array()}}; };
+
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  clock.advance(2000);
+  ASSERT_NE(customer->session, nullptr);
+  EXPECT_FALSE(place("2026-03-02", "g1", "m1").dish().inCartForOrder.value_or(false));
+  EXPECT_EQ(place("2026-03-02", "g1", "m1").dish().cartAmount, std::nullopt);
+  // The same records, so that a screen keeps its cards; no empty list on the way.
+  EXPECT_EQ(calendar.foodDays()[0], monday);
+  EXPECT_EQ(foodDayEvents, std::vector<std::size_t>{6});
+  auto found = std::find_if(changes.begin(), changes.end(), [](const CalendarChange& c) {
+    return c.kind == CalendarChange::Kind::foodDays;
+  });
+  ASSERT_NE(found, changes.end());
+  EXPECT_FALSE(found->days);
+  EXPECT_EQ(found->dishKeys, std::set<std::string>{markedKey});
+}
+
+// Where the backend's plan for a kept day differs (other dishes), the day's record is replaced
+// and the change says so.
+TEST_F(TopicsTest, AReconnectReplacesADayWhosePlanChanged) {
+  signInAndFollow();
+  loadThisWeek();
+  const auto tuesday = calendar.foodDays()[1];
+  std::vector<CalendarChange> changes;
+  Subscription recorded =
+      calendar.onChange().listen([&](const CalendarChange& c) { changes.push_back(c); });
+  weekFor = [](const TZDateTime& m) {
+    Json week = testing::weekMap(m);
+    week["foodDays"][1]["mealsGroups"][0]["meals"][0]["dish"]["id"] = "another dish";
+    return week;
+  };
+  router->dropConnections(std::nullopt);
+  clock.drain();
+  clock.advance(2000);
+  EXPECT_EQ(loadedDates().size(), 6u);
+  EXPECT_NE(calendar.foodDays()[1], tuesday);
+  EXPECT_EQ(place(loadedDates()[1], "g1", "m1").dish().id, "another dish");
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().kind, CalendarChange::Kind::foodDays);
+  EXPECT_TRUE(changes.back().days);
 }
 
 TEST_F(TopicsTest, AStartThatIsOvertakenChangesNothing) {
@@ -210,8 +284,8 @@ TEST_F(TopicsTest, AStartThatIsOvertakenChangesNothing) {
   clock.drain();
   ASSERT_EQ(held.size(), 1u);
   release();
-  ASSERT_TRUE(calendar.cart && calendar.cart->entries);
-  EXPECT_EQ(calendar.cart->entries->at(0).dishId, std::string("of-") + kSecond);
+  ASSERT_TRUE(calendar.cart() && calendar.cart()->entries);
+  EXPECT_EQ(calendar.cart()->entries->at(0).dishId, std::string("of-") + kSecond);
   // Only the second customer's session follows the topics.
   EXPECT_EQ(router->subscriberCount(kCartTopic), 1u);
   EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
@@ -220,16 +294,16 @@ TEST_F(TopicsTest, AStartThatIsOvertakenChangesNothing) {
 TEST_F(TopicsTest, AChangeOfUserEmptiesThePlanAndTellsTheScreens) {
   signInAndFollow();
   loadThisWeek();
-  calendar.mealGroupVisibility["g1"] = false;
-  calendar.currentDay = berlinDay(2026, 3, 4);
+  calendar.setMealGroupVisibility("g1", false);
+  calendar.setCurrentDay(berlinDay(2026, 3, 4));
   record();
   cartFor = [](const std::string&) { return Json{{"entries", Json::array()}}; };
   auto second = profile(kSecond, "Second-Pass-2");
   signIn(second);
   clock.drain();
-  EXPECT_TRUE(calendar.foodDays.empty());
-  EXPECT_TRUE(calendar.mealGroupVisibility.empty());
-  EXPECT_EQ(testing::wire(calendar.currentDay), testing::wire(thisMonday));
+  EXPECT_TRUE(calendar.foodDays().empty());
+  EXPECT_TRUE(calendar.mealGroupVisibility().empty());
+  EXPECT_EQ(testing::wire(calendar.currentDay()), testing::wire(thisMonday));
   EXPECT_EQ(foodDayEvents, std::vector<std::size_t>{0});
   // First the empty state, then the second customer's own cart.
   ASSERT_EQ(cartEvents.size(), 2u);
@@ -237,7 +311,7 @@ TEST_F(TopicsTest, AChangeOfUserEmptiesThePlanAndTellsTheScreens) {
   ASSERT_TRUE(cartEvents[1].entries);
   EXPECT_TRUE(cartEvents[1].entries->empty());
   // The first customer's subscriptions are given up; only the second's remain.
-  ASSERT_TRUE(calendar.cartSubscription);
+  ASSERT_TRUE(calendar.cartSubscription());
   EXPECT_EQ(router->subscriberCount(kCartTopic), 1u);
   EXPECT_EQ(router->subscriberCount(kFoodDayTopic), 1u);
   EXPECT_EQ(callCount("get.caller.cart"), 2u);

@@ -105,11 +105,12 @@ TEST_F(WeekLoadTest, LoadSequences) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    calendar.foodDays.clear();
+    // Each sequence starts from nothing.
+    CalendarService fresh{service};
     foodPlanRequests.clear();
     for (const auto& step : c.steps)
-      run(step(calendar, customer));
-    EXPECT_EQ(loadedWeeks(), c.weeks);
+      run(step(fresh, customer));
+    EXPECT_EQ(loadedWeeks(fresh), c.weeks);
     Strings requested;
     for (const auto& r : foodPlanRequests)
       requested.push_back(r.substr(0, 10));
@@ -142,7 +143,7 @@ TEST_F(WeekLoadTest, TwoLoadsOfOneWeekShareOneCall) {
   auto c = calendar.loadWeek0(customer, thisMonday, true);
   clock.drain();
   EXPECT_EQ(foodPlanRequests.size(), 2u);
-  EXPECT_EQ(calendar.weekLoads.size(), 2u);
+  EXPECT_EQ(calendar.weekLoads().size(), 2u);
   release();
   release();
   ASSERT_TRUE(a.isReady() && b.isReady() && c.isReady());
@@ -151,7 +152,7 @@ TEST_F(WeekLoadTest, TwoLoadsOfOneWeekShareOneCall) {
   // The second reply of the same week is not added twice.
   EXPECT_TRUE(c.value());
   EXPECT_EQ(loadedDates().size(), 6u);
-  EXPECT_TRUE(calendar.weekLoads.empty());
+  EXPECT_TRUE(calendar.weekLoads().empty());
 }
 
 TEST_F(WeekLoadTest, TwoDifferentKeysOfOneNewWeekAddItOnce) {
@@ -179,7 +180,7 @@ TEST_F(WeekLoadTest, AReplyAfterAChangeOfUserIsDropped) {
   release();
   ASSERT_TRUE(load.isReady());
   EXPECT_FALSE(load.value());
-  EXPECT_TRUE(calendar.foodDays.empty());
+  EXPECT_TRUE(calendar.foodDays().empty());
 }
 
 TEST_F(WeekLoadTest, MalformedDaysAreSkippedAndTheRestOfTheWeekKept) {
@@ -245,7 +246,7 @@ TEST_F(WeekLoadTest, FailedOrEmptyRepliesAddNothing) {
     clock.drain();
     ASSERT_TRUE(added.isReady());
     EXPECT_FALSE(added.value());
-    EXPECT_TRUE(calendar.foodDays.empty());
+    EXPECT_TRUE(calendar.foodDays().empty());
     EXPECT_EQ(loadingEvents, Strings{"end"});
   }
 }
@@ -272,7 +273,7 @@ TEST_F(WeekLoadTest, DayIndexAndToday) {
   calendar.setDayIndex(2);
   clock.drain();
   EXPECT_EQ(currentDayEvents, 1);
-  EXPECT_EQ(wire(calendar.currentDay), "2026-03-04T00:00:00.000+0100");
+  EXPECT_EQ(wire(calendar.currentDay()), "2026-03-04T00:00:00.000+0100");
   EXPECT_EQ(calendar.dayIndex(), 2);
   // today() follows the clock, not the selected day.
   EXPECT_EQ(calendar.today()->deliveryDate, wire(thisMonday));

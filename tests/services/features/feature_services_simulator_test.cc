@@ -113,6 +113,41 @@ TEST_F(DashboardSimulatorTest, TheStaleSwitchFailsTheReloadAndTheFailureSwitchTh
   EXPECT_EQ(control("/control/dashboard?failure=maybe"), 400);
 }
 
+TEST_F(DashboardSimulatorTest, FiguresEndTodayAndComparePeriodsDayForDay) {
+  // Wednesday, 4 March 2026, noon in Berlin.
+  clock.setNow(1772622000000);
+  auto admin = signIn("90001", "Admin-Demo-1");
+  auto ymd = [](unsigned m, unsigned d) { return date::year{2026} / date::month{m} / d; };
+  auto figures = [&](date::year_month_day from, date::year_month_day to) {
+    return await(dashboard.load(std::string("cc-4002"), from, to, false));
+  };
+  const auto week = figures(ymd(3, 2), ymd(3, 8));
+  const auto soFar = figures(ymd(3, 2), ymd(3, 4));
+  // The week asked for stays the period; its figures stop at today.
+  EXPECT_EQ(week.to.calendarDate(), ymd(3, 8));
+  ASSERT_EQ(week.days.size(), 3u);
+  EXPECT_EQ(week.days.front().date.calendarDate(), ymd(3, 4));
+  EXPECT_TRUE(week.days.front().isToday);
+  EXPECT_EQ(week.points.size(), 3u);
+  EXPECT_EQ(week.portions, soFar.portions);
+  // Monday to Wednesday against Monday to Wednesday of the week before, not the whole week.
+  const auto weekBefore = figures(ymd(2, 23), ymd(2, 25));
+  ASSERT_TRUE(week.portionsTrend && week.portions && weekBefore.portions);
+  const double before = static_cast<double>(*weekBefore.portions);
+  EXPECT_DOUBLE_EQ(*week.portionsTrend, (static_cast<double>(*week.portions) - before) / before);
+
+  const auto month = figures(ymd(3, 1), ymd(3, 31));
+  EXPECT_EQ(month.days.size(), 4u);
+  EXPECT_EQ(month.portions, soFar.portions);
+
+  // A period still to come has no figures and nothing to compare.
+  const auto next = figures(ymd(3, 9), ymd(3, 15));
+  EXPECT_TRUE(next.days.empty());
+  EXPECT_EQ(next.portions.value_or(0), 0);
+  EXPECT_FALSE(next.portionsTrend);
+  EXPECT_FALSE(next.hasFailedPeriods);
+}
+
 TEST_F(DashboardSimulatorTest, CustomersGetNoFigures) {
   auto customer = signIn("10001", "Mensa-Demo-1");
   auto loaded = dashboard.load(std::nullopt, std::nullopt, std::nullopt, false);

@@ -141,6 +141,25 @@ TEST_F(InvoiceServiceTest, CachedListIsReemittedWithoutACallUntilTheRangeChanges
   EXPECT_EQ(held[1].kwargs["to"], "2026-07-01T00:00:00.000+0200");
 }
 
+// A stored list waits for the window's next frame, and the refresh for its handing on.
+TEST_F(InvoiceServiceTest, AStoredListIsEmittedAfterTheNextFrame) {
+  std::vector<std::function<void()>> frame;
+  invoices.afterNextFrame = [&](std::function<void()> work) { frame.push_back(std::move(work)); };
+  auto user = signedInCustomer();
+  answerHeld(0, Json::array({invoiceMap("inv/1", "2026-1", "invoice")}));
+  ASSERT_EQ(emitted.size(), 1u);
+  auto refreshed = invoices.refresh(true);
+  clock.drain();
+  EXPECT_EQ(emitted.size(), 1u);
+  EXPECT_FALSE(refreshed.isReady());
+  ASSERT_EQ(frame.size(), 1u);
+  frame[0]();
+  clock.drain();
+  EXPECT_EQ(emitted, (std::vector<std::string>{"2026-1", "2026-1"}));
+  EXPECT_TRUE(refreshed.hasValue());
+  EXPECT_EQ(invoiceCalls(), 1u);
+}
+
 TEST_F(InvoiceServiceTest, WithoutASessionAnEmptyListIsKeptButNotEmitted) {
   auto refreshed = invoices.refresh();
   clock.drain();

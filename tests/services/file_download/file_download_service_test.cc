@@ -293,7 +293,32 @@ class SaveBytesTest : public ::testing::Test {
     char tmpl[] = "/tmp/file_download_test_XXXXXX";
     dir = g_mkdtemp(tmpl);
   }
-  ~SaveBytesTest() override { fs::remove_all(dir); }
+  ~SaveBytesTest() override {
+    forgetSaveFolder();
+    if (configHome) {
+      g_setenv("XDG_CONFIG_HOME", configHome->c_str(), TRUE);
+    } else {
+      g_unsetenv("XDG_CONFIG_HOME");
+    }
+    g_reload_user_special_dirs_cache();
+    fs::remove_all(dir);
+  }
+
+  // The desktop's download folder, as its user-dirs file names it; none names no folder.
+  void useDownloadFolder(const std::optional<fs::path>& downloads) {
+    const char* before = g_getenv("XDG_CONFIG_HOME");
+    if (!configHome) configHome = before != nullptr ? std::optional<std::string>(before) : "";
+    fs::path config = dir / "config";
+    fs::create_directories(config);
+    std::ofstream(config / "user-dirs.dirs")
+        << (downloads ? "XDG_DOWNLOAD_DIR=\"" + downloads->string() + "\"\n" : std::string());
+    g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+    g_reload_user_special_dirs_cache();
+  }
+  std::string folderOfLastDialog() {
+    auto calls = channels.callsTo(kFileSelector, "getSavePath");
+    return calls.empty() ? std::string() : calls.back().arguments.value("initialDirectory", "");
+  }
 
   Future<std::optional<std::string>> save(const std::string& name = "Rechnung.pdf") {
     auto f = FileDownloadService::instance().saveBytes(kPdf, name, "Speichern");
@@ -309,7 +334,43 @@ class SaveBytesTest : public ::testing::Test {
   VirtualClock clock;
   test::FakeChannels channels;
   fs::path dir;
+  std::optional<std::string> configHome;
 };
+
+// The dialog opens where the user keeps downloads, not in the program's working folder, and then
+// where the user saved last, for as long as that folder is there.
+TEST_F(SaveBytesTest, TheDialogOpensInTheDownloadFolderAndThenWhereTheUserSavedLast) {
+  const fs::path downloads = dir / "Downloads";
+  const fs::path chosen = dir / "Rechnungen";
+  fs::create_directories(downloads);
+  fs::create_directories(chosen);
+  useDownloadFolder(downloads);
+
+  channels.onSuccess(kFileSelector, "getSavePath", nullptr);
+  save();
+  EXPECT_EQ(folderOfLastDialog(), downloads.string()) << "a cancelled dialog remembers nothing";
+  save();
+  EXPECT_EQ(folderOfLastDialog(), downloads.string());
+
+  channels.onSuccess(kFileSelector, "getSavePath", (chosen / "Rechnung.pdf").string());
+  ASSERT_TRUE(save().value());
+  save();
+  EXPECT_EQ(folderOfLastDialog(), chosen.string());
+
+  fs::remove_all(chosen);
+  save();
+  EXPECT_EQ(folderOfLastDialog(), downloads.string());
+}
+
+TEST_F(SaveBytesTest, WithoutADownloadFolderTheDialogOpensAtHome) {
+  for (const std::optional<fs::path>& downloads :
+       {std::optional<fs::path>(), std::optional<fs::path>(dir / "gone")}) {
+    useDownloadFolder(downloads);
+    channels.onSuccess(kFileSelector, "getSavePath", nullptr);
+    save();
+    EXPECT_EQ(folderOfLastDialog(), g_get_home_dir());
+  }
+}
 
 TEST_F(SaveBytesTest, WritesToTheChosenPathAndOverwrites) {
   fs::path target = dir / "Rechnung.pdf";

@@ -42,6 +42,9 @@ TEST(CardButton, TapRunsTheActionAndTheTileShowsAChevron) {
   s.show();
   GtkWidget* tile = WidgetTester::findByName(s.root(), "Orders-Link");
   ASSERT_NE(tile, nullptr);
+  // The card holds its tile, keyed as asked.
+  EXPECT_NE(dynamic_cast<CardButtonListTile*>(Glib::wrap(tile)), nullptr);
+  EXPECT_EQ(gtk_bin_get_child(GTK_BIN(card->gobj())), tile);
   test::settle(tile);
   WidgetTester::tap(GTK_WIDGET(card->gobj()));
   EXPECT_EQ(taps, 1);

@@ -292,6 +292,39 @@ TEST(ImageCarousel, DecodedPicturesAreHeldByTheirPageAlone) {
   }
 }
 
+// Enlarged from the top, the picture's upper band fills the frame's upper part: neither the
+// plain cover fit nor an enlargement about the middle shows it there.
+TEST(CoverImage, FromTopEnlargesAboutTheTopCentre) {
+  WidgetTester::initGtk();
+  auto source = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 160, 90);
+  source->fill(0x2040c0ff);
+  Gdk::Pixbuf::create_subpixbuf(source, 0, 0, 160, 18)->fill(0xe02020ff);
+  CoverImage picture;
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  source->save_to_buffer(buffer, size, "png");
+  ASSERT_TRUE(picture.loadBytes(std::vector<std::uint8_t>(buffer, buffer + size)));
+  g_free(buffer);
+  auto redAt = [&](bool fromTop, int y) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 160, 90);
+    auto cr = Cairo::Context::create(surface);
+    if (fromTop) {
+      picture.paintFromTop(cr, 0, 0, 160, 90, 1.7);
+    } else {
+      picture.paint(cr, 0, 0, 160, 90);
+    }
+    surface->flush();
+    const auto* row = surface->get_data() + y * surface->get_stride();
+    const std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(row + 80 * 4);
+    return ((px >> 16) & 0xff) > 0x80;
+  };
+  EXPECT_TRUE(redAt(true, 25));
+  EXPECT_FALSE(redAt(false, 25));
+  EXPECT_TRUE(redAt(false, 8));
+  // The lower part of the frame shows the picture's middle.
+  EXPECT_FALSE(redAt(true, 80));
+}
+
 TEST(ImageCarousel, ImagesChangeOnlyWithTheirTexts) {
   std::vector<ImageCarouselEntry> a(2), b(2);
   a[0].image = b[0].image = kPictures[0];

@@ -3,6 +3,11 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cairomm/context.h>
+
+#include <cmath>
+
+#include "mensalo/async/virtual_clock.h"
 #include "src/generated/i18n/app_localizations.h"
 #include "src/widgets/date_picker_dialog.h"
 #include "src/widgets/date_range_calendar.h"
@@ -10,6 +15,7 @@
 #include "src/widgets/dialog_host.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/toolkit_texts.h"
+#include "src/widgets/widget_theme.h"
 #include "src/widgets/wrap_box.h"
 #include "tests/support/process_locale.h"
 #include "tests/support/widget_tester.h"
@@ -106,6 +112,48 @@ TEST_F(DateRangeCalendarTest, TheKeyboardMovesTheFocusedDayAndPicks) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
+// Today's ring is the only mark drawn in the primary colour on a month without a range and
+// without focus: no stroke leads into it from the day drawn before (a path left open).
+TEST_F(DateRangeCalendarTest, TodaysRingIsDrawnAloneWithoutAStrayLine) {
+  VirtualClock clock;  // Monday 2 March 2026: the first of the month is a Sunday, the day before
+  calendar.setRange(std::nullopt, std::nullopt);
+  calendar.showMonth(date::year{2026} / date::month{3});
+  auto* frame = Gtk::make_managed<Gtk::Box>();
+  frame->pack_start(calendar, false, false);
+  GtkWindow* window = WidgetTester::showInWindow(*frame, 400, 400);
+  const int width = calendar.get_allocated_width(), height = calendar.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(1, 1, 1);
+  cr->paint();
+  gtk_widget_draw(GTK_WIDGET(calendar.gobj()), cr->cobj());
+  surface->flush();
+  test::writeCheckedPng(GTK_WIDGET(calendar.gobj()), "date_range_calendar_today");
+
+  const Color primary = WidgetTheme::current().colorScheme.primary;
+  constexpr int kCell = DateRangeCalendar::kCell;
+  // The second row's first cell: today.
+  const double cx = (width - 7.0 * kCell) / 2 + kCell / 2.0;
+  const double cy = DateRangeCalendar::kHeaderHeight + kCell * 1.5;
+  int stray = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
+    for (int x = 0; x < width; ++x) {
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= kCell / 2.0) continue;
+      const std::uint32_t px = row[x];
+      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      if (std::abs(r - int(primary.red())) < 40 && std::abs(g - int(primary.green())) < 40 &&
+          std::abs(b - int(primary.blue())) < 40) {
+        ++stray;
+      }
+    }
+  }
+  EXPECT_EQ(stray, 0) << "primary-coloured pixels outside today's ring";
+  frame->remove(calendar);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
 // The period picker says what the program's own dialogs say: the day picker's cancel, the
 // alerts' OK (both shown in capitals), the close and back of the screens.
 TEST(ToolkitTexts, TheWordsTheCatalogueAlsoHasAgreeWithIt) {
@@ -196,7 +244,8 @@ TEST_F(DateRangePickerDialogTest, CancelAndEscapeGiveNothing) {
 }
 
 // The day picker names months and weekdays in the request's language, not the process locale's,
-// and pages by month and by year (a date of birth lies years back).
+// and pages by month and by year (a date of birth lies years back); the day it shows is the day
+// OK takes.
 TEST_F(DateRangePickerDialogTest, TheDayPickerSpeaksTheRequestsLanguageAndPagesByMonthAndYear) {
   test::ScopedProcessLocale locale("en_US.UTF-8");
   DatePickerRequest request{ymd(2016, 5, 14),
@@ -205,7 +254,8 @@ TEST_F(DateRangePickerDialogTest, TheDayPickerSpeaksTheRequestsLanguageAndPagesB
                             "de",
                             "Geburtsdatum",
                             "Abbrechen",
-                            "OK"};
+                            "OK",
+                            ""};
   auto picked = pickDate(page, request);
   WidgetTester::pump();
   ASSERT_NE(find("date_picker_dialog"), nullptr);
@@ -215,6 +265,7 @@ TEST_F(DateRangePickerDialogTest, TheDayPickerSpeaksTheRequestsLanguageAndPagesB
   EXPECT_TRUE(WidgetTester::hasTabStops(window.gobj(), {{"calendar", "Samstag, 14. Mai 2016"},
                                                         {"push button", "Abbrechen"},
                                                         {"push button", "OK"},
+                                                        {"text", "Datum eingeben"},
                                                         {"push button", "Vorheriges Jahr"},
                                                         {"push button", "Vorheriger Monat"},
                                                         {"push button", "Nächster Monat"},
@@ -224,17 +275,77 @@ TEST_F(DateRangePickerDialogTest, TheDayPickerSpeaksTheRequestsLanguageAndPagesB
   WidgetTester::click(find("date_picker_next_month"));
   WidgetTester::pump();
   EXPECT_EQ(label("date_picker_month"), "Juni 2015");
-  EXPECT_EQ(label("date_picker_heading"), "14. Mai 2016");  // paging picks nothing
-  // The keyboard picks the focused day of the shown month.
+  // Paging takes the chosen day along: the day shown is the day chosen.
+  EXPECT_EQ(label("date_picker_heading"), "14. Juni 2015");
+  // So does the keyboard's day, without Enter.
   gtk_widget_grab_focus(find("date_picker_calendar"));
   WidgetTester::pressKey(window.gobj(), GDK_KEY_Right);
-  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
   WidgetTester::pump();
   EXPECT_EQ(label("date_picker_heading"), "15. Juni 2015");
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(find("date_picker_input"))), std::string("15.6.2015"));
   WidgetTester::click(find("date_picker_ok"));
   WidgetTester::pump();
   ASSERT_TRUE(picked.isReady());
   EXPECT_EQ(picked.value(), std::optional(ymd(2015, 6, 15)));
+}
+
+// A day typed into the input in the language's short form is the day chosen; a text that names
+// none says why and OK takes nothing.
+TEST_F(DateRangePickerDialogTest, TheDayPickerTakesATypedDay) {
+  // A birth date picker from 2010 on, showing 14 May 2016.
+  auto open = [this](const std::string& typed) {
+    DatePickerRequest request{ymd(2016, 5, 14),
+                              ymd(2010, 1, 1),
+                              ymd(2026, 12, 31),
+                              "de",
+                              "Geburtsdatum",
+                              "Abbrechen",
+                              "OK",
+                              typed};
+    auto picked = pickDate(page, request);
+    WidgetTester::pump();
+    return picked;
+  };
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  const Case refused[] = {{"31.02.2015", "Ungültiges Format."},
+                          {"01.01.2009", "Außerhalb des Zeitraums."},
+                          {"morgen", "Ungültiges Format."}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.typed);
+    auto picked = open("");
+    GtkWidget* input = find("date_picker_input");
+    ASSERT_NE(input, nullptr);
+    gtk_widget_grab_focus(input);
+    gtk_entry_set_text(GTK_ENTRY(input), c.typed);
+    WidgetTester::pump();
+    gtk_widget_activate(input);
+    WidgetTester::pump();
+    EXPECT_EQ(label("date_picker_input_error"), c.error);
+    EXPECT_FALSE(gtk_widget_is_sensitive(find("date_picker_ok")));
+    EXPECT_FALSE(picked.isReady());
+    WidgetTester::pressKey(window.gobj(), GDK_KEY_Escape);
+    WidgetTester::pump();
+    ASSERT_TRUE(picked.isReady());
+  }
+  auto picked = open("0");
+  GtkWidget* input = find("date_picker_input");
+  // Begun in the field: the input has the focus and what was typed, and says nothing yet.
+  ASSERT_TRUE(gtk_widget_is_focus(input));
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(input)), std::string("0"));
+  EXPECT_FALSE(WidgetTester::isShown(find("date_picker_input_error")));
+  for (const char* c = "1.02.2015"; *c != '\0'; ++c)
+    WidgetTester::pressKey(window.gobj(), gdk_unicode_to_keyval(static_cast<guchar>(*c)));
+  WidgetTester::pump();
+  EXPECT_EQ(label("date_picker_heading"), "1. Februar 2015");
+  EXPECT_EQ(label("date_picker_month"), "Februar 2015");
+  EXPECT_TRUE(gtk_widget_is_sensitive(find("date_picker_ok")));
+  WidgetTester::pressKey(window.gobj(), GDK_KEY_Return);
+  WidgetTester::pump();
+  ASSERT_TRUE(picked.isReady());
+  EXPECT_EQ(picked.value(), std::optional(ymd(2015, 2, 1)));
 }
 
 TEST(WrapBox, WrapsWhereTheNextChildDoesNotFit) {

@@ -102,6 +102,24 @@ TEST_F(TrendChartTest, ArrowKeysAndEscape) {
   EXPECT_FALSE(WidgetTester::isShown(c.valueBox().gobj()));
 }
 
+// A screen reader hears what the chart shows and, as the arrow keys move, each day's values.
+TEST_F(TrendChartTest, TheDescriptionTellsTheLinesAndRangeThenTheChosenDay) {
+  auto& c = show(input(5));
+  WidgetTester::activate(window);
+  AtkObject* plot = gtk_widget_get_accessible(area());
+  EXPECT_STREQ(atk_object_get_name(plot), "Verlauf in Euro");
+  EXPECT_STREQ(atk_object_get_description(plot), "Umsatz, Rohertrag · 1. März 2026 – 5. März 2026");
+  key(GDK_KEY_Right);
+  key(GDK_KEY_Right);
+  EXPECT_STREQ(atk_object_get_description(plot),
+               "2. März 2026, Umsatz: 450,00\u00A0€, Rohertrag: –");
+  key(GDK_KEY_Escape);
+  EXPECT_STREQ(atk_object_get_description(plot), "Umsatz, Rohertrag · 1. März 2026 – 5. März 2026");
+  // New days describe themselves.
+  c.setInput(input(1));
+  EXPECT_STREQ(atk_object_get_description(plot), "Umsatz, Rohertrag · 1. März 2026");
+}
+
 TEST_F(TrendChartTest, KeysDoNothingWithoutPoints) {
   auto& c = show(input(0));
   WidgetTester::activate(window);

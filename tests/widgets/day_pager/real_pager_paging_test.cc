@@ -1,6 +1,6 @@
 #include <gtkmm/window.h>
 
-#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_screen_state.h"
 #include "src/widgets/widget_frame_waiter.h"
 #include "tests/screens/calendar/paging_fixture.h"
 #include "tests/widgets/day_pager/day_pager_fixture.h"
@@ -31,7 +31,7 @@ class RealPagerPaging : public testing::CalendarFixture {
     }
     calendar.setDayIndex(2);
     pager->setPageBuilder([](int i) { return testing::dayColumn(i, 300); });
-    pager->setPageCount(static_cast<int>(calendar.foodDays.size()));
+    pager->setPageCount(static_cast<int>(calendar.foodDays().size()));
     pager->signalPageSettled().connect([this](int page) { state.handleSettledPageChanged(page); });
     subscriptions.push_back(
         calendar.onCurrentDayChange().listen([this](const auto&) { state.onCurrentDayChanged(); }));
@@ -65,7 +65,7 @@ class RealPagerPaging : public testing::CalendarFixture {
   DayPager* pager = Gtk::make_managed<DayPager>();
   WidgetFrameWaiter frames{*pager};
   std::vector<std::string> foodPlanRequests;
-  CalendarPagingState state{calendar, service, frames, []() { return true; }};
+  CalendarScreenState state{calendar, service, frames, []() { return true; }};
 };
 
 TEST_F(RealPagerPaging, TheDayButtonsMoveThePagerOneDayAndTheCurrentDayFollows) {

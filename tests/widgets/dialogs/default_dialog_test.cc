@@ -193,6 +193,11 @@ TEST(DefaultDialog, TallBodyScrollsWithThePinnedScrollbarInLightAndDark) {
     test::writeSettledPng(page.root(),
                           b == Brightness::light ? "default_dialog_light" : "default_dialog_dark");
     EXPECT_TRUE(raw->scrollbarVisible());
+    // A body with more than it shows takes the keyboard (to page through it), named by the title.
+    GtkWidget* body = WidgetTester::findByName(page.root(), "default_dialog_body");
+    GtkWidget* pane = gtk_bin_get_child(GTK_BIN(body));
+    EXPECT_TRUE(gtk_widget_get_can_focus(pane));
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(pane)), "Long dialog");
     // The pinned scrollbar with a small arrow button at each end.
     GtkWidget* up = WidgetTester::findByName(page.root(), "pinned_scrollbar_up");
     GtkWidget* down = WidgetTester::findByName(page.root(), "pinned_scrollbar_down");
@@ -272,6 +277,9 @@ TEST(DefaultDialog, ShortBodyShowsNoScrollbar) {
   DefaultDialog* raw = openLines(page, 2);
   test::writeSettledPng(page.root(), "default_dialog_short");
   EXPECT_FALSE(raw->scrollbarVisible());
+  // Nothing to page through: the body is no stop of the keyboard.
+  GtkWidget* body = WidgetTester::findByName(page.root(), "default_dialog_body");
+  EXPECT_FALSE(gtk_widget_get_can_focus(gtk_bin_get_child(GTK_BIN(body))));
   page.host.popTop();
   WidgetTester::pump();
 }

@@ -379,6 +379,19 @@ TEST(DialogLayer, TabGoesRoundTheTopDialogAloneAndClosingGivesTheFocusBackToItsO
   EXPECT_TRUE(p.opener.has_focus());
 }
 
+// A dialog that ends by itself while another window is active (the end of a background load)
+// gives the window's focus back to its opener all the same.
+TEST(DialogLayer, ADialogClosedWhileTheWindowIsInactiveGivesTheFocusBackToItsOpener) {
+  ControlsPage p;
+  ASSERT_FALSE(gtk_window_is_active(p.window.gobj()));
+  p.other.grab_focus();
+  auto result = p.openForm();
+  EXPECT_STREQ(gtk_widget_get_name(gtk_window_get_focus(p.window.gobj())), "form_field");
+  p.host.popTop();
+  WidgetTester::pump();
+  EXPECT_TRUE(p.other.is_focus());
+}
+
 TEST(DialogLayer, AssistiveTechnologySeesTheOpenDialogAloneAsAModalDialogNamedByItsTitle) {
   ControlsPage p;
   AtkObject* host = gtk_widget_get_accessible(GTK_WIDGET(p.host.gobj()));
@@ -494,15 +507,33 @@ TEST_P(PictureBehindADialog, FollowsThePageBeneath) {
 // A page that opens a dialog as it starts has not been laid out yet when the dialog is pushed:
 // the picture behind the dialog is that page, and GTK is not asked to draw what waits for its
 // layout.
-TEST(DialogLayer, APageWaitingForItsLayoutIsLaidOutBeforeItsPictureIsTaken) {
-  test::initComponentTests();
+// A 500 x 400 window of a one-coloured page under the dialog layer, no dialog open yet.
+struct ColourPageWindow : test::ComponentTestInit {
+  ColourPageWindow() {
+    host.add(page);
+    window.add(host);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 500, 400);
+  }
+  // The colour behind the dialog once it has settled.
+  Color behind() {
+    test::settle(WidgetTester::findByName(GTK_WIDGET(window.gobj()), "dialog_barrier"));
+    return test::pixelAt(GTK_WIDGET(window.gobj()), 10, 10);
+  }
+  ~ColourPageWindow() {
+    host.popTop();
+    WidgetTester::pump();
+  }
+
   ColourPage page;
   Gtk::Window window;
   DialogHost host;
-  host.add(page);
-  window.add(host);
-  window.show_all();
-  WidgetTester::resize(window.gobj(), 500, 400);
+};
+
+TEST(DialogLayer, APageWaitingForItsLayoutIsLaidOutBeforeItsPictureIsTaken) {
+  ColourPageWindow open;
+  ColourPage& page = open.page;
+  DialogHost& host = open.host;
   std::vector<std::string> criticals;
   const guint handler = g_log_set_handler(
       "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL),
@@ -514,12 +545,21 @@ TEST(DialogLayer, APageWaitingForItsLayoutIsLaidOutBeforeItsPictureIsTaken) {
   auto shown = host.push(labelDialog("at once"), true);
   g_log_remove_handler("Gtk", handler);
   EXPECT_TRUE(criticals.empty()) << criticals.front();
-  GtkWidget* barrier = WidgetTester::findByName(GTK_WIDGET(window.gobj()), "dialog_barrier");
-  test::settle(barrier);
-  Color behind = test::pixelAt(GTK_WIDGET(window.gobj()), 10, 10);
+  Color behind = open.behind();
   EXPECT_GT(behind.blue(), behind.red()) << behind.toCss();
-  host.popTop();
-  WidgetTester::pump();
+}
+
+// The window may wait for the display server to confirm a new size (a resize, a page that needs
+// more room) before it lays out anything: a dialog opened then still has the page behind it, not
+// the window's plain background.
+TEST(DialogLayer, APageWaitingWhileTheWindowWaitsForItsNewSizeIsStillThePictureBehind) {
+  ColourPageWindow open;
+  open.page.relayout(0, 1);
+  open.window.resize(520, 420);
+  auto shown = open.host.push(labelDialog("while resizing"), true);
+  Color behind = open.behind();
+  EXPECT_GT(behind.blue(), 60) << "the picture behind the dialog lost the page: " << behind.toCss();
+  EXPECT_GT(behind.blue(), behind.red()) << behind.toCss();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PictureBehindADialog, ::testing::Bool(), [](const auto& info) {

@@ -5,6 +5,12 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "mensalo/async/virtual_clock.h"
+#include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/loading_overlay.h"
 #include "src/widgets/shimmer_loading.h"
 #include "src/widgets/widget_theme.h"
@@ -123,6 +129,85 @@ TEST(LoadingOverlay, PicturesInLightAndDark) {
                           b == Brightness::light ? "shimmer_light" : "shimmer_dark");
   }
   test::useTheme(Brightness::light);
+}
+
+// An indicator of 40 with a stroke of 4 in red on white, alone in a window.
+struct ShownIndicator {
+  explicit ShownIndicator(std::optional<double> fraction) {
+    setWidgetCss(box, "background-color: #ffffff;");
+    indicator = Gtk::make_managed<CircularProgressIndicator>(40, 4, Color(0xFFFF0000));
+    indicator->setProgressFraction(fraction);
+    indicator->set_halign(Gtk::ALIGN_START);
+    indicator->set_valign(Gtk::ALIGN_START);
+    box.pack_start(*indicator, false, false);
+    window.add(box);
+    window.show_all();
+    WidgetTester::resize(window.gobj(), 60, 60);
+    test::settle(GTK_WIDGET(indicator->gobj()));
+  }
+  // Whether the ring is painted at this angle (degrees clockwise from the top).
+  bool paintedAt(double degrees) {
+    const double a = (degrees - 90) * M_PI / 180, r = 18;
+    Color c = test::pixelAt(GTK_WIDGET(indicator->gobj()), static_cast<int>(20 + r * std::cos(a)),
+                            static_cast<int>(20 + r * std::sin(a)));
+    return c.red() > 0xC0 && c.green() < 0x60;
+  }
+  test::ComponentTestInit gtk;
+  Gtk::Window window;
+  Gtk::Box box{Gtk::ORIENTATION_VERTICAL};
+  CircularProgressIndicator* indicator = nullptr;
+};
+
+TEST(CircularProgressIndicator, PaintsItsFractionClockwiseFromTheTopElseThreeQuarters) {
+  struct Case {
+    std::optional<double> fraction;
+    std::vector<double> painted, bare;
+  };
+  for (const Case& c :
+       {Case{0.25, {10, 45, 80}, {135, 225, 315}}, Case{0.75, {45, 135, 225}, {315}},
+        Case{std::nullopt, {45, 135, 225}, {290, 315, 340}}, Case{0.0, {45, 135, 225}, {315}}}) {
+    ShownIndicator shown(c.fraction);
+    for (double at : c.painted)
+      EXPECT_TRUE(shown.paintedAt(at)) << at << " degrees, fraction " << c.fraction.value_or(-1);
+    for (double at : c.bare)
+      EXPECT_FALSE(shown.paintedAt(at)) << at << " degrees, fraction " << c.fraction.value_or(-1);
+    if (!c.fraction) test::writeCheckedPng(GTK_WIDGET(shown.window.gobj()), "circular_progress");
+  }
+}
+
+TEST(CircularProgressIndicator, TurnsOnceIn1400MillisecondsFromItsFirstFrame) {
+  test::AnimationsOnClock animations;
+  VirtualClock clock;
+  ShownIndicator shown(std::nullopt);
+  clock.advance(16);
+  const double start = shown.indicator->spin();
+  clock.advance(352);
+  EXPECT_NEAR(shown.indicator->spin() - start, 0.25, 0.02);
+  // Three quarters from 90 degrees on: the gap is now at the top right.
+  WidgetTester::pump();
+  EXPECT_FALSE(shown.paintedAt(20));
+  EXPECT_TRUE(shown.paintedAt(290));
+  // A determinate indicator holds still.
+  shown.indicator->setProgressFraction(0.5);
+  const double held = shown.indicator->spin();
+  clock.advance(500);
+  EXPECT_EQ(shown.indicator->spin(), held);
+  // Unmapped it asks for no more frames.
+  shown.indicator->setProgressFraction(std::nullopt);
+  shown.window.hide();
+  WidgetTester::pump();
+  clock.advance(700);
+  EXPECT_EQ(shown.indicator->spin(), held);
+}
+
+TEST(CircularProgressIndicator, StandsStillWhereAnimationsJumpToTheirEnd) {
+  VirtualClock clock;
+  ShownIndicator shown(std::nullopt);
+  clock.advance(1000);
+  for (int i = 0; i < 5; ++i)
+    test::waitForFrame(20);
+  EXPECT_EQ(shown.indicator->spin(), 0);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ struct Stepper : test::ComponentTestInit {
     window.add(column);
     if (focusElsewhere) window.set_focus(elsewhere);
     window.show_all();
+    if (focusElsewhere) {
+      // A focus given before the window shows reaches the window but not its containers' focus
+      // chain, and the window would go on pointing at the button once that is destroyed.
+      window.unset_focus();
+      elsewhere.grab_focus();
+    }
     WidgetTester::resize(window.gobj(), 240, 140);
     WidgetTester::activate(window.gobj());
     WidgetTester::pump();
@@ -320,10 +326,11 @@ TEST(ShoppingCartInput, TabIntoTheFieldMakesTheEntryAndFocusesIt) {
     EXPECT_FALSE(s.input->fieldMade());
     EXPECT_EQ(roleOf(s.input->shownField()), "text");
     EXPECT_EQ(nameOf(s.input->shownField()), "Die aktuelle Menge ist 2");
-    EXPECT_TRUE(WidgetTester::hasTabStops(s.window.gobj(), {{"push button", "Menge um 1 verringern"},
-                                                            {"text", "Die aktuelle Menge ist 2"},
-                                                            {"push button", "Menge um 1 erhöhen"},
-                                                            {"push button", "Weiter"}}));
+    EXPECT_TRUE(
+        WidgetTester::hasTabStops(s.window.gobj(), {{"push button", "Menge um 1 verringern"},
+                                                    {"text", "Die aktuelle Menge ist 2"},
+                                                    {"push button", "Menge um 1 erhöhen"},
+                                                    {"push button", "Weiter"}}));
     EXPECT_TRUE(s.input->fieldMade());
   }
   for (bool backward : {false, true}) {

@@ -75,6 +75,8 @@ void sendButton(GtkWidget* widget, double x, double y, GdkEventType type) {
 }  // namespace
 
 void useTheme(Brightness brightness) {
+  // A case may set its theme before it makes its first widget: the wrappers need GTK first.
+  WidgetTester::initGtk();
   Theme theme = TenantThemes::getTheme(buildTenant(), brightness);
   auto screen = Gdk::Screen::get_default();
   if (provider()) Gtk::StyleContext::remove_provider_for_screen(screen, provider());
@@ -98,16 +100,7 @@ void initComponentTests() {
 
 // Waits for the next frame of the frame clock (it spaces its frames), at most ms.
 void waitForFrame(int ms) {
-  bool fired = false;
-  guint wake = g_timeout_add(
-      ms,
-      [](gpointer data) {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &fired);
-  g_main_context_iteration(nullptr, TRUE);
-  if (!fired) g_source_remove(wake);
+  WidgetTester::waitForEvent(ms);
   WidgetTester::pump();
 }
 
@@ -165,8 +158,8 @@ void releaseAt(GtkWidget* widget, double x, double y) {
 
 // Delivers a pointer event at widget-local coordinates to the innermost window there.
 static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type,
-                        GdkScrollDirection direction = GDK_SCROLL_UP, double dx = 0,
-                        double dy = 0) {
+                        GdkScrollDirection direction = GDK_SCROLL_UP, double dx = 0, double dy = 0,
+                        guint32 time = GDK_CURRENT_TIME) {
   double wx = x, wy = y;
   GdkWindow* window = innermostAt(widget, wx, wy);
   GdkEvent* event = gdk_event_new(type);
@@ -178,7 +171,7 @@ static void sendPointer(GtkWidget* widget, double x, double y, GdkEventType type
     event->motion.y = wy;
     event->motion.state = GDK_BUTTON1_MASK;
   } else {
-    event->scroll.time = GDK_CURRENT_TIME;
+    event->scroll.time = time;
     event->scroll.x = wx;
     event->scroll.y = wy;
     event->scroll.direction = direction;
@@ -202,10 +195,10 @@ void scrollOn(GtkWidget* widget, GdkScrollDirection direction) {
   sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, direction);
 }
 
-void smoothScrollOn(GtkWidget* widget, double dx, double dy) {
+void smoothScrollOn(GtkWidget* widget, double dx, double dy, guint32 time) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
-  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy);
+  sendPointer(widget, a.width / 2.0, a.height / 2.0, GDK_SCROLL, GDK_SCROLL_SMOOTH, dx, dy, time);
 }
 
 void touchDragOn(GtkWidget* widget, double dx, double dy, int ms) {

@@ -47,8 +47,8 @@ void pressAt(GtkWidget* widget, double x, double y);
 void releaseAt(GtkWidget* widget, double x, double y);
 void motionAt(GtkWidget* widget, double x, double y);
 void scrollOn(GtkWidget* widget, GdkScrollDirection direction);
-// A touchpad scroll by (dx, dy) at the middle of the widget.
-void smoothScrollOn(GtkWidget* widget, double dx, double dy);
+// A touchpad scroll by (dx, dy) at the middle of the widget, at the event time (milliseconds).
+void smoothScrollOn(GtkWidget* widget, double dx, double dy, guint32 time = GDK_CURRENT_TIME);
 // A finger put down at the middle of the widget, drawn by (dx, dy) on a touchscreen over ms
 // milliseconds (event times) and lifted there.
 void touchDragOn(GtkWidget* widget, double dx, double dy, int ms = 96);

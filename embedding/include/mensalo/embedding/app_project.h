@@ -22,6 +22,11 @@ void mensalo_app_project_set_library_path(MensaloAppProject* project, const char
 // The library file the view will load.
 char* mensalo_app_project_dup_library_path(MensaloAppProject* project);
 
+// Starts loading that library on a worker thread, so that a view created later finds it loaded
+// (a view created while it loads waits for it). Like the view's, this load stays for the life of
+// the process; a library that cannot be loaded is reported by the view.
+void mensalo_app_project_preload_library(MensaloAppProject* project);
+
 G_END_DECLS
 
 namespace mensalo::embedding {

@@ -109,6 +109,10 @@ class Router {
   bool canPop() const;
   // Evaluates the redirects for the current location again.
   void refresh();
+  // Builds the pages and their frames anew where they stand (after a change that every page shows,
+  // such as the language): the frame and the page on top at once, each page below when it comes
+  // back on top. Locations, extras and pending results stay as they are.
+  void renew();
 
   // The location on top; the initial location before the first navigation has applied.
   const LocationState& state() const;
@@ -133,7 +137,7 @@ class Router {
   static void setDefault(Router* router);
 
  private:
-  enum class Op { go, push, replace, pop, refresh };
+  enum class Op { go, push, replace, pop, refresh, renew };
   struct Pending {
     Op op;
     std::string location;
@@ -148,6 +152,11 @@ class Router {
   void apply(Pending pending);
   Resolved resolve(std::string location, std::any extra);
   std::unique_ptr<Entry> build(Resolved resolved);
+  // The page of a route (or of the error page) for a location.
+  std::unique_ptr<Gtk::Widget> makePage(const Route* route, const LocationState& state,
+                                        const std::optional<std::string>& error);
+  // Builds the entry's page anew for its location, if it waits for that; the old page is retired.
+  void rebuildIfStale(Entry& entry, std::vector<std::unique_ptr<Gtk::Widget>>& retired);
   void show();
   const Route* findRoute(const std::string& path, int* shell,
                          std::map<std::string, std::string>* params) const;

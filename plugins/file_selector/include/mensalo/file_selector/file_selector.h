@@ -23,7 +23,16 @@ using FileDialogDone = std::function<void(std::optional<std::string> path)>;
 using FileDialogRunner =
     std::function<void(const Glib::RefPtr<Gtk::FileChooserNative>& chooser, FileDialogDone done)>;
 
-FileDialogRunner nativeDialogRunner();
+// The part of the screen a dialog may cover (the work area of its monitor); tests give their own.
+using WorkArea = std::function<GdkRectangle(GtkWindow* dialog)>;
+
+// Shows the chooser. The dialog GTK shows for it on a desktop without a file chooser portal is
+// kept inside the work area: its own default height can pass a small screen's, cutting off its
+// buttons.
+FileDialogRunner nativeDialogRunner(WorkArea workArea = {});
+
+// Fits the dialog into the area, a margin from its edges, and keeps it from growing beyond it.
+void keepInside(GtkWindow* dialog, const GdkRectangle& area);
 
 // The chooser for "openFile" (save false) or "getSavePath" (save true) with the call's type
 // groups, suggested name, initial folder and confirm text; throws ArgumentError on bad shapes.

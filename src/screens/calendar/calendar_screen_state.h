@@ -6,10 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "mensalo/async/broadcast.h"
 #include "mensalo/async/future.h"
 #include "mensalo/async/scheduler.h"
+#include "src/extensions/tz_date_time_extension.h"
 #include "src/screens/calendar/calendar_navigation_controller.h"
+#include "src/screens/calendar/card_changes.h"
+#include "src/services/calendar_change.h"
 #include "src/services/loading_event.h"
+#include "src/services/pending_order_event.h"
 #include "src/widgets/day_pager_port.h"
 
 namespace mensalo {
@@ -17,22 +22,25 @@ namespace mensalo {
 class AuthenticationService;
 class CalendarService;
 
-// The paging half of the calendar screen's state: it keeps the day pager and the model of
+// The calendar screen's view state. It takes the calendar service's changes in from one stream
+// (listen), keeps what the screen shows of them (the loading and pending events) and what the
+// next render must show anew (`stale`), and keeps the day pager and the model of
 // `CalendarService` in step. A page the user settles on becomes the current day; a current day
 // set elsewhere, a load, a resize or a rejected page change brings the pager back onto the model,
 // measuring, jumping and checking again on later frames with a bounded number of attempts.
 //
-// The screen's state owns one for its lifetime and calls, besides the day buttons:
-//   start hook:        startStartupSettleTimer()
-//   dependency hook:   setPageController(*pager, daysPerPageForWidth(windowWidth))
-//   onFoodDaysChange:  onFoodDaysChanged(), then its rebuild
-//   onLoading:         onLoadingChanged(event), then its rebuild
-//   onCurrentDayChange: its rebuild, then onCurrentDayChanged()
+// The screen owns one for its lifetime and calls, besides the day buttons:
+//   start hook:        startStartupSettleTimer(), listen(render)
+//   dependency hook:   setPageController(*pager, daysPerPageForWidth(windowWidth)), then
+//                      ensureInitialWeekLoaded()
 //   pager signals:     signalPageSettled -> handleSettledPageChanged,
 //                      signalDragStarted -> clearProgrammaticNavigationGuard
+// Each change of the service runs apply(), which reacts as the service's streams ask
+// (onFoodDaysChanged, onLoadingChanged, onCurrentDayChanged) and marks what it touched, and then
+// the screen's render().
 // Waits "after the next frame" never ask for a frame: an alignment that waits for data costs
 // nothing while the screen stands still.
-class CalendarPagingState {
+class CalendarScreenState {
  public:
   static constexpr std::int64_t kStartupSettleMs = 1200;
   static constexpr std::int64_t kProgrammaticNavigationGuardMs = 900;
@@ -40,17 +48,27 @@ class CalendarPagingState {
   static constexpr int kLastAlignmentAttempt = 3;
 
   // frames must outlive this state (declare it first): the waits it ends on going resume here.
-  CalendarPagingState(CalendarService& calendarService,
+  CalendarScreenState(CalendarService& calendarService,
                       AuthenticationService& authenticationService, FrameWaiter& frames,
                       std::function<bool()> isMounted);
-  ~CalendarPagingState();
-  CalendarPagingState(const CalendarPagingState&) = delete;
-  CalendarPagingState& operator=(const CalendarPagingState&) = delete;
+  ~CalendarScreenState();
+  CalendarScreenState(const CalendarScreenState&) = delete;
+  CalendarScreenState& operator=(const CalendarScreenState&) = delete;
 
   // 5 from 1500 px on, else one per 330 px, 1 to 5.
   static int daysPerPageForWidth(int width);
 
+  // What the next render shows anew; render() takes it.
+  struct Stale {
+    // The loaded days were added, dropped or replaced: the pages are matched to them again.
+    bool days = false;
+    // The header's dates, day buttons or loading marks.
+    bool header = false;
+    CardChanges cards;
+  };
+
   CalendarService& calendarService;
+  AuthenticationService& authenticationService;
   FrameWaiter& frames;
   std::function<bool()> isMounted;
   CalendarNavigationController navigationController;
@@ -60,6 +78,12 @@ class CalendarPagingState {
   // The viewport still has to be brought to the current day once data is there.
   bool needsInitialAlignment = false;
   LoadingEvent loadingEvent;
+  PendingOrderEvent pendingOrderEvent;
+  Subscription changeSubscription;
+  // A start-up load of this screen runs.
+  bool initialWeekLoadInFlight = false;
+  Stale stale;
+  bool hasStale() const { return stale.days || stale.header || !stale.cards.empty(); }
   bool startupSettled = false;
   Timer startupSettleTimer;
   // When the last day-button navigation began (scheduler time, ms) and its direction.
@@ -67,8 +91,22 @@ class CalendarPagingState {
   std::optional<ProgrammaticNavigationDirection> programmaticNavigationDirection;
 
   // ---- the screen's hooks ----
+  // Follows the service's changes from now on: each is applied, then `render` runs (while
+  // mounted; a screen back in its window renders what is stale). The pending event starts as
+  // the service's.
+  void listen(std::function<void()> render);
+  void apply(const CalendarChange& change);
   // The start-up phase ends after 1200 ms (or with the first accepted page change).
   void startStartupSettleTimer();
+  // Loads the first week when nothing is loaded, nothing loads and a user is signed in.
+  Future<void> ensureInitialWeekLoaded();
+  // The week loaded first: the current day's, or the next one's when it is a weekend day.
+  TZDateTime resolveStartupRequestedDeliveryDate() const;
+  // A current day the loaded days do not hold: a weekday makes the first loaded day current, a
+  // weekend day the Monday after (its week loaded when missing).
+  Future<void> normalizeInvalidStartupSelection();
+  // normalizeInvalidStartupSelection after the next frame, when the current day is not loaded.
+  void normalizeAfterFrameIfNeeded();
   // Uses the pager for n days per page; when n changed (or the pager is new) it is set up anew
   // standing on the current day.
   void setPageController(DayPagerPort& pager, int daysPerPage);
@@ -109,7 +147,9 @@ class CalendarPagingState {
   void retryInitialAlignmentAfterFrame();
   void preloadRightEdgeAfterFrame();
   bool alive(const std::weak_ptr<int>& life) const { return !life.expired() && isMounted(); }
+  void renderNow();
 
+  std::function<void()> render_;
   // Frames in a row on which the initial alignment jumped without reaching the current day.
   int initialAlignmentMisses_ = 0;
   bool initialAlignmentRetryPending_ = false;

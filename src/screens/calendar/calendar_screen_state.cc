@@ -1,8 +1,11 @@
-#include "src/screens/calendar/calendar_paging_state.h"
+#include "src/screens/calendar/calendar_screen_state.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "src/models/user.h"
+#include "src/services/authentication_service.h"
+#include "src/services/calendar_dates.h"
 #include "src/services/calendar_service.h"
 
 namespace mensalo {
@@ -12,36 +15,167 @@ bool isLoading(const LoadingEvent& e) {
   return e.isLoadingPreviousWeek || e.isLoadingWeek || e.isLoadingNextWeek;
 }
 
+bool isWeekend(const TZDateTime& day) {
+  const date::weekday w{date::sys_days(CalendarDates::berlinDate(day))};
+  return w == date::Saturday || w == date::Sunday;
+}
+
 bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
 }  // namespace
 
-CalendarPagingState::CalendarPagingState(CalendarService& calendarService,
+CalendarScreenState::CalendarScreenState(CalendarService& calendarService,
                                          AuthenticationService& authenticationService,
                                          FrameWaiter& frames, std::function<bool()> isMounted)
     : calendarService(calendarService),
+      authenticationService(authenticationService),
       frames(frames),
       isMounted(std::move(isMounted)),
       navigationController(calendarService, authenticationService, frames, this->isMounted) {}
 
-CalendarPagingState::~CalendarPagingState() = default;
+CalendarScreenState::~CalendarScreenState() = default;
 
-int CalendarPagingState::daysPerPageForWidth(int width) {
+int CalendarScreenState::daysPerPageForWidth(int width) {
   if (width >= 1500) return 5;
   return std::clamp(width / 330, 1, 5);
 }
 
-int CalendarPagingState::modelIndex() const {
+int CalendarScreenState::modelIndex() const {
   const int index = calendarService.dayIndex();
-  const int length = static_cast<int>(calendarService.foodDays.size());
+  const int length = static_cast<int>(calendarService.foodDays().size());
   return index < 0 ? 0 : std::clamp(index, 0, std::max(length - 1, 0));
+}
+
+// ---- the service's changes ----
+
+void CalendarScreenState::listen(std::function<void()> render) {
+  render_ = std::move(render);
+  pendingOrderEvent = calendarService.pendingOrderEvent();
+  std::weak_ptr<int> life = life_;
+  changeSubscription =
+      calendarService.onChange().listen([this, life](const CalendarChange& change) {
+        if (life.expired()) return;
+        // Also while the page is out of the window: what a change touched shows once it is back.
+        apply(change);
+        renderNow();
+      });
+}
+
+void CalendarScreenState::renderNow() {
+  if (render_ && isMounted()) render_();
+}
+
+void CalendarScreenState::apply(const CalendarChange& change) {
+  using Kind = CalendarChange::Kind;
+  stale.cards.add(change);
+  switch (change.kind) {
+    case Kind::foodDays:
+      if (change.days) {
+        stale.days = true;
+        stale.header = true;
+      }
+      onFoodDaysChanged();
+      normalizeAfterFrameIfNeeded();
+      break;
+    case Kind::loading:
+      stale.header = true;
+      loadingEvent = change.loading;
+      onLoadingChanged(change.loading);
+      break;
+    case Kind::currentDay:
+      stale.header = true;
+      onCurrentDayChanged();
+      break;
+    case Kind::daysPerPage:
+      stale.header = true;
+      break;
+    case Kind::orderPending:
+      pendingOrderEvent = change.pending;
+      break;
+    default:
+      // The writer of the current day goes on from there itself; the cart shows in the cart
+      // bar, which counts it itself.
+      break;
+  }
+}
+
+void CalendarScreenState::normalizeAfterFrameIfNeeded() {
+  // A current day that the loaded weeks do not hold (a weekend day without meals) is repaired
+  // once the pages stand.
+  if (calendarService.foodDays().empty() || calendarService.dayIndex() != -1) return;
+  std::weak_ptr<int> life = life_;
+  frames.afterNextFrame([this, life] {
+    if (alive(life)) unawaited(normalizeInvalidStartupSelection());
+  });
+}
+
+// ---- start-up ----
+
+TZDateTime CalendarScreenState::resolveStartupRequestedDeliveryDate() const {
+  const TZDateTime& current = calendarService.currentDay();
+  return isWeekend(current) ? CalendarService::getNextMonday(current) : current;
+}
+
+Future<void> CalendarScreenState::ensureInitialWeekLoaded() {
+  if (initialWeekLoadInFlight || !calendarService.foodDays().empty() || isLoading(loadingEvent)) {
+    co_return;
+  }
+  std::shared_ptr<User> user = authenticationService.currentUser;
+  if (!user) co_return;
+  std::weak_ptr<int> life = life_;
+  initialWeekLoadInFlight = true;
+  std::exception_ptr failure;
+  try {
+    co_await calendarService.loadWeek(user, resolveStartupRequestedDeliveryDate());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (life.expired()) co_return;
+  initialWeekLoadInFlight = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+Future<void> CalendarScreenState::normalizeInvalidStartupSelection() {
+  CalendarService& service = calendarService;
+  if (!isMounted() || service.foodDays().empty() || service.dayIndex() != -1) co_return;
+  if (!isWeekend(service.currentDay())) {
+    service.setDayIndex(0);
+    co_return;
+  }
+  const TZDateTime monday = CalendarService::getNextMonday(service.currentDay());
+  if (!CalendarDates::isSameDay(monday, service.currentDay())) service.setCurrentDay(monday);
+  if (service.dayIndex() != -1) {
+    stale.header = true;
+    renderNow();
+    navigationController.syncLastKnownPage(service.dayIndex());
+    ensureViewportMatchesModel(true, "startup-normalize-existing-day");
+    co_return;
+  }
+  std::shared_ptr<User> user = authenticationService.currentUser;
+  if (!user || isLoading(loadingEvent)) {
+    service.setDayIndex(0);
+    co_return;
+  }
+  std::weak_ptr<int> life = life_;
+  try {
+    co_await service.loadWeek(user, monday);
+  } catch (...) {
+    // The service reports a failed load.
+  }
+  if (!alive(life)) co_return;
+  if (service.dayIndex() == -1) {
+    service.setDayIndex(0);
+  } else {
+    navigationController.syncLastKnownPage(service.dayIndex());
+    ensureViewportMatchesModel(true, "startup-normalize-loaded-week");
+  }
 }
 
 // ---- hooks ----
 
-void CalendarPagingState::startStartupSettleTimer() {
+void CalendarScreenState::startStartupSettleTimer() {
   std::weak_ptr<int> life = life_;
   startupSettleTimer.cancel();
   startupSettleTimer.start(kStartupSettleMs, [this, life]() {
@@ -49,10 +183,10 @@ void CalendarPagingState::startStartupSettleTimer() {
   });
 }
 
-void CalendarPagingState::setPageController(DayPagerPort& pager, int daysPerPage) {
+void CalendarScreenState::setPageController(DayPagerPort& pager, int daysPerPage) {
   const int n = std::clamp(daysPerPage, 1, 5);
   if (pageController.get() == &pager && pageControllerDaysPerPage == n) {
-    calendarService.daysPerPage = n;
+    calendarService.setDaysPerPage(n);
     navigationController.syncLastKnownPage(modelIndex());
     ensureViewportMatchesModel(true, "");
     return;
@@ -60,8 +194,8 @@ void CalendarPagingState::setPageController(DayPagerPort& pager, int daysPerPage
   pageController = DayPagerRef(&pager);
   pager.setDaysPerPage(n, modelIndex());
   pageControllerDaysPerPage = n;
-  calendarService.daysPerPage = n;
-  const int length = static_cast<int>(calendarService.foodDays.size());
+  calendarService.setDaysPerPage(n);
+  const int length = static_cast<int>(calendarService.foodDays().size());
   needsInitialAlignment =
       length == 0 || !isIndexRepresentable(length, calendarService.dayIndex(), n);
   navigationController.syncLastKnownPage(modelIndex());
@@ -74,7 +208,7 @@ void CalendarPagingState::setPageController(DayPagerPort& pager, int daysPerPage
   });
 }
 
-void CalendarPagingState::preloadRightEdgeAfterFrame() {
+void CalendarScreenState::preloadRightEdgeAfterFrame() {
   std::weak_ptr<int> life = life_;
   frames.afterNextFrame([this, life]() {
     if (!alive(life)) return;
@@ -83,14 +217,14 @@ void CalendarPagingState::preloadRightEdgeAfterFrame() {
   });
 }
 
-void CalendarPagingState::onFoodDaysChanged() {
+void CalendarScreenState::onFoodDaysChanged() {
   if (!isMounted()) return;
   realignViewportIfNeeded();
   ensureViewportAlignedAfterInitialDataLoad();
   preloadRightEdgeAfterFrame();
 }
 
-void CalendarPagingState::onLoadingChanged(const LoadingEvent& event) {
+void CalendarScreenState::onLoadingChanged(const LoadingEvent& event) {
   if (!isMounted()) return;
   loadingEvent = event;
   if (isLoading(event)) return;
@@ -104,7 +238,7 @@ void CalendarPagingState::onLoadingChanged(const LoadingEvent& event) {
   });
 }
 
-void CalendarPagingState::onCurrentDayChanged() {
+void CalendarScreenState::onCurrentDayChanged() {
   if (!isMounted()) return;
   std::weak_ptr<int> life = life_;
   frames.afterNextFrame([this, life]() {
@@ -112,7 +246,7 @@ void CalendarPagingState::onCurrentDayChanged() {
   });
 }
 
-void CalendarPagingState::handleSettledPageChanged(int page) {
+void CalendarScreenState::handleSettledPageChanged(int page) {
   if (!isMounted()) return;
   if (navigationController.isNavigating) {
     navigationController.syncLastKnownPage(page);
@@ -124,7 +258,7 @@ void CalendarPagingState::handleSettledPageChanged(int page) {
     return;
   }
   if (isLoading(loadingEvent) &&
-      std::abs(page - model) >= std::max(calendarService.daysPerPage, 2)) {
+      std::abs(page - model) >= std::max(calendarService.daysPerPage(), 2)) {
     ensureViewportMatchesModel(true, "loading-window-onPageChanged");
     return;
   }
@@ -139,15 +273,15 @@ void CalendarPagingState::handleSettledPageChanged(int page) {
 
 // ---- day buttons ----
 
-Future<void> CalendarPagingState::nextDayAction() {
+Future<void> CalendarScreenState::nextDayAction() {
   return dayAction(ProgrammaticNavigationDirection::next);
 }
 
-Future<void> CalendarPagingState::previousDayAction() {
+Future<void> CalendarScreenState::previousDayAction() {
   return dayAction(ProgrammaticNavigationDirection::previous);
 }
 
-Future<void> CalendarPagingState::dayAction(ProgrammaticNavigationDirection direction) {
+Future<void> CalendarScreenState::dayAction(ProgrammaticNavigationDirection direction) {
   if (pageController.get() == nullptr) co_return;
   std::weak_ptr<int> life = life_;
   const bool next = direction == ProgrammaticNavigationDirection::next;
@@ -169,23 +303,23 @@ Future<void> CalendarPagingState::dayAction(ProgrammaticNavigationDirection dire
   });
 }
 
-void CalendarPagingState::markProgrammaticNavigation(ProgrammaticNavigationDirection direction) {
+void CalendarScreenState::markProgrammaticNavigation(ProgrammaticNavigationDirection direction) {
   startupSettled = true;
   programmaticNavigationAt = Scheduler::current().now();
   programmaticNavigationDirection = direction;
 }
 
-void CalendarPagingState::clearProgrammaticNavigationGuard() {
+void CalendarScreenState::clearProgrammaticNavigationGuard() {
   programmaticNavigationAt.reset();
   programmaticNavigationDirection.reset();
 }
 
-bool CalendarPagingState::isInProgrammaticNavigationGuardWindow() const {
+bool CalendarScreenState::isInProgrammaticNavigationGuardWindow() const {
   if (!programmaticNavigationAt) return false;
   return Scheduler::current().now() - *programmaticNavigationAt <= kProgrammaticNavigationGuardMs;
 }
 
-bool CalendarPagingState::isStrayRollbackPageChange(int modelIndex, int page) const {
+bool CalendarScreenState::isStrayRollbackPageChange(int modelIndex, int page) const {
   if (!isInProgrammaticNavigationGuardWindow() || !programmaticNavigationDirection) return false;
   if (*programmaticNavigationDirection == ProgrammaticNavigationDirection::next) {
     return page < modelIndex;
@@ -193,31 +327,31 @@ bool CalendarPagingState::isStrayRollbackPageChange(int modelIndex, int page) co
   return page > modelIndex;
 }
 
-Future<void> CalendarPagingState::runProgrammaticNavigation(std::function<Future<void>()> action) {
+Future<void> CalendarScreenState::runProgrammaticNavigation(std::function<Future<void>()> action) {
   Future<void> running = action();
   co_await running;
 }
 
 // ---- alignment ----
 
-double CalendarPagingState::currentViewportPage(const DayPagerPort* pageController,
+double CalendarScreenState::currentViewportPage(const DayPagerPort* pageController,
                                                 double fallback) {
   return currentViewportPageValue(pageController, fallback);
 }
 
-bool CalendarPagingState::isIndexRepresentable(int length, int index, int daysPerPage) {
+bool CalendarScreenState::isIndexRepresentable(int length, int index, int daysPerPage) {
   if (length <= 0) return false;
   const int clamped = std::clamp(index, 0, std::max(length - 1, 0));
   return clamped <= std::max(length - daysPerPage, 0);
 }
 
-bool CalendarPagingState::isModelIndexRepresentable(std::optional<int> modelDayIndex) const {
-  return isIndexRepresentable(static_cast<int>(calendarService.foodDays.size()),
+bool CalendarScreenState::isModelIndexRepresentable(std::optional<int> modelDayIndex) const {
+  return isIndexRepresentable(static_cast<int>(calendarService.foodDays().size()),
                               modelDayIndex.value_or(calendarService.dayIndex()),
-                              calendarService.daysPerPage);
+                              calendarService.daysPerPage());
 }
 
-void CalendarPagingState::ensureViewportMatchesModel(bool allowWhileScrolling, std::string reason,
+void CalendarScreenState::ensureViewportMatchesModel(bool allowWhileScrolling, std::string reason,
                                                      int retryAttempt) {
   DayPagerPort* pager = pageController.get();
   if (pager == nullptr || !pager->hasClient()) return;
@@ -245,7 +379,7 @@ void CalendarPagingState::ensureViewportMatchesModel(bool allowWhileScrolling, s
   }
 }
 
-void CalendarPagingState::scheduleAlignmentAttempt(std::string reason, int retryAttempt) {
+void CalendarScreenState::scheduleAlignmentAttempt(std::string reason, int retryAttempt) {
   if (retryAttempt >= kLastAlignmentAttempt) return;
   std::weak_ptr<int> life = life_;
   frames.afterNextFrame([this, life, reason, next = retryAttempt + 1]() {
@@ -253,18 +387,18 @@ void CalendarPagingState::scheduleAlignmentAttempt(std::string reason, int retry
   });
 }
 
-bool CalendarPagingState::shouldRealignViewportAfterDataChange() const {
+bool CalendarScreenState::shouldRealignViewportAfterDataChange() const {
   const DayPagerPort* pager = pageController.get();
   if (pager == nullptr || !pager->hasClient()) return false;
   const int target = modelIndex();
   const double page = currentViewportPage(pager, target);
-  const double length = static_cast<double>(calendarService.foodDays.size());
+  const double length = static_cast<double>(calendarService.foodDays().size());
   // Rounded only once it is known to be a page that can exist.
   const int viewport = static_cast<int>(std::lround(std::clamp(page, -1.0, length + 1)));
-  return std::abs(target - viewport) >= std::max(calendarService.daysPerPage, 1);
+  return std::abs(target - viewport) >= std::max(calendarService.daysPerPage(), 1);
 }
 
-void CalendarPagingState::realignViewportIfNeeded() {
+void CalendarScreenState::realignViewportIfNeeded() {
   if (!shouldRealignViewportAfterDataChange()) return;
   DayPagerPort* pager = pageController.get();
   if (pager == nullptr || !pager->hasClient() || navigationController.isNavigating) return;
@@ -279,11 +413,11 @@ void CalendarPagingState::realignViewportIfNeeded() {
   jumpToCurrentDayIndex(true);
 }
 
-void CalendarPagingState::jumpToCurrentDayIndex(bool allowWhileScrolling) {
+void CalendarScreenState::jumpToCurrentDayIndex(bool allowWhileScrolling) {
   ensureViewportMatchesModel(allowWhileScrolling, "jumpToCurrentDayIndex");
 }
 
-void CalendarPagingState::retryInitialAlignmentAfterFrame() {
+void CalendarScreenState::retryInitialAlignmentAfterFrame() {
   // One waiting retry is enough however many reactions ask for it.
   if (initialAlignmentRetryPending_) return;
   initialAlignmentRetryPending_ = true;
@@ -295,10 +429,10 @@ void CalendarPagingState::retryInitialAlignmentAfterFrame() {
   });
 }
 
-void CalendarPagingState::ensureViewportAlignedAfterInitialDataLoad() {
+void CalendarScreenState::ensureViewportAlignedAfterInitialDataLoad() {
   if (!needsInitialAlignment) return;
   DayPagerPort* pager = pageController.get();
-  if (pager == nullptr || !pager->hasClient() || calendarService.foodDays.empty() ||
+  if (pager == nullptr || !pager->hasClient() || calendarService.foodDays().empty() ||
       !isModelIndexRepresentable()) {
     // Waits for data that can be shown; the wait asks for no frame.
     retryInitialAlignmentAfterFrame();
