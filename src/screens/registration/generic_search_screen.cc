@@ -17,7 +17,7 @@
 namespace mensalo {
 namespace {
 
-constexpr int kGap = 15;
+constexpr int kSearchGap = 15;
 
 }  // namespace
 
@@ -52,11 +52,11 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   scroller_->set_name(key() + "_results");
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_->set_vexpand(true);
-  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
-  list_->property_margin_start() = kGap;
-  list_->property_margin_end() = kGap;
-  list_->property_margin_top() = kGap;
-  list_->property_margin_bottom() = kGap;
+  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kSearchGap);
+  list_->property_margin_start() = kSearchGap;
+  list_->property_margin_end() = kSearchGap;
+  list_->property_margin_top() = kSearchGap;
+  list_->property_margin_bottom() = kSearchGap;
   scroller_->add(*list_);
   // Within a page of the end (also when the cards do not fill the page): the next cards.
   auto nearEnd = [this]() {
