@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mensalo {
 namespace {
@@ -23,34 +25,63 @@ std::vector<int> boxesForGauss(double sigma, int n) {
   return sizes;
 }
 
-// One running-sum pass along rows (stride 4 bytes) or columns, edge pixels extended.
-void boxPass(const std::uint8_t* src, std::uint8_t* dst, int count, int lines, int step,
-             int lineStep, int radius) {
-  if (radius <= 0) {
-    for (int l = 0; l < lines; ++l) {
-      for (int i = 0; i < count; ++i) {
-        const std::uint8_t* s = src + l * lineStep + i * step;
-        std::uint8_t* d = dst + l * lineStep + i * step;
-        std::copy(s, s + 4, d);
+// The rounded mean of every sum a box of `window` pixels can hold, so that no pass divides.
+std::vector<std::uint8_t> roundedMeans(int window) {
+  std::vector<std::uint8_t> means(static_cast<std::size_t>(255 * window + 1));
+  for (int sum = 0; sum < static_cast<int>(means.size()); ++sum)
+    means[sum] = static_cast<std::uint8_t>((sum + window / 2) / window);
+  return means;
+}
+
+// One running-sum pass along each row, the four channels of a pixel together, edge pixels
+// extended: each row is copied with `radius` copies of its edge pixels on either side first.
+void rowPass(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
+             int radius, const std::vector<std::uint8_t>& means) {
+  const int window = 2 * radius + 1;
+  const int padded = width + window;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(padded) * 4);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * stride;
+    std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int j = 0; j < padded; ++j) {
+      const std::uint8_t* pixel = in + std::clamp(j - radius, 0, width - 1) * 4;
+      std::copy(pixel, pixel + 4, line.data() + j * 4);
+    }
+    int sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < window * 4; ++j)
+      sum[j % 4] += line[j];
+    const std::uint8_t* leaving = line.data();
+    const std::uint8_t* entering = line.data() + window * 4;
+    for (int i = 0; i < width * 4; i += 4) {
+      for (int c = 0; c < 4; ++c) {
+        out[i + c] = means[sum[c]];
+        sum[c] += entering[i + c] - leaving[i + c];
       }
     }
-    return;
   }
-  const int window = 2 * radius + 1;
-  for (int l = 0; l < lines; ++l) {
-    const std::uint8_t* line = src + l * lineStep;
-    std::uint8_t* out = dst + l * lineStep;
-    for (int c = 0; c < 4; ++c) {
-      auto at = [&](int i) {
-        return static_cast<int>(line[std::clamp(i, 0, count - 1) * step + c]);
-      };
-      int sum = 0;
-      for (int i = -radius; i <= radius; ++i)
-        sum += at(i);
-      for (int i = 0; i < count; ++i) {
-        out[i * step + c] = static_cast<std::uint8_t>((sum + window / 2) / window);
-        sum += at(i + radius + 1) - at(i - radius);
-      }
+}
+
+// The same down each column, a whole row at a time (the rows lie apart in memory, the bytes of
+// a row together), edge rows extended.
+void columnPass(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
+                int radius, const std::vector<std::uint8_t>& means) {
+  const int bytes = width * 4;
+  auto row = [&](int y) {
+    return src + static_cast<std::ptrdiff_t>(std::clamp(y, 0, height - 1)) * stride;
+  };
+  std::vector<int> sum(static_cast<std::size_t>(bytes), 0);
+  for (int y = -radius; y <= radius; ++y) {
+    const std::uint8_t* in = row(y);
+    for (int i = 0; i < bytes; ++i)
+      sum[i] += in[i];
+  }
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * stride;
+    const std::uint8_t* entering = row(y + radius + 1);
+    const std::uint8_t* leaving = row(y - radius);
+    for (int i = 0; i < bytes; ++i) {
+      out[i] = means[sum[i]];
+      sum[i] += entering[i] - leaving[i];
     }
   }
 }
@@ -67,9 +98,10 @@ void blurImageSurface(const Cairo::RefPtr<Cairo::ImageSurface>& surface, double 
   std::uint8_t* data = surface->get_data();
   std::vector<std::uint8_t> scratch(static_cast<size_t>(stride) * h);
   for (int box : boxesForGauss(sigma, 3)) {
-    int radius = (box - 1) / 2;
-    boxPass(data, scratch.data(), w, h, 4, stride, radius);
-    boxPass(scratch.data(), data, h, w, stride, 4, radius);
+    const int radius = std::max(0, (box - 1) / 2);
+    const auto means = roundedMeans(2 * radius + 1);
+    rowPass(data, scratch.data(), w, h, stride, radius, means);
+    columnPass(scratch.data(), data, w, h, stride, radius, means);
   }
   surface->mark_dirty();
 }

@@ -19,10 +19,10 @@
 namespace mensalo {
 namespace {
 
-constexpr int kPadding = 15;
+constexpr int kContentPadding = 15;
 constexpr int kScrollbarGap = 10;
 constexpr double kThreshold = 0.5;
-constexpr int kMissingExtentRetries = 10;
+constexpr int kUnmeasuredRetries = 10;
 
 // A path with both top corners rounded by r and square bottom corners.
 void topRoundedPath(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, double r) {
@@ -93,9 +93,9 @@ ContentScreen::~ContentScreen() {
 }
 
 Gtk::Box* ContentScreen::buildContent() {
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kPadding);
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kContentPadding);
   content->set_name("content_screen_content");
-  content->property_margin() = kPadding;
+  content->property_margin() = kContentPadding;
   if (params_.title) {
     title_ = Gtk::make_managed<Gtk::Label>(*params_.title);
     title_->set_name("content_screen_title");
@@ -301,7 +301,7 @@ void ContentScreen::refreshPinnedScrollbarFromController() {
   const ScrollPosition p = ScrollPosition::of(adjustment_);
   if (!p.measured) {
     // Not laid out yet: look again, but give up after ten tries until the next trigger.
-    if (refreshRetries_ < kMissingExtentRetries) {
+    if (refreshRetries_ < kUnmeasuredRetries) {
       ++refreshRetries_;
       schedulePinnedScrollbarRefresh();
     }
@@ -323,7 +323,7 @@ void ContentScreen::setScrollbarVisible(bool visible) {
   if (visible == scrollbarVisible_) return;
   scrollbarVisible_ = visible;
   strip_->set_visible(visible);
-  content_->property_margin_end() = kPadding + (visible ? kScrollbarGap : 0);
+  content_->property_margin_end() = kContentPadding + (visible ? kScrollbarGap : 0);
   schedulePinnedScrollbarRefresh();
 }
 

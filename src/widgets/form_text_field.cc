@@ -9,18 +9,13 @@
 #include <gtkmm/textview.h>
 
 #include "src/widgets/accessibility.h"
+#include "src/widgets/accessible_name.h"
 #include "src/widgets/field_entry.h"
 #include "src/widgets/field_text_view.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 namespace {
-
-void setAccessibleName(Gtk::Widget& widget, const std::string& text) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
-    atk_object_set_name(accessible, text.c_str());
-  }
-}
 
 Gtk::Label* smallText(const std::string& name, const std::string& color) {
   auto* label = Gtk::make_managed<Gtk::Label>();

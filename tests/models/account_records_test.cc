@@ -6,13 +6,12 @@
 #include "src/models/company_data.h"
 #include "src/models/registration_information.h"
 #include "src/models/school.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const char* text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 TEST(ClientRecordTest, LockFallsBackToTheNestedUser) {
   struct Case {

@@ -4,13 +4,12 @@
 #include "src/models/help.h"
 #include "src/models/invoice.h"
 #include "src/models/news.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const char* text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 TEST(InvoiceTest, TypeDefaultsToCredit) {
   EXPECT_EQ(Invoice::fromMap(parse(R"({})")).type, "credit");

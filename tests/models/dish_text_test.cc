@@ -3,13 +3,12 @@
 
 #include "src/extensions/base64.h"
 #include "src/models/dish_text_spans.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const std::string& text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 DishTextContext readerIn(const char* language) {
   DishTextContext context;

@@ -3,13 +3,12 @@
 #include "src/models/cart.h"
 #include "src/models/food_day.h"
 #include "src/models/format_exception.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const char* text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 const char* kDish = R"({"id":"d1","name":"Nudeln","amount":1,"ordered":true,"canceled":false,
   "dishDescription":{"textSections":[{"text":"Nudeln"}]},"allergens":[{"name":"Gluten"}],

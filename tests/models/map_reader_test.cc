@@ -2,13 +2,12 @@
 
 #include "src/models/abstract_model.h"
 #include "src/models/map_reader.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const char* text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 TEST(MapReaderTest, MissingAndNullReadAlike) {
   Json map = parse(R"({"a": null})");

@@ -3,13 +3,12 @@
 #include "mensalo/async/virtual_clock.h"
 #include "src/extensions/base64.h"
 #include "src/models/settings.h"
+#include "tests/models/json_text.h"
 
 namespace mensalo {
 namespace {
 
-Json parse(const char* text) {
-  return Json::parse(text);
-}
+using test::parse;
 
 std::string key32() {
   return base64Encode(std::vector<std::uint8_t>(32, 7));

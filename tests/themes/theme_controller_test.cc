@@ -124,6 +124,10 @@ TEST_F(ThemeControllerTest, TooltipsAreReadableInTheInverseColours) {
     Gtk::Button button("Knopf");
     button.set_tooltip_text("Tipp zum Knopf");
     GtkWindow* window = WidgetTester::showInWindow(button, 300, 120);
+    // The widget tests share one display and their windows open at its top left corner: one
+    // opened meanwhile would lie under the pointer instead. This corner is left to this test.
+    gtk_window_move(window, 1920 - 300 - 40, 1080 - 120 - 40);
+    WidgetTester::pump();
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(button.gobj()));
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     // Other tests' windows on the shared display may come up over this one: raise it and point

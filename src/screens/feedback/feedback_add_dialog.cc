@@ -20,8 +20,8 @@ namespace mensalo {
 
 namespace {
 
-constexpr int kGap = 15;
-constexpr int kStarSize = 30;
+constexpr int kDialogGap = 15;
+constexpr int kDialogStarSize = 30;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ Future<void> FeedbackAddDialog::show(Gtk::Widget& context) {
 FeedbackAddDialog::FeedbackAddDialog(Gtk::Widget& context, FeedbackService& service)
     : FeedbackAddDialog(context, service, [] {
         auto body = std::make_shared<Body>();
-        body->box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
+        body->box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kDialogGap);
         body->box->set_name("feedback_add_body");
         return body;
       }()) {}
@@ -186,7 +186,7 @@ void FeedbackAddDialog::rebuild() {
     dropDown(*subTopics, selected, i + 1);
   }
   auto* stars = Gtk::make_managed<FeedbackStars>(
-      rating_, kStarSize, theme.colorScheme.primary,
+      rating_, kDialogStarSize, theme.colorScheme.primary,
       [later, this](int position) { later([this, position]() { tapStar(position); }); });
   stars->set_halign(Gtk::ALIGN_CENTER);
   box->pack_start(*stars, false, false);

@@ -26,7 +26,7 @@ namespace mensalo {
 
 namespace {
 
-constexpr int kGap = 15;
+constexpr int kChatGap = 15;
 
 // A small rounded chip with a date between the days of a chat.
 Gtk::Widget* dateChip(const std::string& text) {
@@ -50,7 +50,7 @@ Gtk::Widget* dateChip(const std::string& text) {
       false);
   chip->pack_start(*label, false, false);
   chip->set_halign(Gtk::ALIGN_CENTER);
-  chip->property_margin_top() = kGap;
+  chip->property_margin_top() = kChatGap;
   return chip;
 }
 
@@ -114,7 +114,7 @@ void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
     messages_ = information::column(0);
     messages_->set_name("feedback_chat_messages");
     messages_->set_valign(Gtk::ALIGN_END);
-    messages_->property_margin_bottom() = kGap;
+    messages_->property_margin_bottom() = kChatGap;
     scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller_->set_name("feedback_chat_scroller");
     scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -133,7 +133,7 @@ void FeedbackChatScreen::onAttached(ServiceProvider& provider) {
     column->pack_start(*scroller_, true, true);
     if (feedback_->done) {
       auto* gap = information::column(0);
-      gap->set_size_request(-1, kGap);
+      gap->set_size_request(-1, kChatGap);
       column->pack_start(*gap, false, false);
     } else {
       column->pack_start(*buildInputBar(), false, false);

@@ -35,7 +35,7 @@ namespace mensalo {
 
 namespace {
 
-constexpr int kGap = 15;
+constexpr int kViewerGap = 15;
 constexpr double kFrameRadius = 12;
 
 // Clips what it holds to a rounded rectangle.
@@ -257,7 +257,7 @@ Gtk::Widget* InvoiceViewerScreen::buildViewer() {
     return centred(spinner);
   }
   if (errorMessage_) {
-    auto* box = information::column(kGap);
+    auto* box = information::column(kViewerGap);
     box->set_name("invoice_viewer_error");
     Gtk::Label* text = information::label(
         *errorMessage_,
@@ -316,7 +316,7 @@ Gtk::Widget* InvoiceViewerScreen::buildPreview() {
   list->property_margin() = 8;
   for (const auto& page : pages_) {
     auto* sheet = Gtk::make_managed<ElevatedCard>(kWhite, theme.colorScheme.shadow);
-    sheet->setContent(*page, kGap);
+    sheet->setContent(*page, kViewerGap);
     list->pack_start(*sheet, false, false);
   }
   // Room at the end, so the last page can scroll out from under the save button.
@@ -339,8 +339,8 @@ Gtk::Button* InvoiceViewerScreen::buildSaveButton() {
   button->set_name("invoice_save_button");
   button->set_halign(Gtk::ALIGN_END);
   button->set_valign(Gtk::ALIGN_END);
-  button->property_margin_end() = kGap;
-  button->property_margin_bottom() = kGap;
+  button->property_margin_end() = kViewerGap;
+  button->property_margin_bottom() = kViewerGap;
   auto* row = information::row(10);
   row->property_margin_start() = 6;
   row->property_margin_end() = 8;

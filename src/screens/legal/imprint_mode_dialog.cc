@@ -18,7 +18,7 @@ namespace mensalo {
 
 namespace {
 
-constexpr int kGap = 15;
+constexpr int kDialogGap = 15;
 
 const char* modeKey(AppMode mode) {
   switch (mode) {
@@ -49,7 +49,7 @@ DefaultDialogParams paramsFor(AppMode current,
     auto* hint = information::label(
         l10n ? l10n->screen_imprint_dialog_mode_content_hint() : std::string(),
         information::styled(theme, theme.textTheme.bodyMedium, theme.colorScheme.onSurface));
-    hint->property_margin_top() = kGap;
+    hint->property_margin_top() = kDialogGap;
     children.push_back(hint);
     auto tile = [&dialog](const std::string& key, char32_t glyph, const std::string& title,
                           const std::string& subtitle, ImprintModeChoice choice) {
@@ -62,7 +62,7 @@ DefaultDialogParams paramsFor(AppMode current,
       p.onTap = [&dialog, choice]() { UtilService::closeDialog(dialog, choice); };
       CardButton* card = CardButton::listTile(std::move(p));
       card->set_name(key);
-      card->property_margin_top() = kGap;
+      card->property_margin_top() = kDialogGap;
       return card;
     };
     for (AppMode mode : ImprintModeDialog::offeredModes(current)) {

@@ -10,7 +10,7 @@ namespace mensalo {
 
 namespace {
 
-constexpr const char* kMissing = "–";
+constexpr const char* kNoFigure = "–";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::vector<MetricCardParams> summaryCards(const ManagementDashboardData& data,
   portions.icon = icons::kRestaurant;
   portions.title = texts.screen_management_dashboard_sold_portions();
   portions.value =
-      data.portions ? formatDecimal(static_cast<double>(*data.portions), lang) : kMissing;
+      data.portions ? formatDecimal(static_cast<double>(*data.portions), lang) : kNoFigure;
   portions.trend = data.portionsTrend;
   portions.highlighted = true;
 
@@ -35,7 +35,7 @@ std::vector<MetricCardParams> summaryCards(const ManagementDashboardData& data,
   revenue.icon = icons::kEuro;
   revenue.title = data.provisionalRevenue ? texts.screen_management_dashboard_provisional_revenue()
                                           : texts.screen_management_dashboard_food_revenue();
-  revenue.value = data.netRevenue ? formatEuro(*data.netRevenue, 0, lang) : kMissing;
+  revenue.value = data.netRevenue ? formatEuro(*data.netRevenue, 0, lang) : kNoFigure;
   revenue.secondary = texts.screen_management_dashboard_net();
   revenue.trend = data.revenueTrend;
 
@@ -45,11 +45,11 @@ std::vector<MetricCardParams> summaryCards(const ManagementDashboardData& data,
   profit.title = texts.screen_management_dashboard_gross_profit_per_portion();
   profit.value = data.margin
                      ? withEstimate(formatPercent(*data.margin, lang), data.isEstimated, texts)
-                     : kMissing;
+                     : kNoFigure;
   profit.secondary = texts.screen_management_dashboard_currency_per_portion(
       data.profitPerPortion
           ? withEstimate(formatEuro(*data.profitPerPortion, 2, lang), data.isEstimated, texts)
-          : kMissing);
+          : kNoFigure);
   profit.explanation = texts.screen_management_dashboard_gross_profit_explanation();
   profit.trend = data.marginTrend;
 

@@ -17,7 +17,7 @@
 namespace mensalo {
 namespace {
 
-constexpr int kGap = 15;
+constexpr int kSearchGap = 15;
 
 }  // namespace
 
@@ -55,11 +55,11 @@ void GenericSearchScreenBase::onAttached(ServiceProvider&) {
   scroller_->set_vexpand(true);
   // The results are the stops, not the list around them: without any, Tab stays on the field.
   scroller_->set_can_focus(false);
-  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap);
-  list_->property_margin_start() = kGap;
-  list_->property_margin_end() = kGap;
-  list_->property_margin_top() = kGap;
-  list_->property_margin_bottom() = kGap;
+  list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kSearchGap);
+  list_->property_margin_start() = kSearchGap;
+  list_->property_margin_end() = kSearchGap;
+  list_->property_margin_top() = kSearchGap;
+  list_->property_margin_bottom() = kSearchGap;
   scroller_->add(*list_);
   // Within a page of the end (also when the cards do not fill the page): the next cards.
   auto nearEnd = [this]() {

@@ -4,6 +4,7 @@
 #include "src/services/public_data_service.h"
 #include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/widget_theme.h"
+#include "tests/platform/wamp/pump_until.h"
 #include "tests/screens/login/login_screen_fixture.h"
 #include "tests/support/fake_channels.h"
 
@@ -272,11 +273,9 @@ TEST_F(LoginScreenVersion, SilentServerTimesOutAfterThirtySecondsOnTheRealBridge
         ->get(procedure, kwargs);
   };
   start();
-  // Only the real loop runs until the request has arrived; the virtual time stands still.
-  for (int i = 0; i < 500 && server.requests == 0; ++i) {
-    g_main_context_iteration(nullptr, FALSE);
-    clock.drain();
-  }
+  // Only the real loop runs until the request has arrived (a loaded machine takes a while); the
+  // virtual time stands still.
+  ASSERT_TRUE(pumpUntil(clock, [&server] { return server.requests > 0; }));
   ASSERT_EQ(server.requests, 1);
   EXPECT_TRUE(shown("login_version_loader"));
 
