@@ -17,7 +17,7 @@
 namespace mensalo {
 namespace {
 
-void classInit(void* widgetClass, void*) {
+void dropDownClassInit(void* widgetClass, void*) {
   a11y::useFieldAccessible(widgetClass, GTK_TYPE_BUTTON_ACCESSIBLE);
 }
 
@@ -57,7 +57,7 @@ bool moveInMenu(const std::vector<Gtk::Widget*>& items, guint key) {
 }  // namespace
 
 DropDown::DropDown(const std::string& accessibleName)
-    : Glib::ObjectBase("MensaloDropDown"), Glib::ExtraClassInit(&classInit) {
+    : Glib::ObjectBase("MensaloDropDown"), Glib::ExtraClassInit(&dropDownClassInit) {
   get_style_context()->add_class("drop-down");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   label_ = Gtk::make_managed<Gtk::Label>();

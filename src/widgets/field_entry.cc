@@ -7,13 +7,13 @@
 namespace mensalo {
 namespace {
 
-void classInit(void* widgetClass, void*) {
+void fieldEntryClassInit(void* widgetClass, void*) {
   a11y::useFieldAccessible(widgetClass, GTK_TYPE_ENTRY_ACCESSIBLE);
 }
 
 }  // namespace
 
 FieldEntry::FieldEntry()
-    : Glib::ObjectBase("MensaloFieldEntry"), Glib::ExtraClassInit(&classInit), Gtk::Entry() {}
+    : Glib::ObjectBase("MensaloFieldEntry"), Glib::ExtraClassInit(&fieldEntryClassInit), Gtk::Entry() {}
 
 }  // namespace mensalo

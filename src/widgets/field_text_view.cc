@@ -7,13 +7,13 @@
 namespace mensalo {
 namespace {
 
-void classInit(void* widgetClass, void*) {
+void fieldTextViewClassInit(void* widgetClass, void*) {
   a11y::useFieldAccessible(widgetClass, GTK_TYPE_TEXT_VIEW_ACCESSIBLE);
 }
 
 }  // namespace
 
 FieldTextView::FieldTextView()
-    : Glib::ObjectBase("MensaloFieldTextView"), Glib::ExtraClassInit(&classInit), Gtk::TextView() {}
+    : Glib::ObjectBase("MensaloFieldTextView"), Glib::ExtraClassInit(&fieldTextViewClassInit), Gtk::TextView() {}
 
 }  // namespace mensalo
