@@ -12,6 +12,7 @@
 
 #include "src/models/dish_text_spans.h"
 #include "src/screens/calendar/calendar_styles.h"
+#include "src/screens/calendar/order_button.h"
 #include "src/themes/color.h"
 #include "src/widgets/accessibility.h"
 
@@ -30,10 +31,6 @@ class DishTextLayout;
 class FoodDayDish;
 class PendingOrderEvent;
 class ShoppingCartInput;
-
-// White or black, whichever reads better on the colour (WCAG 2 relative luminance): the icon and
-// border colour of a highlighted order button, whose fill is the primary colour.
-Color calendarOrderForegroundColor(Color color);
 
 // What one card shows, taken from the plan when the card is built or refreshed.
 struct DishCardInput {
@@ -65,66 +62,6 @@ struct DishCardActions {
   std::function<void()> onInfo;
   // The CO2 row: the footprint dialog.
   std::function<void()> onCo2;
-};
-
-// How the order state of a dish is shown, derived from its flags and the pending requests.
-struct DishOrderLook {
-  bool useStepper = false;
-  std::int64_t stepperAmount = 0;
-  bool isPending = false;
-  bool showLoader = false;
-  bool isHighlighted = false;
-  bool buttonEnabled = false;
-  // 0: no icon.
-  char32_t icon = 0;
-  bool badgeLoader = false;
-  bool fullLoader = false;
-  bool cartBadge = false;
-
-  static DishOrderLook of(const DishCardInput& input, const PendingOrderEvent& pending);
-  bool operator==(const DishOrderLook&) const = default;
-};
-
-// The 50 x 50 order button of a dish ordered once: fill, border and icon tell the order state, a
-// loader turns while a request waits, a small cart marks a dish in the cart.
-class OrderButton : public CardPartButton {
- public:
-  enum class Loader { none, full, badge };
-
-  OrderButton();
-  ~OrderButton() override;
-
-  void show(const DishOrderLook& look, Color primary, Color surface);
-
-  char32_t icon() const { return icon_; }
-  Color fill() const { return fill_; }
-  Color border() const { return border_; }
-  double borderWidth() const { return borderWidth_; }
-  Color foreground() const { return foreground_; }
-  Loader loader() const { return loader_; }
-  bool cartBadge() const { return cartBadge_; }
-  // Enabled and no request of the dish or its meal group pending.
-  bool acceptsTap() const { return acceptsTap_; }
-  // The pending mark alone changed: nothing else it shows.
-  void setAcceptsTap(bool accepts) { acceptsTap_ = accepts; }
-  // What assistive technology reads (description: the dish, its status and the hint).
-  void describe(const std::string& name, const std::string& description);
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
-
- private:
-  Gtk::Spinner* spinner_ = nullptr;
-  a11y::LazyText accessibleText_;
-  char32_t icon_ = 0;
-  Color fill_;
-  Color border_;
-  Color foreground_;
-  double borderWidth_ = 1;
-  Loader loader_ = Loader::none;
-  bool cartBadge_ = false;
-  bool acceptsTap_ = false;
 };
 
 // One card of a day column: the dish's (or recipe group's) name and text, which open the dish's
