@@ -118,12 +118,6 @@ void capWrappingLabels(Gtk::Widget& root, int chars) {
   }
 }
 
-void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget.gobj())) {
-    atk_object_set_name(accessible, name.c_str());
-  }
-}
-
 std::string withEstimate(const std::string& value, bool estimated, const AppLocalizations& texts) {
   return estimated ? texts.screen_management_dashboard_estimate_value(value) : value;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/themes/theme.h"
+#include "src/widgets/accessible_name.h"
 
 namespace Gtk {
 class Grid;
@@ -67,9 +68,6 @@ void useSharedStyle(Gtk::Widget& widget, const std::string& declarations);
 // dialog's scrolling body takes its height from its content's natural size, for which a label
 // would otherwise stand in one long line.
 void capWrappingLabels(Gtk::Widget& root, int chars);
-
-// Sets the name screen readers say for the widget.
-void setAccessibleName(Gtk::Widget& widget, const std::string& name);
 
 // The value around the estimate prefix ("ca. 12 %") when the figure is estimated.
 std::string withEstimate(const std::string& value, bool estimated, const AppLocalizations& texts);
