@@ -14,6 +14,8 @@ void fieldEntryClassInit(void* widgetClass, void*) {
 }  // namespace
 
 FieldEntry::FieldEntry()
-    : Glib::ObjectBase("MensaloFieldEntry"), Glib::ExtraClassInit(&fieldEntryClassInit), Gtk::Entry() {}
+    : Glib::ObjectBase("MensaloFieldEntry"),
+      Glib::ExtraClassInit(&fieldEntryClassInit),
+      Gtk::Entry() {}
 
 }  // namespace mensalo

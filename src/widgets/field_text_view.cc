@@ -14,6 +14,8 @@ void fieldTextViewClassInit(void* widgetClass, void*) {
 }  // namespace
 
 FieldTextView::FieldTextView()
-    : Glib::ObjectBase("MensaloFieldTextView"), Glib::ExtraClassInit(&fieldTextViewClassInit), Gtk::TextView() {}
+    : Glib::ObjectBase("MensaloFieldTextView"),
+      Glib::ExtraClassInit(&fieldTextViewClassInit),
+      Gtk::TextView() {}
 
 }  // namespace mensalo

@@ -153,8 +153,8 @@ void WidgetTester::settleLayout(GtkWidget* widget) {
     if (GTK_IS_WINDOW(toplevel)) gtk_container_check_resize(GTK_CONTAINER(toplevel));
     GtkAllocation after;
     gtk_widget_get_allocation(widget, &after);
-    const bool moved = before.x != after.x || before.y != after.y ||
-                       before.width != after.width || before.height != after.height;
+    const bool moved = before.x != after.x || before.y != after.y || before.width != after.width ||
+                       before.height != after.height;
     if (!moved && !g_main_context_pending(nullptr)) return;
   }
 }

@@ -1,6 +1,5 @@
 #include "src/screens/calendar/dish_card.h"
 
-#include <atkmm/object.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/tooltip.h>
 
@@ -10,7 +9,6 @@
 #include <utility>
 
 #include "mensalo/ui/fonts.h"
-#include "src/extensions/color_contrast.h"
 #include "src/extensions/date_format.h"
 #include "src/extensions/icon_glyphs.h"
 #include "src/extensions/tz_date_time_extension.h"
@@ -23,9 +21,6 @@
 #include "src/widgets/animated_value.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
-#include "src/widgets/icon_glyph_paint.h"
-#include "src/widgets/picture_cache.h"
-#include "src/widgets/rounded_rect.h"
 #include "src/widgets/shopping_cart_input.h"
 #include "src/widgets/widget_theme.h"
 
