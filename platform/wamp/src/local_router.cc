@@ -1,10 +1,11 @@
 #include "mensalo/wamp/local_router.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <ctime>
 #include <exception>
+#include <stdexcept>
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/wamp/binary_payload.h"
@@ -15,12 +16,33 @@ namespace mensalo::wamp {
 
 namespace {
 
+// Bytes from the kernel's random source; a nonce that could be guessed is no nonce, so a source
+// that fails ends the call rather than handing out a fixed pattern.
+void fillRandom(void* out, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random bytes");
+    }
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+}
+
+// Compares in time independent of where the texts differ.
+bool sameInConstantTime(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
 std::string randomNonce() {
   Bytes raw(12);
-  if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) {
-    for (std::size_t i = 0; i < raw.size(); ++i)
-      raw[i] = static_cast<std::uint8_t>(i * 37 + 11);
-  }
+  fillRandom(raw.data(), raw.size());
   std::string text = base64Encode(raw);
   for (char& c : text) {
     if (c == '+') c = '-';
@@ -31,7 +53,7 @@ std::string randomNonce() {
 
 std::uint64_t randomSessionId() {
   std::uint64_t n = 0;
-  RAND_bytes(reinterpret_cast<unsigned char*>(&n), sizeof n);
+  fillRandom(&n, sizeof n);
   n &= (std::uint64_t{1} << 53) - 1;
   return n == 0 ? 1 : n;
 }
@@ -292,8 +314,7 @@ void LocalRouter::onHello(std::uint64_t id, Connection& c, const Json& m) {
 void LocalRouter::onAuthenticate(std::uint64_t id, Connection& c, const Json& m) {
   std::string expected = computeSignature(c.principal->secret, c.challengeExtra);
   const std::string& given = m[1].get_ref<const std::string&>();
-  if (given.size() != expected.size() ||
-      CRYPTO_memcmp(given.data(), expected.data(), expected.size()) != 0) {
+  if (!sameInConstantTime(given, expected)) {
     abort(id, "wamp.error.not_authorized", "WAMP-CRA signature is invalid");
     return;
   }

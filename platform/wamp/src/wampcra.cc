@@ -1,7 +1,7 @@
 #include "mensalo/wamp/wampcra.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <gcrypt.h>
+#include <glib.h>
 
 #include <stdexcept>
 
@@ -19,29 +19,45 @@ int positiveOr(const Json& extra, const char* key, int fallback) {
   return static_cast<int>(v);
 }
 
+// libgcrypt wants its version checked once before first use; the keyring library in the same
+// process initialises it the same way, so whoever comes first does it and the other sees it done.
+// It is the process's crypto library already (the keyring's), so a sign-in loads no second one.
+void ensureCryptoReady() {
+  static const bool ready = [] {
+    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+      gcry_check_version(nullptr);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    return true;
+  }();
+  (void)ready;
+}
+
 }  // namespace
 
 std::string deriveKey(const std::string& secret, const std::string& salt, int iterations,
                       int keyLength) {
+  ensureCryptoReady();
   Bytes out(static_cast<std::size_t>(keyLength));
-  if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), keyLength,
-                        out.data()) != 1) {
+  if (gcry_kdf_derive(secret.data(), secret.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt.data(),
+                      salt.size(), static_cast<unsigned long>(iterations), out.size(),
+                      out.data()) != 0) {
     throw std::runtime_error("key derivation failed");
   }
   return base64Encode(out);
 }
 
 std::string signChallenge(const std::string& key, const std::string& challenge) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-           reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest,
-           &length) == nullptr) {
-    throw std::runtime_error("signing failed");
-  }
-  return base64Encode(Bytes(digest, digest + length));
+  GHmac* hmac =
+      g_hmac_new(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(key.data()), key.size());
+  g_hmac_update(hmac, reinterpret_cast<const guchar*>(challenge.data()),
+                static_cast<gssize>(challenge.size()));
+  Bytes digest(32);
+  gsize length = digest.size();
+  g_hmac_get_digest(hmac, digest.data(), &length);
+  g_hmac_unref(hmac);
+  digest.resize(length);
+  return base64Encode(digest);
 }
 
 std::string computeSignature(const std::string& secret, const Json& extra) {
