@@ -3,7 +3,8 @@
 // The glyphs of the icon font (assets/fonts/MaterialSymbolsOutlined.ttf) that the application
 // draws, by their names in the font; ui::IconGlyph draws them by code point. Where the font
 // reaches one glyph by several code points or names, this takes the common one. A new icon is one
-// line here, named as the font names it.
+// line here, named as the font names it; tools/fonts/subset_icons.sh then puts its glyph into the
+// bundled font, which holds only these.
 
 namespace mensalo::icons {
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Turns the pinned web fonts into TTF files (Pango reads no WOFF) and copies them with their
-# licences into assets/fonts. Needs: npm install here, Debian's woff2 and fonts-noto-core.
+# licences into assets/fonts (the icon font through subset_icons.sh). Needs: npm install here,
+# Debian's woff2, fonttools and fonts-noto-core.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/../../assets/fonts"
@@ -22,7 +23,8 @@ cp "$fira/LICENSE" "$out/FiraSansCondensed-OFL.txt"
 symbols="$here/node_modules/@material-symbols/font-400"
 cp "$symbols/material-symbols-outlined.woff2" "$work/"
 woff2_decompress "$work/material-symbols-outlined.woff2"
-cp "$work/material-symbols-outlined.ttf" "$out/MaterialSymbolsOutlined.ttf"
+cp "$work/material-symbols-outlined.ttf" "$here/MaterialSymbolsOutlined-full.ttf"
+"$here/subset_icons.sh"
 cp "$symbols/LICENSE" "$out/MaterialSymbols-LICENSE.txt"
 
 # Debian 12 ships Noto Sans without its condensed faces; the regular and bold faces stand in.

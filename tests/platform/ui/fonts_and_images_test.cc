@@ -1,9 +1,12 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/fonts.h"
@@ -102,7 +105,7 @@ int inkedPixels(cairo_surface_t* surface) {
 
 TEST_F(FontsTest, IconGlyphsDrawDistinctShapes) {
   // Different icons must give different ink; a missing font would draw the same box twice.
-  IconGlyph home(0xE88A, 48), cart(0xE8CC, 48);
+  IconGlyph home(0xE9B2, 48), cart(0xE8CC, 48);
   Gdk::RGBA black;
   black.set_rgba(0, 0, 0, 1);
   home.setColor(black);
@@ -126,6 +129,32 @@ TEST_F(FontsTest, IconGlyphsDrawDistinctShapes) {
   WidgetTester::writePng(GTK_WIDGET(a), "icon_glyph_home");
   gtk_widget_destroy(GTK_WIDGET(a));
   gtk_widget_destroy(GTK_WIDGET(b));
+}
+
+// The bundled icon font holds only the glyphs the program names (tools/fonts/subset_icons.sh):
+// an icon added to the list without a new subset would draw as an empty box.
+TEST(IconFont, HoldsEveryIconTheProgramNames) {
+  std::ifstream header(MENSALO_ICON_GLYPHS_HEADER);
+  ASSERT_TRUE(header.good());
+  std::stringstream text;
+  text << header.rdbuf();
+  const std::string source = text.str();
+  FcPattern* font = FcFreeTypeQuery(
+      reinterpret_cast<const FcChar8*>(assetPath("fonts/MaterialSymbolsOutlined.ttf").c_str()), 0,
+      nullptr, nullptr);
+  ASSERT_NE(font, nullptr);
+  FcCharSet* covered = nullptr;
+  ASSERT_EQ(FcPatternGetCharSet(font, FC_CHARSET, 0, &covered), FcResultMatch);
+  const std::regex icon(R"(char32_t (k\w+) = (0x[0-9A-Fa-f]+);)");
+  int named = 0;
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), icon);
+       it != std::sregex_iterator(); ++it, ++named) {
+    const auto codepoint = static_cast<FcChar32>(std::stoul((*it)[2].str(), nullptr, 16));
+    EXPECT_TRUE(FcCharSetHasChar(covered, codepoint))
+        << (*it)[1].str() << " is not in the icon font: run tools/fonts/subset_icons.sh";
+  }
+  EXPECT_GT(named, 50);
+  FcPatternDestroy(font);
 }
 
 TEST_F(FontsTest, SvgPictureFitsAndRecolours) {
