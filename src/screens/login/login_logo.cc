@@ -136,7 +136,9 @@ struct DecodedPicture {
   std::string file;
   int width = 0;
   int height = 0;
-  Cairo::RefPtr<Cairo::ImageSurface> surface;
+  // The scaled pixels: in this process until first drawn onto the display, then the display
+  // server's (see onDisplay).
+  Cairo::RefPtr<Cairo::Surface> surface;
   // While a worker scales it: the scaled pixels to come.
   std::shared_future<Pixels> pending;
 };
@@ -187,7 +189,37 @@ void scaleAhead(const std::string& file, int width, int height) {
   source.release.start(kSourceKeptMs, [file] { sourcePictures().erase(file); });
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width, int height) {
+// A picture drawn onto the display is moved there once: painting it from a surface of the display
+// server composites it there, where painting the process's pixels sent them anew with every frame
+// and kept a copy of a window-sized picture in each of the two processes.
+void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& target) {
+  if (!picture.surface || picture.surface->get_type() != Cairo::SURFACE_TYPE_IMAGE ||
+      target->get_type() != Cairo::SURFACE_TYPE_XLIB) {
+    return;
+  }
+  auto image = Cairo::RefPtr<Cairo::ImageSurface>::cast_static(picture.surface);
+  const Cairo::Content content = image->get_format() == Cairo::FORMAT_RGB24
+                                     ? Cairo::CONTENT_COLOR
+                                     : Cairo::CONTENT_COLOR_ALPHA;
+  // A similar surface takes the target's device scale and a size in its units; the picture is
+  // already in device pixels, so it gets a scale of its own of 1.
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(target->cobj(), &scaleX, &scaleY);
+  Cairo::RefPtr<Cairo::Surface> server = Cairo::Surface::create(
+      target, content, static_cast<int>(std::ceil(image->get_width() / scaleX)),
+      static_cast<int>(std::ceil(image->get_height() / scaleY)));
+  if (server->get_status() != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_set_device_scale(server->cobj(), 1, 1);
+  auto cr = Cairo::Context::create(server);
+  cr->set_operator(Cairo::OPERATOR_SOURCE);
+  cr->set_source(image, 0, 0);
+  cr->paint();
+  server->flush();
+  picture.surface = server;
+}
+
+Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
+                                        const Cairo::RefPtr<Cairo::Surface>& target) {
   if (DecodedPicture* kept = keptPicture(file, width, height)) {
     if (kept->pending.valid()) {
       Pixels done = kept->pending.get();
@@ -195,7 +227,10 @@ Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width,
       // A file the worker could not read (no PNG) is scaled here instead.
       if (done) kept->surface = wrap(done);
     }
-    if (kept->surface) return kept->surface;
+    if (kept->surface) {
+      onDisplay(*kept, target);
+      return kept->surface;
+    }
     decodedPictures().erase(decodedPictures().begin());
   }
   std::shared_ptr<std::mutex> scaling;
@@ -207,6 +242,7 @@ Cairo::RefPtr<Cairo::ImageSurface> pictureAt(const std::string& file, int width,
     picture = scaled(full, width, height);
   }
   keep(DecodedPicture{file, width, height, wrap(picture), {}});
+  onDisplay(decodedPictures().front(), target);
   return decodedPictures().front().surface;
 }
 
@@ -304,7 +340,7 @@ bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (!loaded() || w <= 0 || h <= 0) return false;
   drawn_ = true;
   Placement p = placement(w, h);
-  Cairo::RefPtr<Cairo::ImageSurface> picture = pictureAt(file_, p.width, p.height);
+  Cairo::RefPtr<Cairo::Surface> picture = pictureAt(file_, p.width, p.height, cr->get_target());
   if (!picture) return false;
   cr->save();
   cr->rectangle(0, 0, w, h);

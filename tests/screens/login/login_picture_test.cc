@@ -52,6 +52,9 @@ struct PictureCase {
   const char* name;
   const char* asset;
   bool prefetched;
+  // Drawn onto the display's surface first, which takes the picture over from the process: what
+  // is drawn afterwards elsewhere (the picture behind a dialog) comes from there.
+  bool onDisplayFirst = false;
 };
 
 class LoginPictures : public ::testing::TestWithParam<PictureCase> {
@@ -68,6 +71,15 @@ TEST_P(LoginPictures, DrawTheirFileScaledToTheAllocation) {
   GtkWindow* window = WidgetTester::showInWindow(*picture, kWidth, kHeight);
   ASSERT_EQ(picture->get_allocated_width(), kWidth);
   ASSERT_EQ(picture->get_allocated_height(), kHeight);
+  if (c.onDisplayFirst) {
+    cairo_surface_t* display = gdk_window_create_similar_surface(
+        gtk_widget_get_window(GTK_WIDGET(window)), CAIRO_CONTENT_COLOR, kWidth, kHeight);
+    ASSERT_EQ(cairo_surface_get_type(display), CAIRO_SURFACE_TYPE_XLIB);
+    cairo_t* cr = cairo_create(display);
+    gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(display);
+  }
   auto drawn = overWhite([&](cairo_t* cr) { gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr); });
 
   GdkPixbuf* full = gdk_pixbuf_new_from_file(ui::assetPath(c.asset).c_str(), nullptr);
@@ -86,12 +98,15 @@ TEST_P(LoginPictures, DrawTheirFileScaledToTheAllocation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoginPictures,
-    ::testing::Values(PictureCase{"OpaquePrefetched", "images/orv/legal_header.png", true},
-                      PictureCase{"TransparentPrefetched", "images/plattora/login_logo.png", true},
-                      PictureCase{"Opaque", "images/vik/legal_header.png", false},
-                      PictureCase{"Transparent", "images/plattora/login_logo_dark.png", false},
-                      PictureCase{"JpegPrefetched", "images/header/contact.jpg", true},
-                      PictureCase{"Jpeg", "images/header/help.jpg", false}),
+    ::testing::Values(
+        PictureCase{"OpaquePrefetched", "images/orv/legal_header.png", true},
+        PictureCase{"TransparentPrefetched", "images/plattora/login_logo.png", true},
+        PictureCase{"Opaque", "images/vik/legal_header.png", false},
+        PictureCase{"Transparent", "images/plattora/login_logo_dark.png", false},
+        PictureCase{"JpegPrefetched", "images/header/contact.jpg", true},
+        PictureCase{"Jpeg", "images/header/help.jpg", false},
+        PictureCase{"OpaqueOnDisplay", "images/orv/legal_header_desktop.png", true, true},
+        PictureCase{"TransparentOnDisplay", "images/orv/login_logo.png", false, true}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 
 // Setting the asset starts its decoding; once drawn, only the drawn size stays: the full-size
