@@ -67,7 +67,8 @@ AppDrawer::AppDrawer(double topPadding, std::string basePath, std::vector<Naviga
   stack->add_overlay(*scrollbar_);
   stack->set_overlay_pass_through(*scrollbar_, false);
   pack_start(*stack, true, true);
-  rebuild();
+  // Its entries are built once it is in a window: only then are the width it is given and the
+  // route it highlights known, and a drawer built before was built again for each.
 }
 
 AppDrawer::~AppDrawer() {
@@ -106,10 +107,11 @@ void AppDrawer::followRouter() {
 void AppDrawer::setAvailableWidth(int width) {
   if (width == availableWidth_) return;
   availableWidth_ = width;
-  rebuild();
+  if (built_) rebuild();
 }
 
 void AppDrawer::rebuild() {
+  built_ = true;
   const int allocated = availableWidth_ > 0         ? availableWidth_
                         : get_allocated_width() > 1 ? get_allocated_width()
                                                     : 0;
@@ -262,8 +264,11 @@ void AppDrawer::tapLegal(Navigation entry) {
 void AppDrawer::on_hierarchy_changed(Gtk::Widget* previousTopLevel) {
   Gtk::Box::on_hierarchy_changed(previousTopLevel);
   followRouter();
-  if (currentPattern() != builtPattern_ || showsChangeContractAt(*this) != showsChangeContract_)
+  if (!built_ && !get_toplevel()->get_is_toplevel()) return;
+  if (!built_ || currentPattern() != builtPattern_ ||
+      showsChangeContractAt(*this) != showsChangeContract_) {
     rebuild();
+  }
 }
 
 void AppDrawer::on_size_allocate(Gtk::Allocation& allocation) {

@@ -81,6 +81,7 @@ class AppDrawer : public Gtk::Box {
   int builtWidth_ = -1;
   int availableWidth_ = 0;
   std::string builtPattern_;
+  bool built_ = false;
   Router* followed_ = nullptr;
   sigc::connection routerConnection_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
