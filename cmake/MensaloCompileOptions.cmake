@@ -15,3 +15,11 @@ if(MENSALO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Relative relocations packed into a bitmap (DT_RELR, read by glibc 2.36 on): the application
+# library's 87,000 of them took 2 MB of tables that every start reads and keeps resident.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" MENSALO_LINKER_PACKS_RELOCS)
+if(MENSALO_LINKER_PACKS_RELOCS)
+  add_link_options("LINKER:-z,pack-relative-relocs")
+endif()
