@@ -30,6 +30,7 @@ void paintIconGlyph(const Cairo::RefPtr<Cairo::Context>& cr, char32_t codepoint,
     char text[8] = {};
     g_unichar_to_utf8(static_cast<gunichar>(codepoint), text);
     layout = pango_cairo_create_layout(cr->cobj());
+    ui::layOutIconUnhinted(layout, cr->cobj());
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, ui::kIconFontFamily);
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);

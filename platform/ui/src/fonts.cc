@@ -42,4 +42,14 @@ FontFace resolveFontFace(std::string_view name, int weight) {
   return {std::string(n), weight};
 }
 
+void layOutIconUnhinted(PangoLayout* layout, cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_surface_get_font_options(cairo_get_target(cr), options);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout);
+}
+
 }  // namespace mensalo::ui

@@ -44,6 +44,7 @@ bool IconGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   char text[8] = {};
   g_unichar_to_utf8(static_cast<gunichar>(codepoint_), text);
   PangoLayout* layout = pango_cairo_create_layout(cr->cobj());
+  layOutIconUnhinted(layout, cr->cobj());
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, kIconFontFamily);
   pango_font_description_set_absolute_size(font, size_ * PANGO_SCALE);

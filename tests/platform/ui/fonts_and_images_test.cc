@@ -131,6 +131,30 @@ TEST_F(FontsTest, IconGlyphsDrawDistinctShapes) {
   gtk_widget_destroy(GTK_WIDGET(b));
 }
 
+// A filled icon is the same glyph at the font's FILL 1: more ink than the outline.
+TEST_F(FontsTest, AFilledIconInksMoreThanItsOutline) {
+  constexpr char32_t kStar = 0xF09A;
+  IconGlyph outlined(kStar, 48), filled(kStar, 48);
+  filled.setFill(1);
+  Gdk::RGBA black;
+  black.set_rgba(0, 0, 0, 1);
+  int ink[2] = {};
+  int i = 0;
+  for (IconGlyph* glyph : {&outlined, &filled}) {
+    glyph->setColor(black);
+    GtkWindow* window = WidgetTester::showInWindow(*glyph, 48, 48);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(GTK_WIDGET(glyph->gobj()), cr);
+    cairo_destroy(cr);
+    ink[i++] = inkedPixels(surface);
+    cairo_surface_destroy(surface);
+    gtk_widget_destroy(GTK_WIDGET(window));
+  }
+  EXPECT_GT(ink[0], 100);
+  EXPECT_GT(ink[1], ink[0] * 3 / 2);
+}
+
 // The bundled icon font holds only the glyphs the program names (tools/fonts/subset_icons.sh):
 // an icon added to the list without a new subset would draw as an empty box.
 TEST(IconFont, HoldsEveryIconTheProgramNames) {
