@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
                 phase(grid, row.end, row.begin));
   }
   std::printf("  %-15s %8.2f ms %8.2f ms\n", "first frame", c, g);
-  std::printf("  ratio           %8.2f (target at most 2)\n", g > 0 ? c / g : 0.0);
+  std::printf("  ratio           %8.2f (target at most 1.2)\n", g > 0 ? c / g : 0.0);
   const Phases& page = calendar.back();
   const Phases& plain = grid.back();
   std::printf("  %-15s %8d    %8d\n", "widgets", page.widgets, plain.widgets);

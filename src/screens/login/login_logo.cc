@@ -1,6 +1,7 @@
 #include "src/screens/login/login_logo.h"
 
 #include <gdkmm/general.h>
+#include <glibmm/main.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,8 @@ void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& tar
   cr->paint();
   server->flush();
   picture.surface = server;
+  // Its pixels are let go once the frame is out: handing the pages back costs a moment.
+  Glib::signal_idle().connect_once([image] {});
 }
 
 Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
