@@ -16,6 +16,7 @@
 #include "src/widgets/accessibility.h"
 #include "src/widgets/alert_panel.h"
 #include "src/widgets/backdrop_blur.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/focus_chain.h"
 #include "src/widgets/focus_mark.h"
 #include "src/widgets/widget_snapshot.h"
@@ -430,8 +431,10 @@ void DialogHost::close(std::size_t index, std::any result) {
   Gtk::Widget* slot = route->slot;
   Glib::signal_idle().connect_once([this, alive = alive_, barrier, slot]() {
     if (!*alive) return;
-    Gtk::Container::remove(*barrier);
-    Gtk::Container::remove(*slot);
+    // Removed from a container, a managed widget stays (with the window-sized picture a barrier
+    // keeps): each closed dialog was kept for the rest of the process.
+    discardChild(*this, *barrier);
+    discardChild(*this, *slot);
   });
   updateSensitivity();
   if (routes_.empty()) {

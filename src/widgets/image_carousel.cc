@@ -8,6 +8,7 @@
 
 #include "src/extensions/base64.h"
 #include "src/services/util_service.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/image_carousel_arrow_button.h"
 #include "src/widgets/image_carousel_dot.h"
 #include "src/widgets/image_carousel_page_image.h"
@@ -173,7 +174,7 @@ void ImageCarousel::on_map() {
 
 void ImageCarousel::buildControls() {
   for (Dot* dot : dotWidgets_)
-    dots_->remove(*dot);
+    discardChild(*dots_, *dot);
   dotWidgets_.clear();
   const int n = count();
   if (n > 1) {

@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/pinned_scrollbar_overlay.h"
 
 namespace mensalo {
@@ -43,7 +44,7 @@ void LinkedDayScrollbar::scheduleRefresh() {
 void LinkedDayScrollbar::refresh() {
   pendingRefresh_.disconnect();
   if (overlay_ != nullptr) {
-    remove(*overlay_);
+    discardChild(*this, *overlay_);
     overlay_ = nullptr;
   }
   if (linkedLife_.expired()) return;

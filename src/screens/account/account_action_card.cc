@@ -3,6 +3,7 @@
 #include "src/screens/account/account_widgets.h"
 #include "src/themes/theme.h"
 #include "src/widgets/card_button.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/leading_circle.h"
 #include "src/widgets/widget_theme.h"
 
@@ -40,7 +41,7 @@ void AccountActionCard::setRunning(bool running) {
 void AccountActionCard::rebuild() {
   const bool hadFocus = card_ != nullptr && card_->has_focus();
   if (card_ != nullptr) {
-    remove(*card_);
+    discardChild(*this, *card_);
     card_ = nullptr;
   }
   const Theme& theme = WidgetTheme::current();

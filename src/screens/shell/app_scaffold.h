@@ -38,8 +38,8 @@ class AppScaffold : public Glib::ExtraClassInit, public Gtk::Overlay, public Dra
   AppScaffold();
   ~AppScaffold() override;
 
-  // Each part replaces the one before, which is removed as a container removes a child (a
-  // managed part that nobody else references goes with it). Null clears the part.
+  // Each part replaces the one before, which is freed once the current handler is over (parts
+  // are managed widgets; one to be kept is taken out with detach first). Null clears the part.
   void setAppBar(Gtk::Widget* appBar);
   void setBody(Gtk::Widget* body);
   void setBottom(Gtk::Widget* bottom);

@@ -28,6 +28,7 @@
 #include "src/services/widget_watch.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/legacy_order_toast.h"
 #include "src/widgets/loading_overlay.h"
 #include "src/widgets/selectable_button.h"
@@ -338,8 +339,7 @@ Gtk::Widget* LoginShellScreen::buildAppBar(bool wide) {
 
 void LoginShellScreen::rebuildAccountSwitcher() {
   if (accountSwitcherHolder_ == nullptr) return;
-  for (Gtk::Widget* child : accountSwitcherHolder_->get_children())
-    accountSwitcherHolder_->remove(*child);
+  discardChildren(*accountSwitcherHolder_);
   const Theme theme = shell::themeAt(*this);
   const Color foreground = theme.appBarTheme.foregroundColor.value_or(theme.colorScheme.onSurface);
   auto l10n = AppLocalizations::of(*this);

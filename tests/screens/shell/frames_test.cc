@@ -75,6 +75,26 @@ TEST_F(ShellFixture, SignedInFrameRebuildsWhenTheWidthCrossesTheLimit) {
   EXPECT_TRUE(shown("signed_in_page"));
 }
 
+// The parts a new width replaces are freed; the page area, which moves into the new layout, stays.
+TEST_F(ShellFixture, PartsReplacedByANewWidthAreFreedThePageStays) {
+  current(kCustomer);
+  resize(800);
+  go("/login/calendar");
+  GtkWidget* panel = find("shell_side_panel");
+  ASSERT_NE(panel, nullptr);
+  int freed = 0;
+  g_signal_connect(panel, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer n) { ++*static_cast<int*>(n); }), &freed);
+  resize(799);
+  test::WidgetTester::pump();
+  EXPECT_EQ(freed, 1);
+  EXPECT_TRUE(shown("signed_in_page"));
+  resize(800);
+  test::WidgetTester::pump();
+  EXPECT_TRUE(shown("shell_side_panel"));
+  EXPECT_TRUE(shown("signed_in_page"));
+}
+
 // A frame opened in a wide window is built wide at once: not narrow first and wide on a later
 // turn, where a dialog opened meanwhile would stand over the narrow layout.
 TEST_F(ShellFixture, FramesOpenedInAWideWindowAreWideFromTheirFirstBuild) {

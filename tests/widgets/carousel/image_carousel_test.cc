@@ -178,6 +178,22 @@ TEST(ImageCarousel, TheDotsStandOverThePagesSixAboveTheBottom) {
   }
 }
 
+// New entries bring new dots; the old ones are freed, not only taken out of their row.
+TEST(ImageCarousel, DotsOfAnEarlierListAreFreed) {
+  Carousel c({.entries = 3});
+  std::vector<GtkWidget*> old = c.dots();
+  ASSERT_EQ(old.size(), 3u);
+  int freed = 0;
+  for (GtkWidget* dot : old) {
+    g_signal_connect(dot, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer n) { ++*static_cast<int*>(n); }), &freed);
+  }
+  c.carousel->setEntries(c.entries(4, "Other "));
+  c.settle();
+  EXPECT_EQ(c.dots().size(), 4u);
+  EXPECT_EQ(freed, 3);
+}
+
 TEST(ImageCarousel, TurnsByItselfEveryIntervalAndFromTheLastPageBackToTheFirst) {
   Carousel c;
   c.advance(1990);

@@ -79,6 +79,29 @@ TEST(DialogLayer, GuardKeyOpensOneDialogAndIsFreedWhenItCloses) {
   WidgetTester::pump();
 }
 
+// A closed dialog goes with its barrier, which keeps a window-sized picture of the page: a
+// managed widget only taken out of its container stayed for the rest of the process.
+TEST(DialogLayer, AClosedDialogIsFreedWithItsBarrier) {
+  Page page;
+  auto shown = UtilService::showDialogDefault<int>(page.page, labelDialog("first"), true);
+  WidgetTester::pump();
+  GtkWidget* barrier = WidgetTester::findByName(page.root(), "dialog_barrier");
+  GtkWidget* dialog = WidgetTester::findByName(page.root(), "test_dialog");
+  ASSERT_NE(barrier, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  int freed = 0;
+  auto count = +[](GtkWidget*, gpointer freed) { ++*static_cast<int*>(freed); };
+  g_signal_connect(barrier, "destroy", G_CALLBACK(count), &freed);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(count), &freed);
+  UtilService::closeDialog(*page.host.topDialog(), 7);
+  WidgetTester::pump();
+  WidgetTester::pump();
+  EXPECT_EQ(freed, 2);
+  EXPECT_EQ(WidgetTester::findByName(page.root(), "dialog_barrier"), nullptr);
+  ASSERT_TRUE(shown.isReady());
+  EXPECT_EQ(shown.value(), 7);
+}
+
 TEST(DialogLayer, ADialogThatSwapsOutItsFocusedFieldKeepsTheFocusInsideTheNewContent) {
   Page page;
   auto frame = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
