@@ -214,7 +214,13 @@ void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& tar
   auto cr = Cairo::Context::create(server);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   cr->set_source(image, 0, 0);
-  cr->paint();
+  // Sent in bands: the toolkit sends pixels through a shared memory segment as large as what is
+  // sent at once, and keeps it; a window-sized picture sent whole kept one of its size.
+  constexpr int kBandRows = 64;
+  for (int y = 0; y < image->get_height(); y += kBandRows) {
+    cr->rectangle(0, y, image->get_width(), kBandRows);
+    cr->fill();
+  }
   server->flush();
   picture.surface = server;
   // Its pixels are let go once the frame is out: handing the pages back costs a moment.
