@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/widgets/picture_cache.h"
+
 namespace mensalo {
 namespace {
 
@@ -120,7 +122,8 @@ Cairo::RefPtr<Cairo::ImageSurface> blurredBackdropFromTarget(
   cairo_t* copy = cairo_create(image->cobj());
   cairo_set_source_surface(copy, target, -dx / sx, -dy / sy);
   cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(copy);
+  // Fetched from the display server in bands (see fillInBands).
+  fillInBands(Cairo::RefPtr<Cairo::Context>(new Cairo::Context(copy, false)), width, height);
   cairo_destroy(copy);
   blurImageSurface(image, sigma * sx);
   return image;

@@ -19,6 +19,7 @@
 #include "src/widgets/discard_widget.h"
 #include "src/widgets/focus_chain.h"
 #include "src/widgets/focus_mark.h"
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/widget_snapshot.h"
 
 namespace mensalo {
@@ -72,15 +73,15 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
     const int w = get_allocated_width(), h = get_allocated_height();
     if (plain_) {
       if (backdrop_) {
-        cr->set_source(backdrop_, 0, 0);
+        setPictureSource(cr, backdrop_, 0, 0);
         cr->paint();
       }
       return true;
     }
     // What lies beneath has just been painted into the same target; it is taken once and kept,
-    // so later redraws cost no blur. A redraw outside the dialog means the page beneath has
-    // changed (it was filled in or laid out anew after the dialog opened): the picture follows
-    // it shortly after.
+    // so later redraws cost no blur, and the display server, which gets it once, composites it.
+    // A redraw outside the dialog means the page beneath has changed (it was filled in or laid
+    // out anew after the dialog opened): the picture follows it shortly after.
     if (ownRedraw_) {
       ownRedraw_ = false;
     } else if (backdrop_ && !refresh_.isActive() && !insideDialog(cr)) {
@@ -93,7 +94,7 @@ class DialogHost::Barrier : public Gtk::DrawingArea {
       cr->save();
       cr->rectangle(0, 0, w, h);
       cr->clip();
-      cr->set_source(backdrop_, 0, 0);
+      setPictureSource(cr, backdrop_, 0, 0);
       cr->paint();
       cr->restore();
     }

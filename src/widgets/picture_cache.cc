@@ -47,7 +47,7 @@ cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
   cairo_t* copyCr = cairo_create(similar);
   cairo_set_operator(copyCr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(copyCr, picture, 0, 0);
-  cairo_paint(copyCr);
+  fillInBands(Cairo::RefPtr<Cairo::Context>(new Cairo::Context(copyCr, false)), width, height);
   cairo_destroy(copyCr);
   // Replacing the user data drops the copy made for another display.
   if (cairo_surface_set_user_data(picture, &kServerCopy, new ServerCopy{device, similar},
@@ -59,6 +59,14 @@ cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
 }
 
 }  // namespace
+
+void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+  constexpr int kBandRows = 64;
+  for (int y = 0; y < height; y += kBandRows) {
+    cr->rectangle(0, y, width, std::min(kBandRows, height - y));
+    cr->fill();
+  }
+}
 
 void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
                       const Cairo::RefPtr<Cairo::ImageSurface>& picture, double x, double y) {

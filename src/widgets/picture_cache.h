@@ -26,6 +26,11 @@ Cairo::RefPtr<Cairo::ImageSurface> cachedPicture(
 void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
                       const Cairo::RefPtr<Cairo::ImageSurface>& picture, double x, double y);
 
+// Fills width x height at the origin with cr's source in bands of rows: pixels that go to or come
+// from the display server go through a shared memory segment as large as what is sent at once,
+// which the toolkit keeps, so a window-sized picture sent whole kept one of its size.
+void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+
 // A box whose top and bottom are drawn in the picture and whose middle is the same from row to
 // row, stretched to any height without drawing it anew: the picture is `width` wide and
 // 2 * cap + 1 high, its middle row fills everything between the two caps. Painted at (x, y).

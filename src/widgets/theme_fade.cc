@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/widget_snapshot.h"
 
 namespace mensalo {
@@ -31,7 +32,8 @@ void ThemeFade::start(Gtk::Widget& below) {
 
 bool ThemeFade::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (!picture_) return true;
-  cr->set_source(picture_, 0, 0);
+  // Composited where it is shown: sent to the display server once, not with every frame.
+  setPictureSource(cr, picture_, 0, 0);
   cr->paint_with_alpha(std::clamp(opacity_.value(), 0.0, 1.0));
   return true;
 }

@@ -21,6 +21,7 @@
 #include "src/config/tenant_config.h"
 #include "src/themes/theme.h"
 #include "src/themes/vik_dark_logo_color_mapper.h"
+#include "src/widgets/picture_cache.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -214,13 +215,7 @@ void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& tar
   auto cr = Cairo::Context::create(server);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   cr->set_source(image, 0, 0);
-  // Sent in bands: the toolkit sends pixels through a shared memory segment as large as what is
-  // sent at once, and keeps it; a window-sized picture sent whole kept one of its size.
-  constexpr int kBandRows = 64;
-  for (int y = 0; y < image->get_height(); y += kBandRows) {
-    cr->rectangle(0, y, image->get_width(), kBandRows);
-    cr->fill();
-  }
+  fillInBands(cr, image->get_width(), image->get_height());
   server->flush();
   picture.surface = server;
   // Its pixels are let go once the frame is out: handing the pages back costs a moment.
