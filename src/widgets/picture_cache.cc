@@ -1,6 +1,7 @@
 #include "src/widgets/picture_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -22,13 +23,10 @@ void dropServerCopy(void* data) {
   delete copy;
 }
 
-// What `picture` is painted from onto cr's target. An image painted onto an X surface has its
-// pixels sent to the server at every paint, and a page paints the same few pictures dozens of
-// times: there a copy made once on the server is composited instead.
+// What `picture` is painted from onto cr's target: on an X surface its copy on the server, made
+// once, since a page paints the same few pictures dozens of times.
 cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
   cairo_surface_t* target = cairo_get_target(cr);
-  const cairo_surface_type_t type = cairo_surface_get_type(target);
-  if (type != CAIRO_SURFACE_TYPE_XLIB && type != CAIRO_SURFACE_TYPE_XCB) return picture;
   double targetX = 1, targetY = 1, pictureX = 1, pictureY = 1;
   cairo_surface_get_device_scale(target, &targetX, &targetY);
   cairo_surface_get_device_scale(picture, &pictureX, &pictureY);
@@ -36,26 +34,18 @@ cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
   cairo_device_t* device = cairo_surface_get_device(target);
   auto* copy = static_cast<ServerCopy*>(cairo_surface_get_user_data(picture, &kServerCopy));
   if (copy != nullptr && copy->device == device) return copy->surface;
-  const int width = static_cast<int>(cairo_image_surface_get_width(picture) / pictureX);
-  const int height = static_cast<int>(cairo_image_surface_get_height(picture) / pictureY);
-  cairo_surface_t* similar =
-      cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
-  if (cairo_surface_status(similar) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(similar);
-    return picture;
-  }
-  cairo_t* copyCr = cairo_create(similar);
-  cairo_set_operator(copyCr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(copyCr, picture, 0, 0);
-  fillInBands(Cairo::RefPtr<Cairo::Context>(new Cairo::Context(copyCr, false)), width, height);
-  cairo_destroy(copyCr);
+  Cairo::RefPtr<Cairo::Surface> server = copyToDisplayServer(
+      Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(target, false)),
+      Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(picture, false)));
+  if (!server) return picture;
+  cairo_surface_t* kept = cairo_surface_reference(server->cobj());
   // Replacing the user data drops the copy made for another display.
-  if (cairo_surface_set_user_data(picture, &kServerCopy, new ServerCopy{device, similar},
+  if (cairo_surface_set_user_data(picture, &kServerCopy, new ServerCopy{device, kept},
                                   dropServerCopy) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(similar);
+    cairo_surface_destroy(kept);
     return picture;
   }
-  return similar;
+  return kept;
 }
 
 }  // namespace
@@ -66,6 +56,32 @@ void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height)
     cr->rectangle(0, y, width, std::min(kBandRows, height - y));
     cr->fill();
   }
+}
+
+Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Surface>& target,
+                                                  const Cairo::RefPtr<Cairo::ImageSurface>& image) {
+  const Cairo::SurfaceType type = target->get_type();
+  if (type != Cairo::SURFACE_TYPE_XLIB && type != Cairo::SURFACE_TYPE_XCB) return {};
+  double targetX = 1, targetY = 1, imageX = 1, imageY = 1;
+  cairo_surface_get_device_scale(target->cobj(), &targetX, &targetY);
+  cairo_surface_get_device_scale(image->cobj(), &imageX, &imageY);
+  const Cairo::Content content = image->get_format() == Cairo::FORMAT_RGB24
+                                     ? Cairo::CONTENT_COLOR
+                                     : Cairo::CONTENT_COLOR_ALPHA;
+  // A similar surface takes the target's device scale and a size in its units; it then gets the
+  // image's own scale, so that the two match pixel for pixel.
+  Cairo::RefPtr<Cairo::Surface> copy = Cairo::Surface::create(
+      target, content, static_cast<int>(std::ceil(image->get_width() / targetX)),
+      static_cast<int>(std::ceil(image->get_height() / targetY)));
+  if (copy->get_status() != CAIRO_STATUS_SUCCESS) return {};
+  cairo_surface_set_device_scale(copy->cobj(), imageX, imageY);
+  auto cr = Cairo::Context::create(copy);
+  cr->set_operator(Cairo::OPERATOR_SOURCE);
+  cr->set_source(image, 0, 0);
+  fillInBands(cr, static_cast<int>(std::ceil(image->get_width() / imageX)),
+              static_cast<int>(std::ceil(image->get_height() / imageY)));
+  copy->flush();
+  return copy;
 }
 
 void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,

@@ -31,6 +31,13 @@ void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
 // which the toolkit keeps, so a window-sized picture sent whole kept one of its size.
 void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
 
+// A copy of `image` on the display server that `target` draws to, with the image's pixel size and
+// device scale, its pixels sent once (in bands); null when target is no X surface or the copy
+// could not be made. Painted from there a picture is composited by the server instead of being
+// sent anew at every paint.
+Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Surface>& target,
+                                                  const Cairo::RefPtr<Cairo::ImageSurface>& image);
+
 // A box whose top and bottom are drawn in the picture and whose middle is the same from row to
 // row, stretched to any height without drawing it anew: the picture is `width` wide and
 // 2 * cap + 1 high, its middle row fills everything between the two caps. Painted at (x, y).

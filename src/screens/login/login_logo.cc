@@ -195,28 +195,10 @@ void scaleAhead(const std::string& file, int width, int height) {
 // server composites it there, where painting the process's pixels sent them anew with every frame
 // and kept a copy of a window-sized picture in each of the two processes.
 void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& target) {
-  if (!picture.surface || picture.surface->get_type() != Cairo::SURFACE_TYPE_IMAGE ||
-      target->get_type() != Cairo::SURFACE_TYPE_XLIB) {
-    return;
-  }
+  if (!picture.surface || picture.surface->get_type() != Cairo::SURFACE_TYPE_IMAGE) return;
   auto image = Cairo::RefPtr<Cairo::ImageSurface>::cast_static(picture.surface);
-  const Cairo::Content content = image->get_format() == Cairo::FORMAT_RGB24
-                                     ? Cairo::CONTENT_COLOR
-                                     : Cairo::CONTENT_COLOR_ALPHA;
-  // A similar surface takes the target's device scale and a size in its units; the picture is
-  // already in device pixels, so it gets a scale of its own of 1.
-  double scaleX = 1, scaleY = 1;
-  cairo_surface_get_device_scale(target->cobj(), &scaleX, &scaleY);
-  Cairo::RefPtr<Cairo::Surface> server = Cairo::Surface::create(
-      target, content, static_cast<int>(std::ceil(image->get_width() / scaleX)),
-      static_cast<int>(std::ceil(image->get_height() / scaleY)));
-  if (server->get_status() != CAIRO_STATUS_SUCCESS) return;
-  cairo_surface_set_device_scale(server->cobj(), 1, 1);
-  auto cr = Cairo::Context::create(server);
-  cr->set_operator(Cairo::OPERATOR_SOURCE);
-  cr->set_source(image, 0, 0);
-  fillInBands(cr, image->get_width(), image->get_height());
-  server->flush();
+  Cairo::RefPtr<Cairo::Surface> server = copyToDisplayServer(target, image);
+  if (!server) return;
   picture.surface = server;
   // Its pixels are let go once the frame is out: handing the pages back costs a moment.
   Glib::signal_idle().connect_once([image] {});

@@ -4,11 +4,9 @@
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
 
-#include <memory>
-
-#include "mensalo/async/scheduler.h"
 #include "src/widgets/accessibility.h"
 #include "src/widgets/animated_value.h"
+#include "src/widgets/discard_widget.h"
 #include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
@@ -110,30 +108,12 @@ void AppScaffold::detach(Gtk::Widget& widget) {
   if (auto* parent = widget.get_parent()) parent->remove(widget);
 }
 
-namespace {
-
-// Frees a managed part taken out of its slot once the handler that replaced it is over: gtkmm
-// keeps a managed widget alive after its container lets go of it, so every replaced app bar,
-// drawer and body stayed for the process. One placed somewhere again meanwhile, or freed by
-// whoever held it, is left alone.
-void letGo(Gtk::Widget& part) {
-  auto object = std::make_shared<gpointer>(part.gobj());
-  g_object_add_weak_pointer(G_OBJECT(part.gobj()), object.get());
-  Gtk::Widget* widget = &part;
-  Scheduler::current().post([object, widget] {
-    if (*object == nullptr) return;
-    g_object_remove_weak_pointer(G_OBJECT(*object), object.get());
-    if (gtk_widget_get_parent(GTK_WIDGET(*object)) == nullptr) delete widget;
-  });
-}
-
-}  // namespace
-
 void AppScaffold::place(Slot& slot, Gtk::Widget* widget, bool expand) {
   if (slot.widget == widget) return;
   if (slot.widget != nullptr && slot.widget->get_parent() == slot.holder) {
-    slot.holder->remove(*slot.widget);
-    letGo(*slot.widget);
+    // Freed once the handler that replaced it is over: gtkmm keeps a managed widget alive after
+    // its container lets go of it.
+    discardChild(*slot.holder, *slot.widget);
   }
   slot.widget = widget;
   if (widget == nullptr) return;
