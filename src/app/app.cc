@@ -34,6 +34,7 @@
 #include "src/themes/tenant_themes.h"
 #include "src/widgets/connecting_overlay.h"
 #include "src/widgets/dialog_host.h"
+#include "src/widgets/idle_memory_release.h"
 #include "src/widgets/theme_fade.h"
 #include "src/widgets/widget_frame_waiter.h"
 #include "src/widgets/widget_theme.h"
@@ -67,6 +68,7 @@ App::App(Tenant tenant, AppServices services) : tenant_(tenant), services_(std::
   if (!s.pushService) s.pushService = &PushService::instance();
   if (!s.invoiceService) s.invoiceService = &InvoiceService::instance();
   frames_ = std::make_unique<WidgetFrameWaiter>(*this);
+  memoryRelease_ = std::make_unique<IdleMemoryRelease>(*this);
   s.invoiceService->afterNextFrame = [frames = frames_.get()](std::function<void()> work) {
     frames->endOfFrame().then([work = std::move(work)](const Future<void>&) { work(); });
   };

@@ -30,6 +30,7 @@ namespace mensalo {
 class AuthenticationService;
 class CalendarService;
 class DialogHost;
+class IdleMemoryRelease;
 class FeedbackService;
 class InvoiceService;
 class NewsService;
@@ -165,6 +166,7 @@ class App : public Gtk::Overlay {
   std::unique_ptr<AppRootDuties> duties_;
   // The window's frames, for the services that wait for one.
   std::unique_ptr<WidgetFrameWaiter> frames_;
+  std::unique_ptr<IdleMemoryRelease> memoryRelease_;
   DialogHost* dialogHost_ = nullptr;
   ConnectingOverlay* overlay_ = nullptr;
   ThemeFade* themeFade_ = nullptr;

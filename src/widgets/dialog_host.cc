@@ -621,7 +621,22 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
   const int scale = get_scale_factor();
   auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w * scale, h * scale);
   cairo_surface_set_device_scale(image->cobj(), scale, scale);
-  auto cr = Cairo::Context::create(image);
+  // On X the page is drawn where its frames are, on the display server, and its pixels fetched
+  // once, in bands: drawn into the process's picture, every picture the page shows from the
+  // server (the login picture) came back whole through shared memory that the toolkit kept.
+  Cairo::RefPtr<Cairo::Surface> canvas = image;
+  if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+    cairo_surface_t* similar = gdk_window_create_similar_surface(
+        window->gobj(), CAIRO_CONTENT_COLOR_ALPHA, w, h);
+    const cairo_surface_type_t type = cairo_surface_get_type(similar);
+    if (cairo_surface_status(similar) == CAIRO_STATUS_SUCCESS &&
+        (type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB)) {
+      canvas = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(similar, true));
+    } else {
+      cairo_surface_destroy(similar);
+    }
+  }
+  auto cr = Cairo::Context::create(canvas);
   // The window's own background shows where the page paints none.
   gtk_render_background(top->get_style_context()->gobj(), cr->cobj(), 0, 0, w, h);
   auto drawAt = [&](Gtk::Widget& widget) {
@@ -639,6 +654,13 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
   for (std::size_t i = 0; i < layers && i < routes_.size(); ++i) {
     drawAt(*routes_[i]->barrier);
     drawAt(*routes_[i]->slot);
+  }
+  if (canvas != image) {
+    auto fetch = Cairo::Context::create(image);
+    fetch->set_operator(Cairo::OPERATOR_SOURCE);
+    fetch->set_source(canvas, 0, 0);
+    fillInBands(fetch, w, h);
+    image->flush();
   }
   if (!blurred) return image;
   image->flush();

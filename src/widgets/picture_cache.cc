@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "mensalo/async/scheduler.h"
+
 namespace mensalo {
 
 namespace {
@@ -48,6 +50,29 @@ cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
   return kept;
 }
 
+// The toolkit sends pixels to the display server through a pool of shared memory that it lets
+// go only when a later transfer finds every block of it free; blocks of the last transfers stay
+// parked until then, and a page that sends nothing more kept the pool, a few megabytes of it
+// touched, for good. A small read-back a moment after the last transfer frees the parked blocks
+// and with them the pool.
+void releaseTransferPoolSoon(const Cairo::RefPtr<Cairo::Surface>& onDisplay) {
+  static auto* timer = new Timer();
+  timer->start(1000, [onDisplay] {
+    cairo_surface_t* probe = cairo_surface_create_similar(onDisplay->cobj(),
+                                                          CAIRO_CONTENT_COLOR_ALPHA, 32, 32);
+    cairo_t* fill = cairo_create(probe);
+    cairo_paint(fill);
+    cairo_destroy(fill);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t* read = cairo_create(image);
+    cairo_set_source_surface(read, probe, 0, 0);
+    cairo_paint(read);
+    cairo_destroy(read);
+    cairo_surface_destroy(image);
+    cairo_surface_destroy(probe);
+  });
+}
+
 }  // namespace
 
 void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
@@ -81,6 +106,7 @@ Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Sur
   fillInBands(cr, static_cast<int>(std::ceil(image->get_width() / imageX)),
               static_cast<int>(std::ceil(image->get_height() / imageY)));
   copy->flush();
+  releaseTransferPoolSoon(copy);
   return copy;
 }
 

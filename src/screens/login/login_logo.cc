@@ -153,6 +153,18 @@ std::vector<DecodedPicture>& decodedPictures() {
 
 constexpr std::size_t kKept = 6;
 
+// The scaled pictures go some seconds after the last login picture has gone (the login screen
+// left for a page that shows none): each holds a window-sized surface on the display server, and
+// one drawn into a picture in this process (the theme fade's) its pixels here too. A login screen
+// built anew meanwhile (another theme or language) finds them still there.
+constexpr std::int64_t kDecodedKeptMs = 2000;
+int livePictures = 0;
+
+Timer& decodedRelease() {
+  static auto* timer = new Timer();
+  return *timer;
+}
+
 void keep(DecodedPicture picture) {
   auto& pictures = decodedPictures();
   pictures.insert(pictures.begin(), std::move(picture));
@@ -262,8 +274,25 @@ bool LoginPicture::holdsFullPixels(const std::string& asset) {
   return sourcePictures().count(ui::assetPath(asset)) != 0;
 }
 
+bool LoginPicture::holdsScaledPixels(const std::string& asset) {
+  const std::string file = ui::assetPath(asset);
+  const auto& pictures = decodedPictures();
+  return std::any_of(pictures.begin(), pictures.end(),
+                     [&](const DecodedPicture& p) { return p.file == file; });
+}
+
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
-    : fit_(fit), alignment_(alignment) {}
+    : fit_(fit), alignment_(alignment) {
+  ++livePictures;
+  decodedRelease().cancel();
+}
+
+LoginPicture::~LoginPicture() {
+  if (--livePictures > 0) return;
+  decodedRelease().start(kDecodedKeptMs, [] {
+    if (livePictures == 0) decodedPictures().clear();
+  });
+}
 
 bool LoginPicture::setAsset(const std::string& asset) {
   if (asset == asset_ && loaded()) return true;

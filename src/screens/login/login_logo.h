@@ -19,11 +19,12 @@ struct Theme;
 // of its own: its container decides. A PNG is decoded on a worker thread from the moment it is
 // set and scaled there to the size of its first allocation, while the rest of the frame is laid
 // out; the sizes drawn last are kept for every picture of the same asset (a rebuilt login screen
-// decodes and scales nothing again), the file's full-size pixels only for some seconds after they
-// were last scaled.
+// decodes and scales nothing again) until some seconds after the last login picture has gone, the
+// file's full-size pixels only for some seconds after they were last scaled.
 class LoginPicture : public Gtk::DrawingArea {
  public:
   LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
+  ~LoginPicture() override;
 
   // False when the asset is missing or no picture.
   bool setAsset(const std::string& asset);
@@ -31,6 +32,8 @@ class LoginPicture : public Gtk::DrawingArea {
   static void prefetch(const std::string& asset);
   // Whether the asset's full-size pixels are held (decoded or being decoded).
   static bool holdsFullPixels(const std::string& asset);
+  // Whether a size of the asset drawn (or being scaled) is kept.
+  static bool holdsScaledPixels(const std::string& asset);
   const std::string& asset() const { return asset_; }
   bool loaded() const { return width_ > 0 && height_ > 0; }
 

@@ -62,7 +62,7 @@ class LoginPictures : public ::testing::TestWithParam<PictureCase> {
   test::ComponentTestInit gtk;
 };
 
-// Each case has a file of its own: the decoded pictures are kept for the whole process.
+// Each case has a file of its own: the decoded pictures outlive their window by some seconds.
 TEST_P(LoginPictures, DrawTheirFileScaledToTheAllocation) {
   const PictureCase& c = GetParam();
   if (c.prefetched) LoginPicture::prefetch(c.asset);
@@ -149,6 +149,37 @@ TEST(LoginPicture, KeepsTheFullSizePixelsOnlyWhileTheyAreScaled) {
   clock.advance(2100);
   EXPECT_FALSE(LoginPicture::holdsFullPixels(asset));
   gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// The sizes drawn stay for a login screen built anew, not for the pages after it: each is a
+// window-sized surface on the display server.
+TEST(LoginPicture, KeepsTheDrawnSizesUntilTheLastPictureHasGone) {
+  test::ComponentTestInit gtk;
+  VirtualClock clock;
+  const std::string asset = "images/plattora/login_background.png";
+  auto show = [&] {
+    auto* picture = Gtk::make_managed<LoginPicture>(ui::BoxFit::cover, ui::Alignment::center());
+    EXPECT_TRUE(picture->setAsset(asset));
+    GtkWindow* window = WidgetTester::showInWindow(*picture, kWidth, kHeight);
+    WidgetTester::settleLayout(GTK_WIDGET(window));
+    return window;
+  };
+  GtkWindow* first = show();
+  EXPECT_TRUE(LoginPicture::holdsScaledPixels(asset));
+  GtkWindow* second = show();
+  gtk_widget_destroy(GTK_WIDGET(first));
+  clock.advance(5000);
+  EXPECT_TRUE(LoginPicture::holdsScaledPixels(asset)) << "one picture still shows it";
+  gtk_widget_destroy(GTK_WIDGET(second));
+  clock.advance(1900);
+  EXPECT_TRUE(LoginPicture::holdsScaledPixels(asset));
+  // A login screen built anew meanwhile keeps them.
+  GtkWindow* rebuilt = show();
+  clock.advance(5000);
+  EXPECT_TRUE(LoginPicture::holdsScaledPixels(asset));
+  gtk_widget_destroy(GTK_WIDGET(rebuilt));
+  clock.advance(2100);
+  EXPECT_FALSE(LoginPicture::holdsScaledPixels(asset));
 }
 
 TEST(LoginPicture, AMissingFileIsNoPicture) {
