@@ -58,12 +58,18 @@ CalendarService& CalendarService::instance() {
 }
 
 CalendarService::CalendarService(AuthenticationService& authenticationService)
-    : authenticationService(authenticationService),
-      // The window is fixed for the run, from the date of construction.
-      weekWindowStart_(getMonday(CalendarDates::addDays(CalendarDates::today(), -kWindowDaysBack))),
-      weekWindowEnd_(CalendarDates::addDays(
-          getMonday(CalendarDates::addDays(CalendarDates::today(), kWindowDaysAhead)), 6)),
-      currentDay_(CalendarDates::today()) {}
+    : authenticationService(authenticationService) {}
+
+CalendarService::Dates& CalendarService::dates() const {
+  if (!dates_) {
+    const TZDateTime today = CalendarDates::today();
+    dates_ = Dates{getMonday(CalendarDates::addDays(today, -kWindowDaysBack)),
+                   CalendarDates::addDays(
+                       getMonday(CalendarDates::addDays(today, kWindowDaysAhead)), 6),
+                   today};
+  }
+  return *dates_;
+}
 
 CalendarService::~CalendarService() = default;
 
@@ -191,8 +197,8 @@ void CalendarService::setDaysPerPage(int daysPerPage) {
 }
 
 void CalendarService::setCurrentDay(const TZDateTime& day) {
-  if (day.instant == currentDay_.instant) return;
-  currentDay_ = day;
+  if (day.instant == dates().currentDay.instant) return;
+  dates().currentDay = day;
   onChange_.add(CalendarChange::of(CalendarChange::Kind::currentDaySet));
 }
 
@@ -214,7 +220,7 @@ void CalendarService::setMealGroupVisibility(const std::string& mealGroupId, boo
 int CalendarService::dayIndex() const {
   for (std::size_t i = 0; i < foodDays_.size(); ++i) {
     auto date = parseDeliveryDate(foodDays_[i]->deliveryDate);
-    if (date && isSameDay(*date, currentDay_)) return static_cast<int>(i);
+    if (date && isSameDay(*date, dates().currentDay)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -223,8 +229,8 @@ void CalendarService::setDayIndex(int index) {
   if (index == dayIndex() || !authenticationService.currentUser) return;
   if (index < 0 || static_cast<std::size_t>(index) >= foodDays_.size()) return;
   auto date = parseDeliveryDate(foodDays_[static_cast<std::size_t>(index)]->deliveryDate);
-  if (!date || isSameDay(*date, currentDay_)) return;
-  currentDay_ = *date;
+  if (!date || isSameDay(*date, dates().currentDay)) return;
+  dates().currentDay = *date;
   onCurrentDayChange_.add(std::monostate{});
   onChange_.add(CalendarChange::of(CalendarChange::Kind::currentDay));
 }
@@ -333,7 +339,7 @@ CalendarService::FoodDayList CalendarService::readWeekReply(const wamp::CallResu
 
 Future<bool> CalendarService::fetchAndMergeWeek(std::shared_ptr<User> user, TZDateTime monday,
                                                 bool clearCache) {
-  if (weekWindowStart_.instant > monday.instant || weekWindowEnd_.instant < monday.instant) {
+  if (dates().windowStart.instant > monday.instant || dates().windowEnd.instant < monday.instant) {
     co_return false;
   }
   if (!clearCache && hasDayOn(monday)) co_return false;

@@ -104,11 +104,11 @@ class CalendarService {
   // Whether a meal group's meals are shown, by meal-group id ("" without one); missing: shown.
   const std::map<std::string, bool>& mealGroupVisibility() const { return mealGroupVisibility_; }
   bool isMealGroupShown(const std::string& mealGroupId) const;
-  const TZDateTime& weekWindowStart() const { return weekWindowStart_; }
-  const TZDateTime& weekWindowEnd() const { return weekWindowEnd_; }
+  const TZDateTime& weekWindowStart() const { return dates().windowStart; }
+  const TZDateTime& weekWindowEnd() const { return dates().windowEnd; }
   bool initialized() const { return initialized_; }
   // The selected day.
-  const TZDateTime& currentDay() const { return currentDay_; }
+  const TZDateTime& currentDay() const { return dates().currentDay; }
   const TopicFollow* foodDayUpdateSubscription() const { return foodDayUpdateSubscription_.get(); }
   const TopicFollow* cartSubscription() const { return cartSubscription_.get(); }
   // How many days the calendar shows side by side (1 to 5).
@@ -297,10 +297,17 @@ class CalendarService {
   std::map<std::string, Future<bool>> weekLoads_;
   std::map<const FoodDayDish*, Future<void>> foodPropertyLoads_;
   std::map<std::string, bool> mealGroupVisibility_;
-  TZDateTime weekWindowStart_;
-  TZDateTime weekWindowEnd_;
+  // The weeks that can be loaded, fixed for the run, and the selected day: taken from the date of
+  // first use, not of construction, which comes before the first frame, while the time-zone data
+  // they need are read after it.
+  struct Dates {
+    TZDateTime windowStart;
+    TZDateTime windowEnd;
+    TZDateTime currentDay;
+  };
+  Dates& dates() const;
+  mutable std::optional<Dates> dates_;
   bool initialized_ = false;
-  TZDateTime currentDay_;
   std::unique_ptr<TopicFollow> foodDayUpdateSubscription_;
   std::unique_ptr<TopicFollow> cartSubscription_;
   int daysPerPage_ = 1;

@@ -55,7 +55,7 @@ Future<void> CalendarService::initTopicsAndCart() {
     cart_.reset();
     foodDays_.clear();
     mealGroupVisibility_.clear();
-    currentDay_ = CalendarDates::today();
+    dates().currentDay = CalendarDates::today();
     // Screens of the previous user drop what they show and load anew.
     if (hadUser) {
       emitFoodDays();
