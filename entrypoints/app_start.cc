@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "src/app/app.h"
+#include "src/config/tenant_config.h"
+#include "src/screens/login/login_logo.h"
 #include "src/channels/platform_channel.h"
 #include "src/config/app_mode.h"
 #include "src/services/authentication_service.h"
@@ -32,6 +34,12 @@ void forgetMessenger(GtkWidget*, gpointer invoker) {
 }
 
 }  // namespace
+
+void prepareApplication(Tenant tenant) {
+  if (const auto& background = TenantConfig::of(tenant).branding.loginBackground) {
+    LoginPicture::decodeEarly(*background);
+  }
+}
 
 int startApplication(embedding::AppHost* host, Tenant tenant) {
   if (host == nullptr || host->container == nullptr || host->messenger == nullptr) return 2;

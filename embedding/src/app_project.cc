@@ -81,7 +81,13 @@ void mensalo_app_project_preload_library(MensaloAppProject* project) {
   // library's constructor that opens a module (libsoup's does) would otherwise wait for a main
   // thread that waits for this load.
   std::thread([file = std::string(path)] {
-    g_module_open(file.c_str(),
-                  static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+    GModule* library = g_module_open(
+        file.c_str(), static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+    gpointer prepare = nullptr;
+    if (library != nullptr &&
+        g_module_symbol(library, mensalo::embedding::kAppPrepareSymbol, &prepare) &&
+        prepare != nullptr) {
+      reinterpret_cast<mensalo::embedding::AppPrepareFunction>(prepare)();
+    }
   }).detach();
 }

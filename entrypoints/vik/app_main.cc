@@ -4,3 +4,7 @@
 extern "C" int mensalo_app_start(mensalo::embedding::AppHost* host) {
   return mensalo::startApplication(host, mensalo::Tenant::vik);
 }
+
+extern "C" void mensalo_app_prepare() {
+  mensalo::prepareApplication(mensalo::Tenant::vik);
+}

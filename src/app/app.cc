@@ -17,6 +17,7 @@
 #include "src/models/user.h"
 #include "src/provider/service_provider.h"
 #include "src/screens/calendar/calendar_screen_contexts.h"
+#include "src/screens/login/login_logo.h"
 #include "src/screens/route_table.h"
 #include "src/services/authentication_service.h"
 #include "src/services/calendar_service.h"
@@ -450,6 +451,8 @@ App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services
       // Without the zone data the dates fall back as their owners decide; the start goes on.
     }
   });
+  // A login picture decoded ahead that the first frame did not show is not kept for later.
+  StartupDeferral::afterFirstFrame([] { LoginPicture::dropEarlyDecodes(); });
   auto* app = Gtk::make_managed<App>(tenant, std::move(services));
   app->show();
   // The first frame of the root ends the wait of the deferred work.

@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mensalo/async/scheduler.h"
 #include "mensalo/ui/asset_path.h"
+#include "mensalo/ui/display_upload.h"
 #include "src/config/tenant_config.h"
 #include "src/themes/theme.h"
 #include "src/themes/vik_dark_logo_color_mapper.h"
@@ -103,11 +105,34 @@ std::map<std::string, SourcePicture>& sourcePictures() {
 }
 
 // Runs fn on a worker thread; its result arrives through the future.
-std::shared_future<Pixels> onWorker(std::function<Pixels()> fn) {
-  std::packaged_task<Pixels()> task(std::move(fn));
-  std::shared_future<Pixels> result = task.get_future().share();
+template <typename T>
+std::shared_future<T> onWorker(std::function<T()> fn) {
+  std::packaged_task<T()> task(std::move(fn));
+  std::shared_future<T> result = task.get_future().share();
   std::thread(std::move(task)).detach();
   return result;
+}
+
+// Decodings begun on another thread before the main loop ran, by file, until a picture takes
+// them over.
+struct EarlyDecodes {
+  std::mutex lock;
+  std::map<std::string, std::shared_future<Pixels>> files;
+};
+
+EarlyDecodes& earlyDecodes() {
+  static auto* decodes = new EarlyDecodes();
+  return *decodes;
+}
+
+std::shared_future<Pixels> takeEarlyDecode(const std::string& file) {
+  EarlyDecodes& early = earlyDecodes();
+  std::lock_guard lock(early.lock);
+  auto found = early.files.find(file);
+  if (found == early.files.end()) return {};
+  std::shared_future<Pixels> pixels = std::move(found->second);
+  early.files.erase(found);
+  return pixels;
 }
 
 SourcePicture& startDecoding(const std::string& file) {
@@ -115,7 +140,8 @@ SourcePicture& startDecoding(const std::string& file) {
   auto it = sources.find(file);
   if (it != sources.end()) return it->second;
   SourcePicture& source = sources[file];
-  source.pixels = onWorker([file] { return decodePng(file); });
+  source.pixels = takeEarlyDecode(file);
+  if (!source.pixels.valid()) source.pixels = onWorker<Pixels>([file] { return decodePng(file); });
   return source;
 }
 
@@ -134,6 +160,26 @@ Pixels sourcePixels(const std::string& file, std::shared_ptr<std::mutex>& scalin
   return pixels;
 }
 
+// A pixmap the worker sent a size to, freed unless the window's thread takes it.
+struct Upload {
+  std::shared_ptr<const ui::UploadDisplay> display;
+  std::uint32_t pixmap = 0;
+  Upload(std::shared_ptr<const ui::UploadDisplay> d, std::uint32_t p)
+      : display(std::move(d)), pixmap(p) {}
+  ~Upload() {
+    if (pixmap != 0) ui::discardUpload(*display, pixmap);
+  }
+  Upload(const Upload&) = delete;
+  Upload& operator=(const Upload&) = delete;
+  std::uint32_t take() { return std::exchange(pixmap, 0); }
+};
+
+// A size a worker scaled: its pixels and, on an X display, the display server's copy of them.
+struct Scaled {
+  Pixels pixels;
+  std::shared_ptr<Upload> upload;
+};
+
 struct DecodedPicture {
   std::string file;
   int width = 0;
@@ -142,7 +188,7 @@ struct DecodedPicture {
   // server's (see onDisplay).
   Cairo::RefPtr<Cairo::Surface> surface;
   // While a worker scales it: the scaled pixels to come.
-  std::shared_future<Pixels> pending;
+  std::shared_future<Scaled> pending;
 };
 
 // The pictures scaled last, newest first; a few sizes of the few login pictures.
@@ -188,18 +234,31 @@ Cairo::RefPtr<Cairo::ImageSurface> wrap(const Pixels& pixels) {
       new Cairo::ImageSurface(cairo_surface_reference(pixels.get()), true));
 }
 
-// Starts scaling the file for a size on a worker, so that the first draw at it finds it done.
-void scaleAhead(const std::string& file, int width, int height) {
+// Starts scaling the file for a size on a worker, so that the first draw at it finds it done; on
+// an X display the worker sends the pixels to the display server too, so that the frame that
+// shows them does not.
+void scaleAhead(const std::string& file, int width, int height,
+                std::shared_ptr<const ui::UploadDisplay> display) {
   if (keptPicture(file, width, height) != nullptr) return;
   SourcePicture& source = startDecoding(file);
   std::shared_future<Pixels> pixels = source.pixels;
   std::shared_ptr<std::mutex> scaling = source.scaling;
-  keep(DecodedPicture{file, width, height, {}, onWorker([pixels, scaling, width, height] {
-                        Pixels full = pixels.get();
-                        if (!full) return Pixels();
-                        std::lock_guard lock(*scaling);
-                        return scaled(full, width, height);
-                      })});
+  keep(DecodedPicture{
+      file, width, height, {}, onWorker<Scaled>([pixels, scaling, width, height, display] {
+        Pixels full = pixels.get();
+        if (!full) return Scaled{};
+        Scaled result;
+        {
+          std::lock_guard lock(*scaling);
+          result.pixels = scaled(full, width, height);
+        }
+        if (display && result.pixels) {
+          if (std::uint32_t pixmap = ui::uploadToDisplay(*display, result.pixels.get())) {
+            result.upload = std::make_shared<Upload>(display, pixmap);
+          }
+        }
+        return result;
+      })});
   source.release.start(kSourceKeptMs, [file] { sourcePictures().erase(file); });
 }
 
@@ -216,14 +275,27 @@ void onDisplay(DecodedPicture& picture, const Cairo::RefPtr<Cairo::Surface>& tar
   Glib::signal_idle().connect_once([image] {});
 }
 
+// The display server's copy a worker made of scaled pixels, for the window's thread.
+Cairo::RefPtr<Cairo::Surface> adopt(const Scaled& done, GdkDisplay* display) {
+  if (!done.upload || done.upload->pixmap == 0 || !done.pixels) return {};
+  const bool alpha = cairo_image_surface_get_format(done.pixels.get()) == CAIRO_FORMAT_ARGB32;
+  cairo_surface_t* surface = ui::uploadedSurface(
+      display, done.upload->take(), cairo_image_surface_get_width(done.pixels.get()),
+      cairo_image_surface_get_height(done.pixels.get()), alpha);
+  if (surface == nullptr) return {};
+  return Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(surface, true));
+}
+
 Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
-                                        const Cairo::RefPtr<Cairo::Surface>& target) {
+                                        const Cairo::RefPtr<Cairo::Surface>& target,
+                                        GdkDisplay* display) {
   if (DecodedPicture* kept = keptPicture(file, width, height)) {
     if (kept->pending.valid()) {
-      Pixels done = kept->pending.get();
+      Scaled done = kept->pending.get();
       kept->pending = {};
+      kept->surface = adopt(done, display);
       // A file the worker could not read (no PNG) is scaled here instead.
-      if (done) kept->surface = wrap(done);
+      if (!kept->surface && done.pixels) kept->surface = wrap(done.pixels);
     }
     if (kept->surface) {
       onDisplay(*kept, target);
@@ -271,7 +343,29 @@ void LoginPicture::prefetch(const std::string& asset) {
 }
 
 bool LoginPicture::holdsFullPixels(const std::string& asset) {
-  return sourcePictures().count(ui::assetPath(asset)) != 0;
+  const std::string file = ui::assetPath(asset);
+  EarlyDecodes& early = earlyDecodes();
+  std::lock_guard lock(early.lock);
+  return sourcePictures().count(file) != 0 || early.files.count(file) != 0;
+}
+
+void LoginPicture::decodeEarly(const std::string& asset) {
+  const std::string file = ui::assetPath(asset);
+  if (file.empty()) return;
+  EarlyDecodes& early = earlyDecodes();
+  std::lock_guard lock(early.lock);
+  if (early.files.count(file) == 0) {
+    early.files[file] = onWorker<Pixels>([file] { return decodePng(file); });
+  }
+}
+
+void LoginPicture::dropEarlyDecodes() {
+  EarlyDecodes& early = earlyDecodes();
+  std::map<std::string, std::shared_future<Pixels>> dropped;
+  {
+    std::lock_guard lock(early.lock);
+    dropped.swap(early.files);
+  }
 }
 
 bool LoginPicture::holdsScaledPixels(const std::string& asset) {
@@ -347,7 +441,7 @@ void LoginPicture::on_size_allocate(Gtk::Allocation& allocation) {
   // Before the first draw the rest of the frame's layout runs meanwhile.
   if (drawn_ || !loaded() || allocation.get_width() <= 0 || allocation.get_height() <= 0) return;
   Placement p = placement(allocation.get_width(), allocation.get_height());
-  scaleAhead(file_, p.width, p.height);
+  scaleAhead(file_, p.width, p.height, ui::uploadDisplayOf(get_display()->gobj()));
 }
 
 bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -355,7 +449,8 @@ bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (!loaded() || w <= 0 || h <= 0) return false;
   drawn_ = true;
   Placement p = placement(w, h);
-  Cairo::RefPtr<Cairo::Surface> picture = pictureAt(file_, p.width, p.height, cr->get_target());
+  Cairo::RefPtr<Cairo::Surface> picture =
+      pictureAt(file_, p.width, p.height, cr->get_target(), get_display()->gobj());
   if (!picture) return false;
   cr->save();
   cr->rectangle(0, 0, w, h);

@@ -30,6 +30,10 @@ class LoginPicture : public Gtk::DrawingArea {
   bool setAsset(const std::string& asset);
   // Starts decoding the asset's file on a worker thread, so that the first draw finds it ready.
   static void prefetch(const std::string& asset);
+  // The same from any thread, before the toolkit runs (the start's first picture): the first
+  // picture of the asset takes it over. What no picture took by the end of the first frame goes.
+  static void decodeEarly(const std::string& asset);
+  static void dropEarlyDecodes();
   // Whether the asset's full-size pixels are held (decoded or being decoded).
   static bool holdsFullPixels(const std::string& asset);
   // Whether a size of the asset drawn (or being scaled) is kept.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/ui/asset_path.h"
@@ -48,6 +49,21 @@ double meanDifference(const Cairo::RefPtr<Cairo::ImageSurface>& a,
   return sum / (kWidth * kHeight * 3.0);
 }
 
+// The asset's file scaled to kWidth x kHeight by another decoder and filter, over white.
+Cairo::RefPtr<Cairo::ImageSurface> expectedPicture(const std::string& asset) {
+  GdkPixbuf* full = gdk_pixbuf_new_from_file(ui::assetPath(asset).c_str(), nullptr);
+  EXPECT_NE(full, nullptr) << asset;
+  if (full == nullptr) return overWhite([](cairo_t*) {});
+  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, kWidth, kHeight, GDK_INTERP_BILINEAR);
+  auto expected = overWhite([&](cairo_t* cr) {
+    gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
+    cairo_paint(cr);
+  });
+  g_object_unref(scaled);
+  g_object_unref(full);
+  return expected;
+}
+
 struct PictureCase {
   const char* name;
   const char* asset;
@@ -82,17 +98,8 @@ TEST_P(LoginPictures, DrawTheirFileScaledToTheAllocation) {
   }
   auto drawn = overWhite([&](cairo_t* cr) { gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr); });
 
-  GdkPixbuf* full = gdk_pixbuf_new_from_file(ui::assetPath(c.asset).c_str(), nullptr);
-  ASSERT_NE(full, nullptr);
-  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, kWidth, kHeight, GDK_INTERP_BILINEAR);
-  auto expected = overWhite([&](cairo_t* cr) {
-    gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
-    cairo_paint(cr);
-  });
-  g_object_unref(scaled);
-  g_object_unref(full);
   // Filters differ a little; swapped channels, lost transparency or a shifted picture do not.
-  EXPECT_LT(meanDifference(drawn, expected), 3.0) << c.asset;
+  EXPECT_LT(meanDifference(drawn, expectedPicture(c.asset)), 3.0) << c.asset;
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
@@ -180,6 +187,29 @@ TEST(LoginPicture, KeepsTheDrawnSizesUntilTheLastPictureHasGone) {
   gtk_widget_destroy(GTK_WIDGET(rebuilt));
   clock.advance(2100);
   EXPECT_FALSE(LoginPicture::holdsScaledPixels(asset));
+}
+
+// The start decodes the first login picture on the thread that loads the application, before
+// the toolkit runs: the first picture of the asset takes the pixels over, and what no picture took
+// goes.
+TEST(LoginPicture, ADecodingBegunOnAnotherThreadGoesToTheFirstPicture) {
+  test::ComponentTestInit gtk;
+  const std::string asset = "images/plattora/legal_header_desktop.png";
+  const std::string untaken = "images/plattora/legal_header.png";
+  std::thread([&] {
+    LoginPicture::decodeEarly(asset);
+    LoginPicture::decodeEarly(untaken);
+  }).join();
+  EXPECT_TRUE(LoginPicture::holdsFullPixels(asset));
+  auto* picture = Gtk::make_managed<LoginPicture>(ui::BoxFit::fill, ui::Alignment::center());
+  ASSERT_TRUE(picture->setAsset(asset));
+  GtkWindow* window = WidgetTester::showInWindow(*picture, kWidth, kHeight);
+  auto drawn = overWhite([&](cairo_t* cr) { gtk_widget_draw(GTK_WIDGET(picture->gobj()), cr); });
+  EXPECT_LT(meanDifference(drawn, expectedPicture(asset)), 3.0);
+  EXPECT_TRUE(LoginPicture::holdsFullPixels(untaken));
+  LoginPicture::dropEarlyDecodes();
+  EXPECT_FALSE(LoginPicture::holdsFullPixels(untaken));
+  gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 TEST(LoginPicture, AMissingFileIsNoPicture) {

@@ -21,6 +21,12 @@ extern "C" {
 using AppStartFunction = int (*)(AppHost* host);
 }
 inline constexpr const char* kAppStartSymbol = "mensalo_app_start";
+// What the application can begin while the window is made (the first frame's pictures): called
+// once on the thread that loaded the library ahead of the start, if the library has it.
+extern "C" {
+using AppPrepareFunction = void (*)();
+}
+inline constexpr const char* kAppPrepareSymbol = "mensalo_app_prepare";
 inline constexpr const char* kAppLibraryName = "libmensalo_app.so";
 
 }  // namespace mensalo::embedding
