@@ -4,6 +4,8 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,11 +91,27 @@ Pixels scaled(const Pixels& full, int width, int height) {
   return surface;
 }
 
+// A quarter of the pixels' size, by two halvings that each average four pixels: what a frame
+// shows, scaled up, while the size it needs is still being scaled. Null for no pixels.
+Pixels previewOf(const Pixels& full) {
+  if (!full) return nullptr;
+  Pixels preview = full;
+  for (int step = 0; step < 2; ++step) {
+    const int w = cairo_image_surface_get_width(preview.get());
+    const int h = cairo_image_surface_get_height(preview.get());
+    if (w < 2 || h < 2) break;
+    preview = scaled(preview, (w + 1) / 2, (h + 1) / 2);
+  }
+  return preview;
+}
+
 // A file decoded at its own size, on a worker thread where it was started ahead; the main thread
 // waits for it only when it needs the pixels first. Only the sizes drawn are kept for long: the
 // full pixels go some seconds after they were last scaled (a resizing window scales them often).
 struct SourcePicture {
   std::shared_future<Pixels> pixels;
+  // Made from the pixels on a worker once they are decoded.
+  std::shared_future<Pixels> preview;
   // Taken by whoever scales from the pixels, so that no two threads draw from them at once.
   std::shared_ptr<std::mutex> scaling = std::make_shared<std::mutex>();
   Timer release;
@@ -115,9 +135,22 @@ std::shared_future<T> onWorker(std::function<T()> fn) {
 
 // Decodings begun on another thread before the main loop ran, by file, until a picture takes
 // them over.
+struct Decoding {
+  std::shared_future<Pixels> pixels;
+  std::shared_future<Pixels> preview;
+};
+
+// Decodes the file on one worker and makes its preview on another once that is done.
+Decoding decodeOnWorkers(const std::string& file) {
+  Decoding decoding;
+  decoding.pixels = onWorker<Pixels>([file] { return decodePng(file); });
+  decoding.preview = onWorker<Pixels>([pixels = decoding.pixels] { return previewOf(pixels.get()); });
+  return decoding;
+}
+
 struct EarlyDecodes {
   std::mutex lock;
-  std::map<std::string, std::shared_future<Pixels>> files;
+  std::map<std::string, Decoding> files;
 };
 
 EarlyDecodes& earlyDecodes() {
@@ -125,14 +158,14 @@ EarlyDecodes& earlyDecodes() {
   return *decodes;
 }
 
-std::shared_future<Pixels> takeEarlyDecode(const std::string& file) {
+std::optional<Decoding> takeEarlyDecode(const std::string& file) {
   EarlyDecodes& early = earlyDecodes();
   std::lock_guard lock(early.lock);
   auto found = early.files.find(file);
-  if (found == early.files.end()) return {};
-  std::shared_future<Pixels> pixels = std::move(found->second);
+  if (found == early.files.end()) return std::nullopt;
+  Decoding decoding = std::move(found->second);
   early.files.erase(found);
-  return pixels;
+  return decoding;
 }
 
 SourcePicture& startDecoding(const std::string& file) {
@@ -140,8 +173,10 @@ SourcePicture& startDecoding(const std::string& file) {
   auto it = sources.find(file);
   if (it != sources.end()) return it->second;
   SourcePicture& source = sources[file];
-  source.pixels = takeEarlyDecode(file);
-  if (!source.pixels.valid()) source.pixels = onWorker<Pixels>([file] { return decodePng(file); });
+  std::optional<Decoding> early = takeEarlyDecode(file);
+  Decoding decoding = early ? std::move(*early) : decodeOnWorkers(file);
+  source.pixels = std::move(decoding.pixels);
+  source.preview = std::move(decoding.preview);
   return source;
 }
 
@@ -204,7 +239,26 @@ constexpr std::size_t kKept = 6;
 // one drawn into a picture in this process (the theme fade's) its pixels here too. A login screen
 // built anew meanwhile (another theme or language) finds them still there.
 constexpr std::int64_t kDecodedKeptMs = 2000;
-int livePictures = 0;
+// The login pictures in existence, main thread only.
+std::set<LoginPicture*>& livePictures() {
+  static auto* pictures = new std::set<LoginPicture*>();
+  return *pictures;
+}
+
+// On the main thread, once a worker has scaled a size of `file`: the pictures of the file that
+// showed its preview meanwhile draw it.
+void redrawWhenScaled(const std::string& file) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto* scaledFile = static_cast<const std::string*>(data);
+        for (LoginPicture* picture : livePictures()) {
+          if (ui::assetPath(picture->asset()) == *scaledFile) picture->queue_draw();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::string(file), [](gpointer data) { delete static_cast<std::string*>(data); });
+}
 
 Timer& decodedRelease() {
   static auto* timer = new Timer();
@@ -234,6 +288,24 @@ Cairo::RefPtr<Cairo::ImageSurface> wrap(const Pixels& pixels) {
       new Cairo::ImageSurface(cairo_surface_reference(pixels.get()), true));
 }
 
+// While held (tests), workers wait before they scale a size.
+struct ScalingHold {
+  std::mutex lock;
+  std::condition_variable released;
+  bool held = false;
+};
+
+ScalingHold& scalingHold() {
+  static auto* hold = new ScalingHold();
+  return *hold;
+}
+
+void waitWhileScalingHeld() {
+  ScalingHold& hold = scalingHold();
+  std::unique_lock lock(hold.lock);
+  hold.released.wait(lock, [&] { return !hold.held; });
+}
+
 // Starts scaling the file for a size on a worker, so that the first draw at it finds it done; on
 // an X display the worker sends the pixels to the display server too, so that the frame that
 // shows them does not.
@@ -244,9 +316,10 @@ void scaleAhead(const std::string& file, int width, int height,
   std::shared_future<Pixels> pixels = source.pixels;
   std::shared_ptr<std::mutex> scaling = source.scaling;
   keep(DecodedPicture{
-      file, width, height, {}, onWorker<Scaled>([pixels, scaling, width, height, display] {
+      file, width, height, {}, onWorker<Scaled>([file, pixels, scaling, width, height, display] {
         Pixels full = pixels.get();
         if (!full) return Scaled{};
+        waitWhileScalingHeld();
         Scaled result;
         {
           std::lock_guard lock(*scaling);
@@ -257,6 +330,7 @@ void scaleAhead(const std::string& file, int width, int height,
             result.upload = std::make_shared<Upload>(display, pixmap);
           }
         }
+        redrawWhenScaled(file);
         return result;
       })});
   source.release.start(kSourceKeptMs, [file] { sourcePictures().erase(file); });
@@ -284,6 +358,39 @@ Cairo::RefPtr<Cairo::Surface> adopt(const Scaled& done, GdkDisplay* display) {
       cairo_image_surface_get_height(done.pixels.get()), alpha);
   if (surface == nullptr) return {};
   return Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(surface, true));
+}
+
+// What a frame paints: the picture at the size asked for, or while that is still being scaled for
+// a frame of the window, the file's preview.
+struct Shown {
+  Cairo::RefPtr<Cairo::Surface> surface;
+  bool preview = false;
+};
+
+bool onWindow(const Cairo::RefPtr<Cairo::Surface>& target) {
+  const Cairo::SurfaceType type = target->get_type();
+  return type == Cairo::SURFACE_TYPE_XLIB || type == Cairo::SURFACE_TYPE_XCB;
+}
+
+Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
+                                        const Cairo::RefPtr<Cairo::Surface>& target,
+                                        GdkDisplay* display);
+
+Shown shownAt(const std::string& file, int width, int height,
+              const Cairo::RefPtr<Cairo::Surface>& target, GdkDisplay* display) {
+  DecodedPicture* kept = keptPicture(file, width, height);
+  // A frame of the window does not wait for a worker that is still scaling: it shows the preview
+  // (made as soon as the file was decoded) and the picture when the worker is done. A picture of
+  // the window (a dialog's backdrop, a test) waits for the picture itself.
+  if (kept != nullptr && kept->pending.valid() &&
+      kept->pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+      onWindow(target)) {
+    auto source = sourcePictures().find(file);
+    if (source != sourcePictures().end() && source->second.preview.valid()) {
+      if (Pixels preview = source->second.preview.get()) return Shown{wrap(preview), true};
+    }
+  }
+  return Shown{pictureAt(file, width, height, target, display), false};
 }
 
 Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
@@ -355,13 +462,22 @@ void LoginPicture::decodeEarly(const std::string& asset) {
   EarlyDecodes& early = earlyDecodes();
   std::lock_guard lock(early.lock);
   if (early.files.count(file) == 0) {
-    early.files[file] = onWorker<Pixels>([file] { return decodePng(file); });
+    early.files[file] = decodeOnWorkers(file);
   }
+}
+
+void LoginPicture::holdScaling(bool held) {
+  ScalingHold& hold = scalingHold();
+  {
+    std::lock_guard lock(hold.lock);
+    hold.held = held;
+  }
+  hold.released.notify_all();
 }
 
 void LoginPicture::dropEarlyDecodes() {
   EarlyDecodes& early = earlyDecodes();
-  std::map<std::string, std::shared_future<Pixels>> dropped;
+  std::map<std::string, Decoding> dropped;
   {
     std::lock_guard lock(early.lock);
     dropped.swap(early.files);
@@ -377,14 +493,15 @@ bool LoginPicture::holdsScaledPixels(const std::string& asset) {
 
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
     : fit_(fit), alignment_(alignment) {
-  ++livePictures;
+  livePictures().insert(this);
   decodedRelease().cancel();
 }
 
 LoginPicture::~LoginPicture() {
-  if (--livePictures > 0) return;
+  livePictures().erase(this);
+  if (!livePictures().empty()) return;
   decodedRelease().start(kDecodedKeptMs, [] {
-    if (livePictures == 0) decodedPictures().clear();
+    if (livePictures().empty()) decodedPictures().clear();
   });
 }
 
@@ -449,16 +566,23 @@ bool LoginPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (!loaded() || w <= 0 || h <= 0) return false;
   drawn_ = true;
   Placement p = placement(w, h);
-  Cairo::RefPtr<Cairo::Surface> picture =
-      pictureAt(file_, p.width, p.height, cr->get_target(), get_display()->gobj());
-  if (!picture) return false;
+  Shown shown = shownAt(file_, p.width, p.height, cr->get_target(), get_display()->gobj());
+  if (!shown.surface) return false;
   cr->save();
   cr->rectangle(0, 0, w, h);
   cr->clip();
   cr->translate(std::round((w - width_ * p.sx) * alignment_.x),
                 std::round((h - height_ * p.sy) * alignment_.y));
   cr->scale(1.0 / p.scale, 1.0 / p.scale);
-  cr->set_source(picture, 0, 0);
+  if (shown.preview) {
+    auto preview = Cairo::RefPtr<Cairo::ImageSurface>::cast_static(shown.surface);
+    cr->scale(static_cast<double>(p.width) / preview->get_width(),
+              static_cast<double>(p.height) / preview->get_height());
+  }
+  cr->set_source(shown.surface, 0, 0);
+  if (shown.preview) {
+    cairo_pattern_set_extend(cairo_get_source(cr->cobj()), CAIRO_EXTEND_PAD);
+  }
   cr->paint();
   cr->restore();
   return true;

@@ -20,7 +20,9 @@ struct Theme;
 // set and scaled there to the size of its first allocation, while the rest of the frame is laid
 // out; the sizes drawn last are kept for every picture of the same asset (a rebuilt login screen
 // decodes and scales nothing again) until some seconds after the last login picture has gone, the
-// file's full-size pixels only for some seconds after they were last scaled.
+// file's full-size pixels only for some seconds after they were last scaled. A frame of the window
+// does not wait for the worker: until it is done it shows a preview made a quarter of the file's
+// size as soon as the file was decoded, scaled up.
 class LoginPicture : public Gtk::DrawingArea {
  public:
   LoginPicture(ui::BoxFit fit, ui::Alignment alignment);
@@ -34,6 +36,8 @@ class LoginPicture : public Gtk::DrawingArea {
   // picture of the asset takes it over. What no picture took by the end of the first frame goes.
   static void decodeEarly(const std::string& asset);
   static void dropEarlyDecodes();
+  // For tests: while held, the workers wait before they scale a size for a picture.
+  static void holdScaling(bool held);
   // Whether the asset's full-size pixels are held (decoded or being decoded).
   static bool holdsFullPixels(const std::string& asset);
   // Whether a size of the asset drawn (or being scaled) is kept.

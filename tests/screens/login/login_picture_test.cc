@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <future>
 #include <thread>
 
 #include "mensalo/async/virtual_clock.h"
@@ -24,8 +25,9 @@ constexpr int kWidth = 300;
 constexpr int kHeight = 170;
 
 // What was painted into draw, over white.
-Cairo::RefPtr<Cairo::ImageSurface> overWhite(const std::function<void(cairo_t*)>& draw) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kWidth, kHeight);
+Cairo::RefPtr<Cairo::ImageSurface> overWhite(const std::function<void(cairo_t*)>& draw,
+                                             int width = kWidth, int height = kHeight) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
   auto cr = Cairo::Context::create(surface);
   cr->set_source_rgb(1, 1, 1);
   cr->paint();
@@ -39,26 +41,30 @@ double meanDifference(const Cairo::RefPtr<Cairo::ImageSurface>& a,
                       const Cairo::RefPtr<Cairo::ImageSurface>& b) {
   const unsigned char* pa = a->get_data();
   const unsigned char* pb = b->get_data();
+  const int width = a->get_width(), height = a->get_height();
   double sum = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth * 4; ++x) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 4; ++x) {
       if (x % 4 == 3) continue;  // alpha: opaque over white in both
       sum += std::abs(pa[y * a->get_stride() + x] - pb[y * b->get_stride() + x]);
     }
   }
-  return sum / (kWidth * kHeight * 3.0);
+  return sum / (width * height * 3.0);
 }
 
-// The asset's file scaled to kWidth x kHeight by another decoder and filter, over white.
-Cairo::RefPtr<Cairo::ImageSurface> expectedPicture(const std::string& asset) {
+// The asset's file scaled to width x height by another decoder and filter, over white.
+Cairo::RefPtr<Cairo::ImageSurface> expectedPicture(const std::string& asset, int width = kWidth,
+                                                   int height = kHeight) {
   GdkPixbuf* full = gdk_pixbuf_new_from_file(ui::assetPath(asset).c_str(), nullptr);
   EXPECT_NE(full, nullptr) << asset;
-  if (full == nullptr) return overWhite([](cairo_t*) {});
-  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, kWidth, kHeight, GDK_INTERP_BILINEAR);
-  auto expected = overWhite([&](cairo_t* cr) {
-    gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
-    cairo_paint(cr);
-  });
+  if (full == nullptr) return overWhite([](cairo_t*) {}, width, height);
+  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, width, height, GDK_INTERP_BILINEAR);
+  auto expected = overWhite(
+      [&](cairo_t* cr) {
+        gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
+        cairo_paint(cr);
+      },
+      width, height);
   g_object_unref(scaled);
   g_object_unref(full);
   return expected;
@@ -209,6 +215,85 @@ TEST(LoginPicture, ADecodingBegunOnAnotherThreadGoesToTheFirstPicture) {
   EXPECT_TRUE(LoginPicture::holdsFullPixels(untaken));
   LoginPicture::dropEarlyDecodes();
   EXPECT_FALSE(LoginPicture::holdsFullPixels(untaken));
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// How sharp a picture is: the mean square of the steps between neighbouring pixels of a row
+// (blurring an edge spreads its step over more pixels, which keeps their sum but not their
+// squares).
+double edgeEnergy(const Cairo::RefPtr<Cairo::ImageSurface>& picture) {
+  const unsigned char* p = picture->get_data();
+  const int width = picture->get_width(), height = picture->get_height();
+  double sum = 0;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = p + y * picture->get_stride();
+    for (int x = 4; x < width * 4; ++x) {
+      const int step = row[x] - row[x - 4];
+      if (x % 4 != 3) sum += step * step;
+    }
+  }
+  return sum / (width * height * 3.0);
+}
+
+// What the picture's draw leaves on a surface of the window's display (a frame of the window),
+// read back, over white.
+Cairo::RefPtr<Cairo::ImageSurface> drawnOnDisplay(GtkWindow* window, LoginPicture& picture) {
+  const int width = picture.get_allocated_width(), height = picture.get_allocated_height();
+  cairo_surface_t* display = gdk_window_create_similar_surface(
+      gtk_widget_get_window(GTK_WIDGET(window)), CAIRO_CONTENT_COLOR, width, height);
+  EXPECT_EQ(cairo_surface_get_type(display), CAIRO_SURFACE_TYPE_XLIB);
+  cairo_t* cr = cairo_create(display);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  gtk_widget_draw(GTK_WIDGET(picture.gobj()), cr);
+  cairo_destroy(cr);
+  auto back = overWhite(
+      [&](cairo_t* read) {
+        cairo_set_source_surface(read, display, 0, 0);
+        cairo_paint(read);
+      },
+      width, height);
+  cairo_surface_destroy(display);
+  return back;
+}
+
+// A frame of the window does not wait while a worker scales the size it needs: it shows the
+// file's preview scaled up (close to the picture, if blurred), and the picture by itself once the
+// worker is done.
+TEST(LoginPicture, AFrameShowsThePreviewWhileTheSizeIsScaledAndThePictureOnceItIs) {
+  test::ComponentTestInit gtk;
+  // Drawn at the file's own size, where the preview is scaled up four times.
+  const std::string asset = "images/vik/registration_header.png";
+  constexpr int kFileWidth = 1200, kFileHeight = 300;
+  const auto expected = expectedPicture(asset, kFileWidth, kFileHeight);
+  LoginPicture::holdScaling(true);
+  // A frame that waited for the worker would wait for good: the hold ends after a while anyway,
+  // and the picture shown is then the scaled one, which fails below.
+  std::promise<void> testDone;
+  std::thread watchdog([done = testDone.get_future()]() {
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      LoginPicture::holdScaling(false);
+    }
+  });
+  auto* picture = Gtk::make_managed<LoginPicture>(ui::BoxFit::fill, ui::Alignment::center());
+  ASSERT_TRUE(picture->setAsset(asset));
+  GtkWindow* window = WidgetTester::showInWindow(*picture, kFileWidth, kFileHeight);
+  ASSERT_EQ(picture->get_allocated_width(), kFileWidth);
+  const auto preview = drawnOnDisplay(window, *picture);
+  const double whileScaled = meanDifference(preview, expected);
+  EXPECT_LT(whileScaled, 12.0) << "the preview stands in for the picture";
+  EXPECT_GT(meanDifference(overWhite([](cairo_t*) {}, kFileWidth, kFileHeight), expected),
+            4 * whileScaled);
+  EXPECT_LT(edgeEnergy(preview), 0.8 * edgeEnergy(expected)) << "the preview is blurred";
+  LoginPicture::holdScaling(false);
+  testDone.set_value();
+  watchdog.join();
+  double shown = whileScaled;
+  for (int i = 0; i < 200 && shown >= 3.0; ++i) {
+    WidgetTester::waitForEvent(20);
+    shown = meanDifference(drawnOnDisplay(window, *picture), expected);
+  }
+  EXPECT_LT(shown, 3.0) << "the scaled picture replaces the preview";
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
