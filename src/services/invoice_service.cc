@@ -48,9 +48,7 @@ InvoiceService::InvoiceService(AuthenticationService& authenticationService,
                                FileDownloadService& fileDownloadService)
     : lastUser(authenticationService.currentUser),
       authenticationService_(authenticationService),
-      fileDownloadService_(fileDownloadService),
-      end_(nowInBerlin()) {
-  start_ = yearBefore(end_);
+      fileDownloadService_(fileDownloadService) {
   std::weak_ptr<bool> alive = alive_;
   authenticatedUserListener_ = authenticationService_.onAuthenticatedUser().listen(
       [this, alive](const std::shared_ptr<User>& user) {
@@ -68,23 +66,31 @@ std::string InvoiceService::procedureGetCallerInvoiceAsFile() {
   return tenantProcedure("get.caller.invoice.as.file");
 }
 
+InvoiceService::Range& InvoiceService::range() const {
+  if (!range_) {
+    const TZDateTime now = nowInBerlin();
+    range_ = Range{yearBefore(now), now};
+  }
+  return *range_;
+}
+
 void InvoiceService::onAuthenticatedUser(const std::shared_ptr<User>& user) {
   invoiceCache.erase(cacheKey());
   fileCache.clear();
   lastUser = user;
-  end_ = nowInBerlin();
-  start_ = yearBefore(end_);
+  const TZDateTime now = nowInBerlin();
+  range_ = Range{yearBefore(now), now};
   refresh().then([](const Future<void>&) {});  // a failed background load changes nothing
 }
 
 void InvoiceService::setStart(TZDateTime start) {
   invoiceCache.erase(cacheKey());
-  start_ = start;
+  range().start = start;
 }
 
 void InvoiceService::setEnd(TZDateTime end) {
   invoiceCache.erase(cacheKey());
-  end_ = end;
+  range().end = end;
 }
 
 std::string InvoiceService::keyFor(const std::shared_ptr<User>& user, const TZDateTime& start,
@@ -94,7 +100,7 @@ std::string InvoiceService::keyFor(const std::shared_ptr<User>& user, const TZDa
 }
 
 std::string InvoiceService::cacheKey() const {
-  return keyFor(lastUser, start_, end_);
+  return keyFor(lastUser, range().start, range().end);
 }
 
 std::string InvoiceService::fileCacheKey(const std::shared_ptr<User>& user,
@@ -134,8 +140,8 @@ Future<void> InvoiceService::refresh(bool useCache) {
   std::shared_ptr<wamp::Session> session = lastUser ? lastUser->session : nullptr;
   std::optional<wamp::CallResult> result;
   if (session) {
-    Json kwargs = {{"from", toIso8601StringWithOffset(start_)},
-                   {"to", toIso8601StringWithOffset(end_)}};
+    Json kwargs = {{"from", toIso8601StringWithOffset(range().start)},
+                   {"to", toIso8601StringWithOffset(range().end)}};
     result = co_await session->call(procedureGetCallerInvoices(), nullptr, kwargs);
     if (alive.expired()) co_return;
   }

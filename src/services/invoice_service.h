@@ -46,8 +46,8 @@ class InvoiceService {
 
   // First and last instant of the range. Setting either drops the list of the range left;
   // nothing is loaded until refresh.
-  const TZDateTime& start() const { return start_; }
-  const TZDateTime& end() const { return end_; }
+  const TZDateTime& start() const { return range().start; }
+  const TZDateTime& end() const { return range().end; }
   void setStart(TZDateTime start);
   void setEnd(TZDateTime end);
 
@@ -93,8 +93,14 @@ class InvoiceService {
   AuthenticationService& authenticationService_;
   FileDownloadService& fileDownloadService_;
   Broadcast<std::vector<Invoice>> invoicesController_;
-  TZDateTime end_;
-  TZDateTime start_;
+  // The year up to now, from the first use rather than the construction, which comes before the
+  // first frame, while the time-zone data it needs are read after it.
+  struct Range {
+    TZDateTime start;
+    TZDateTime end;
+  };
+  Range& range() const;
+  mutable std::optional<Range> range_;
   Subscription authenticatedUserListener_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
