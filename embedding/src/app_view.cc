@@ -87,7 +87,7 @@ gboolean reportFirstFrame(GtkWidget* widget, cairo_t*, gpointer) {
   auto* self = MENSALO_APP_VIEW(widget);
   if (self->core != nullptr && !self->core->firstFrameReported) {
     self->core->firstFrameReported = true;
-    std::fprintf(stdout, "mensalo: first frame %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+    std::fprintf(stdout, "mensalo: first frame\n");
     std::fflush(stdout);
   }
   return FALSE;

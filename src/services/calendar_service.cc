@@ -63,10 +63,10 @@ CalendarService::CalendarService(AuthenticationService& authenticationService)
 CalendarService::Dates& CalendarService::dates() const {
   if (!dates_) {
     const TZDateTime today = CalendarDates::today();
-    dates_ = Dates{getMonday(CalendarDates::addDays(today, -kWindowDaysBack)),
-                   CalendarDates::addDays(
-                       getMonday(CalendarDates::addDays(today, kWindowDaysAhead)), 6),
-                   today};
+    dates_ =
+        Dates{getMonday(CalendarDates::addDays(today, -kWindowDaysBack)),
+              CalendarDates::addDays(getMonday(CalendarDates::addDays(today, kWindowDaysAhead)), 6),
+              today};
   }
   return *dates_;
 }

@@ -60,7 +60,8 @@ bool takesCairoPixels(const xcb_setup_t* setup, std::uint8_t depth) {
     return false;
   }
   for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
-    if (it.data->depth == depth) return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+    if (it.data->depth == depth)
+      return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
   }
   return false;
 }

@@ -38,7 +38,8 @@ cairo_surface_t* uploadRamp(cairo_format_t format, int width, int height) {
 }
 
 // What a surface paints onto an image of its size, cleared first.
-cairo_surface_t* paintedFromUpload(cairo_surface_t* source, cairo_format_t format, int width, int height) {
+cairo_surface_t* paintedFromUpload(cairo_surface_t* source, cairo_format_t format, int width,
+                                   int height) {
   cairo_surface_t* image = cairo_image_surface_create(format, width, height);
   cairo_t* cr = cairo_create(image);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -106,14 +107,13 @@ TEST_P(DisplayUploads, APictureSentFromAWorkerIsWhatTheWindowPaints) {
   WidgetTester::pump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DisplayUploads,
-                         ::testing::Values(UploadCase{"Opaque", CAIRO_FORMAT_RGB24, 37, 23},
-                                           UploadCase{"Translucent", CAIRO_FORMAT_ARGB32, 41, 19},
-                                           UploadCase{"OpaqueInSeveralRequests", CAIRO_FORMAT_RGB24,
-                                                640, 700},
-                                           UploadCase{"TranslucentInSeveralRequests",
-                                                CAIRO_FORMAT_ARGB32, 700, 640}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DisplayUploads,
+    ::testing::Values(UploadCase{"Opaque", CAIRO_FORMAT_RGB24, 37, 23},
+                      UploadCase{"Translucent", CAIRO_FORMAT_ARGB32, 41, 19},
+                      UploadCase{"OpaqueInSeveralRequests", CAIRO_FORMAT_RGB24, 640, 700},
+                      UploadCase{"TranslucentInSeveralRequests", CAIRO_FORMAT_ARGB32, 700, 640}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayUpload, WhatTheServerCannotTakeAsItIsIsNotSent) {
   WidgetTester::initGtk();

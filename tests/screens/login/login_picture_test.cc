@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <string>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "mensalo/async/virtual_clock.h"
