@@ -1,15 +1,91 @@
 #include "mensalo/ui/fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+
+#include <string>
+#include <vector>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "mensalo/ui/asset_path.h"
 
 namespace mensalo::ui {
 
+namespace {
+
+// Whether the desktop says how to hint text: through a settings daemon (XSettings), an Xft
+// resource or GTK's settings file. GTK answers a hint style in any case, its own default where
+// none is said.
+bool desktopGivesHintStyle(GdkScreen* screen) {
+#ifdef GDK_WINDOWING_X11
+  if (!GDK_IS_X11_SCREEN(screen)) return true;
+  Display* display = GDK_SCREEN_XDISPLAY(screen);
+  const std::string selection =
+      "_XSETTINGS_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+    return true;
+  if (XGetDefault(display, "Xft", "hintstyle") != nullptr ||
+      XGetDefault(display, "Xft", "hinting") != nullptr) {
+    return true;
+  }
+  std::vector<std::string> files{std::string(g_get_user_config_dir()) + "/gtk-3.0/settings.ini"};
+  for (const gchar* const* dir = g_get_system_config_dirs(); *dir != nullptr; ++dir) {
+    files.push_back(std::string(*dir) + "/gtk-3.0/settings.ini");
+  }
+  for (const std::string& file : files) {
+    GKeyFile* settings = g_key_file_new();
+    const bool says = g_key_file_load_from_file(settings, file.c_str(), G_KEY_FILE_NONE, nullptr) &&
+                      (g_key_file_has_key(settings, "Settings", "gtk-xft-hintstyle", nullptr) ||
+                       g_key_file_has_key(settings, "Settings", "gtk-xft-hinting", nullptr));
+    g_key_file_free(settings);
+    if (says) return true;
+  }
+  return false;
+#else
+  (void)screen;
+  return true;
+#endif
+}
+
+// Where the desktop says nothing (no settings daemon, resource or settings file: a bare X
+// session), the hint style the system's font configuration asks for: GTK's own default there,
+// medium hinting, runs every glyph's TrueType program when it is first measured and drawn, a fifth
+// of the login screen's first frame, where the font configurations and desktops ship slight
+// hinting.
+void followFontConfigWhereTheDesktopGivesNoHintStyle() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (screen == nullptr || desktopGivesHintStyle(screen)) return;
+  GtkSettings* settings = gtk_settings_get_for_screen(screen);
+  if (settings == nullptr) return;
+  FcPattern* pattern = FcPatternCreate();
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcBool hinted = FcTrue;
+  int hintStyle = FC_HINT_FULL;
+  FcPatternGetBool(pattern, FC_HINTING, 0, &hinted);
+  FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &hintStyle);
+  FcPatternDestroy(pattern);
+  const char* name = "hintfull";
+  if (!hinted || hintStyle == FC_HINT_NONE) {
+    name = "hintnone";
+  } else if (hintStyle == FC_HINT_SLIGHT) {
+    name = "hintslight";
+  } else if (hintStyle == FC_HINT_MEDIUM) {
+    name = "hintmedium";
+  }
+  g_object_set(settings, "gtk-xft-hintstyle", name, nullptr);
+}
+
+}  // namespace
+
 bool registerAppFonts() {
   static const bool registered = [] {
+    followFontConfigWhereTheDesktopGivesNoHintStyle();
     const std::string dir = assetPath("fonts");
     if (dir.empty() || !g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
     FcConfig* config = FcConfigGetCurrent();

@@ -1,10 +1,12 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -55,6 +57,36 @@ TEST_F(FontsTest, ShippedFontsAreFoundForLatinAndCyrillic) {
   EXPECT_EQ(familyFor(kSemiBoldFontFamily, 600, "Halbfett"), kSemiBoldFontFamily);
   EXPECT_EQ(familyFor(kIconFontFamily, 400, "\xee\xa2\x8a"), kIconFontFamily);
   EXPECT_EQ(familyFor(kFallbackFontFamily, 400, "Noto"), kFallbackFontFamily);
+}
+
+// The test's display has no settings daemon, no Xft resources and no settings file: text is
+// hinted as the font configuration asks (slight on this system), not by the X backend's built-in
+// medium hinting, which runs every glyph's TrueType program.
+TEST_F(FontsTest, ABareDisplayHintsTextAsTheFontConfigurationAsks) {
+  FcPattern* pattern = FcPatternCreate();
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  int style = FC_HINT_FULL;
+  FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &style);
+  FcPatternDestroy(pattern);
+  const std::map<int, std::pair<std::string, cairo_hint_style_t>> names{
+      {FC_HINT_NONE, {"hintnone", CAIRO_HINT_STYLE_NONE}},
+      {FC_HINT_SLIGHT, {"hintslight", CAIRO_HINT_STYLE_SLIGHT}},
+      {FC_HINT_MEDIUM, {"hintmedium", CAIRO_HINT_STYLE_MEDIUM}},
+      {FC_HINT_FULL, {"hintfull", CAIRO_HINT_STYLE_FULL}}};
+  gchar* taken = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-xft-hintstyle", &taken, nullptr);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(std::string(taken), names.at(style).first);
+  g_free(taken);
+  // What a label lays its text out with.
+  GtkWidget* label = gtk_label_new("Hinting");
+  const cairo_font_options_t* options =
+      pango_cairo_context_get_font_options(gtk_widget_get_pango_context(label));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(cairo_font_options_get_hint_style(options), names.at(style).second);
+  g_object_ref_sink(label);
+  g_object_unref(label);
 }
 
 TEST(FontFaces, LogicalNamesMapToInstalledFaces) {

@@ -14,7 +14,8 @@ inline constexpr const char* kFallbackFontFamily = "Noto Sans";
 inline constexpr const char* kIconFontFamily = "Material Symbols Outlined 48pt";
 
 // Adds the shipped font folder to fontconfig; call once at start before any text is laid out.
-// False when the folder is missing.
+// Where the desktop gives no hint style, it takes the font configuration's. False when the folder
+// is missing.
 bool registerAppFonts();
 
 // Lays an icon glyph's layout out for cr's target without hinting. The icon font has no hints of
