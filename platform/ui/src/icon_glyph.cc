@@ -10,6 +10,9 @@
 namespace mensalo::ui {
 
 IconGlyph::IconGlyph(char32_t codepoint, int size) : codepoint_(codepoint), size_(size) {
+  // Drawn into its parent's window: a window of its own costs the display server and the
+  // toolkit a window per icon, for nothing it takes.
+  set_has_window(false);
   registerAppFonts();
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -144,7 +144,8 @@ struct Decoding {
 Decoding decodeOnWorkers(const std::string& file) {
   Decoding decoding;
   decoding.pixels = onWorker<Pixels>([file] { return decodePng(file); });
-  decoding.preview = onWorker<Pixels>([pixels = decoding.pixels] { return previewOf(pixels.get()); });
+  decoding.preview =
+      onWorker<Pixels>([pixels = decoding.pixels] { return previewOf(pixels.get()); });
   return decoding;
 }
 
@@ -493,6 +494,8 @@ bool LoginPicture::holdsScaledPixels(const std::string& asset) {
 
 LoginPicture::LoginPicture(ui::BoxFit fit, ui::Alignment alignment)
     : fit_(fit), alignment_(alignment) {
+  // Drawn into its parent's window; it takes no input of its own.
+  set_has_window(false);
   livePictures().insert(this);
   decodedRelease().cancel();
 }
