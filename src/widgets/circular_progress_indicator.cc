@@ -33,11 +33,20 @@ void paintCircularProgress(const Cairo::RefPtr<Cairo::Context>& cr, double cx, d
 
 CircularProgressIndicator::CircularProgressIndicator(int diameter, double stroke, Color color)
     : diameter_(diameter), stroke_(stroke), color_(color) {
+  // Drawn into its parent's window; it takes no input of its own.
+  set_has_window(false);
   set_size_request(diameter, diameter);
 }
 
 CircularProgressIndicator::~CircularProgressIndicator() {
   stopTicking();
+}
+
+void CircularProgressIndicator::setDiameter(int diameter) {
+  if (diameter == diameter_) return;
+  diameter_ = diameter;
+  set_size_request(diameter, diameter);
+  queue_draw();
 }
 
 void CircularProgressIndicator::setColor(Color color) {

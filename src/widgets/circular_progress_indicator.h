@@ -30,6 +30,7 @@ class CircularProgressIndicator : public Gtk::DrawingArea {
 
   void setColor(Color color);
   Color color() const { return color_; }
+  void setDiameter(int diameter);
   // Above 0 the indicator is determinate; none, 0 or below spins.
   void setProgressFraction(std::optional<double> fraction);
   bool determinate() const { return fraction_ && *fraction_ > 0; }

@@ -16,7 +16,6 @@ ConnectingOverlay::ConnectingOverlay() {
   card_.set_halign(Gtk::ALIGN_CENTER);
   card_.set_valign(Gtk::ALIGN_CENTER);
   card_.set_spacing(16);
-  spinner_.set_size_request(36, 36);
   spinner_.set_halign(Gtk::ALIGN_CENTER);
   message_.set_justify(Gtk::JUSTIFY_CENTER);
   message_.set_line_wrap(true);
@@ -31,11 +30,9 @@ void ConnectingOverlay::present(bool shown) {
     restyle();
     if (!get_visible()) {
       show();
-      spinner_.start();
       grab_focus();
     }
   } else if (get_visible()) {
-    spinner_.stop();
     hide();
   }
 }
@@ -53,7 +50,7 @@ void ConnectingOverlay::restyle() {
                                                        : WidgetTheme::current().colorScheme;
   setWidgetCss(card_, "background-color: " + scheme.surface.toCss() +
                           "; border-radius: 12px; padding: 24px 32px;");
-  setWidgetCss(spinner_, "color: " + scheme.primary.toCss() + ";");
+  spinner_.setColor(scheme.primary);
   setWidgetCss(message_, "color: " + scheme.onSurface.toCss() + ";");
 }
 

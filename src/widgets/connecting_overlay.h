@@ -3,9 +3,10 @@
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include <string>
+
+#include "src/widgets/circular_progress_indicator.h"
 
 namespace mensalo {
 
@@ -34,7 +35,7 @@ class ConnectingOverlay : public Gtk::EventBox {
   void restyle();
 
   Gtk::Box card_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Spinner spinner_;
+  CircularProgressIndicator spinner_{36, 4, Color(0xFF000000)};
   Gtk::Label message_;
 };
 

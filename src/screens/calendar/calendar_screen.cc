@@ -1,10 +1,10 @@
 #include "src/screens/calendar/calendar_screen.h"
+#include "src/widgets/circular_progress_indicator.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -245,10 +245,10 @@ void CalendarScreen::buildHeader() {
     });
     auto* loading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     loading->set_name(forward ? "calendar_loading_next" : "calendar_loading_previous");
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        20, 3, WidgetTheme::current().colorScheme.primary);
     spinner->set_hexpand(true);
     spinner->set_vexpand(true);
-    spinner->start();
     loading->pack_start(*spinner, true, true);
     loading->set_tooltip_text(
         l10n ? (forward ? l10n->screen_calendar_semantics_loading_next_week()
@@ -482,9 +482,15 @@ void CalendarScreen::refreshHeader() {
                         "button { background-image: none; border: none; box-shadow: none; "
                         "padding: 0; min-width: 0; min-height: 0; " +
                             round + " }");
+    const int padding = wide_ ? 12 : 10;
     setWidgetStylesheet(*loading,
-                        "box { " + round + " padding: " + std::to_string(wide_ ? 12 : 10) +
-                            "px; } spinner { color: " + theme.colorScheme.primary.toCss() + "; }");
+                        "box { " + round + " padding: " + std::to_string(padding) + "px; }");
+    for (Gtk::Widget* child : dynamic_cast<Gtk::Container&>(*loading).get_children()) {
+      if (auto* spinner = dynamic_cast<CircularProgressIndicator*>(child)) {
+        spinner->setDiameter(std::max(1, d - 2 * padding));
+        spinner->setColor(theme.colorScheme.primary);
+      }
+    }
     if (auto* glyph = dynamic_cast<ui::IconGlyph*>(button->get_child())) {
       glyph->setSize(wide_ ? 44 : 40);
       glyph->setColor(toRgba(theme.colorScheme.primary));

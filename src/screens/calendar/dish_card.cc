@@ -1,6 +1,6 @@
 #include "src/screens/calendar/dish_card.h"
+#include "src/widgets/circular_progress_indicator.h"
 
-#include <gtkmm/spinner.h>
 #include <gtkmm/tooltip.h>
 
 #include <algorithm>
@@ -44,13 +44,9 @@ std::string nutritionLabel(const AppLocalizations* l10n) {
               : "Allergens, additives & nutrition";
 }
 
-void setSpinnerColor(Gtk::Spinner& spinner, Color color) {
-  setWidgetCss(spinner, "color: " + color.toCss() + ";");
-}
-
-Gtk::Spinner* makeSpinner(int size) {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_size_request(size, size);
+CircularProgressIndicator* makeSpinner(int size) {
+  auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+      size, 2.5, WidgetTheme::current().colorScheme.primary);
   spinner->set_no_show_all(true);
   return spinner;
 }
@@ -323,14 +319,10 @@ void DishCard::showStepperLoader() {
   }
   if (stepperLoader_ == nullptr) return;
   if (look_.showLoader) {
-    setSpinnerColor(*stepperLoader_, WidgetTheme::current().colorScheme.primary);
+    stepperLoader_->setColor(WidgetTheme::current().colorScheme.primary);
   }
+  // It spins while it is shown.
   stepperLoader_->set_visible(look_.showLoader);
-  if (look_.showLoader) {
-    stepperLoader_->start();
-  } else {
-    stepperLoader_->stop();
-  }
 }
 
 namespace {

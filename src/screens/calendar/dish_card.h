@@ -16,14 +16,12 @@
 #include "src/themes/color.h"
 #include "src/widgets/accessibility.h"
 
-namespace Gtk {
-class Spinner;
-}  // namespace Gtk
 
 namespace mensalo {
 
 class AnimatedValue;
 class AppLocalizations;
+class CircularProgressIndicator;
 class Co2IndicatorFace;
 class DishDescription;
 class DishRichText;
@@ -102,7 +100,7 @@ class DishCard : public Gtk::Container {
   // The CO2 row's picture and tip; null without a CO2 row.
   Co2IndicatorFace* co2Indicator() const;
   // Null until a loader was first shown.
-  Gtk::Spinner* stepperLoader() const { return stepperLoader_; }
+  CircularProgressIndicator* stepperLoader() const { return stepperLoader_; }
   // The accessible texts of the order control.
   const std::string& orderLabel() const { return orderLabel_; }
   const std::string& orderValue() const { return orderValue_; }
@@ -156,7 +154,7 @@ class DishCard : public Gtk::Container {
   std::optional<double> co2Kilograms_;
   OrderButton* orderButton_ = nullptr;
   ShoppingCartInput* stepper_ = nullptr;
-  Gtk::Spinner* stepperLoader_ = nullptr;
+  CircularProgressIndicator* stepperLoader_ = nullptr;
   std::unique_ptr<AnimatedValue> stepperOpacity_;
   // The stepper was shown waiting for a request of the dish or its group.
   bool stepperWaited_ = false;

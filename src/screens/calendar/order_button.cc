@@ -1,7 +1,7 @@
 #include "src/screens/calendar/order_button.h"
+#include "src/widgets/circular_progress_indicator.h"
 
 #include <atkmm/object.h>
-#include <gtkmm/spinner.h>
 
 #include "mensalo/ui/fonts.h"
 #include "src/extensions/color_contrast.h"
@@ -84,24 +84,20 @@ void OrderButton::show(const DishOrderLook& look, Color primary, Color surface) 
 
   // The loader is made when first needed: most buttons never show one.
   if (loader_ != Loader::none && spinner_ == nullptr) {
-    spinner_ = Gtk::make_managed<Gtk::Spinner>();
+    spinner_ = Gtk::make_managed<CircularProgressIndicator>(24, 2.5, foreground_);
     add(*spinner_);
   }
   if (spinner_ != nullptr) {
     const bool full = loader_ == Loader::full;
     spinner_->set_name(full ? "order_loader" : "order_badge_loader");
-    spinner_->set_size_request(full ? 24 : 12, full ? 24 : 12);
+    spinner_->setDiameter(full ? 24 : 12);
     spinner_->set_halign(full ? Gtk::ALIGN_CENTER : Gtk::ALIGN_START);
     spinner_->set_valign(full ? Gtk::ALIGN_CENTER : Gtk::ALIGN_END);
     spinner_->set_margin_start(full ? 0 : 4);
     spinner_->set_margin_bottom(full ? 0 : 4);
     spinner_->set_visible(loader_ != Loader::none);
-    if (loader_ != Loader::none) {
-      setWidgetCss(*spinner_, "color: " + foreground_.toCss() + ";");
-      spinner_->start();
-    } else {
-      spinner_->stop();
-    }
+    // It spins while it is shown.
+    if (loader_ != Loader::none) spinner_->setColor(foreground_);
   }
   queue_draw();
 }

@@ -7,13 +7,10 @@
 #include "src/themes/color.h"
 #include "src/widgets/accessibility.h"
 
-namespace Gtk {
-class Spinner;
-}
-
 namespace mensalo {
 
 struct DishCardInput;
+class CircularProgressIndicator;
 class PendingOrderEvent;
 
 // White or black, whichever reads better on the colour (WCAG 2 relative luminance): the icon and
@@ -69,7 +66,7 @@ class OrderButton : public CardPartButton {
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
 
  private:
-  Gtk::Spinner* spinner_ = nullptr;
+  CircularProgressIndicator* spinner_ = nullptr;
   a11y::LazyText accessibleText_;
   char32_t icon_ = 0;
   Color fill_;

@@ -1,11 +1,11 @@
 #include "src/screens/invoices/invoice_viewer_screen.h"
+#include "src/widgets/circular_progress_indicator.h"
 
 #include <gdkmm/pixbufloader.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 
 #include <algorithm>
 #include <cmath>
@@ -250,10 +250,9 @@ Gtk::Widget* InvoiceViewerScreen::buildViewer() {
   const Theme theme = ServiceProvider::theme(*this);
   auto l10n = AppLocalizations::of(*this);
   if (isLoading_) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        40, 4, WidgetTheme::current().colorScheme.primary);
     spinner->set_name("invoice_viewer_loading");
-    spinner->set_size_request(40, 40);
-    spinner->start();
     return centred(spinner);
   }
   if (errorMessage_) {
@@ -305,10 +304,9 @@ Gtk::Widget* InvoiceViewerScreen::buildPreview() {
     return frame;
   }
   if (pages_.empty()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        40, 4, WidgetTheme::current().colorScheme.primary);
     spinner->set_name("invoice_preview_loading");
-    spinner->set_size_request(40, 40);
-    spinner->start();
     frame->pack_start(*centred(spinner), true, true);
     return frame;
   }
@@ -344,11 +342,10 @@ Gtk::Button* InvoiceViewerScreen::buildSaveButton() {
   auto* row = information::row(10);
   row->property_margin_start() = 6;
   row->property_margin_end() = 8;
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+      18, 2.5, WidgetTheme::current().colorScheme.primary);
   spinner->set_name("invoice_save_progress");
-  spinner->set_size_request(18, 18);
   spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
   saveProgress_ = spinner;
   row->pack_start(*spinner, false, false);
   saveIcon_ = information::glyph(icons::kSave, 22, scheme.onPrimaryContainer);

@@ -1,8 +1,8 @@
 #include "src/screens/legal/imprint_mode_dialog.h"
+#include "src/widgets/circular_progress_indicator.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include "mensalo/ui/icon_glyph.h"
 #include "src/extensions/icon_glyphs.h"
@@ -93,9 +93,8 @@ class SwitchingDialog : public DialogSurface {
     const Theme& theme = WidgetTheme::current();
     auto* box = information::column(20);
     box->property_margin() = 28;
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_size_request(36, 36);
-    spinner->start();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        36, 4, WidgetTheme::current().colorScheme.primary);
     box->pack_start(*spinner, false, false);
     auto* text = information::label(message, information::styled(theme, theme.textTheme.bodyMedium,
                                                                  theme.colorScheme.onSurface));

@@ -1,10 +1,10 @@
 #include "src/screens/login/login_dialog.h"
+#include "src/widgets/circular_progress_indicator.h"
 
 #include <glib-object.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
@@ -309,11 +309,10 @@ void LoginDialog::appendRecoveryStatus(std::vector<Gtk::Widget*>& items) {
                                         "text-bodyMedium", true));
   }
   if (busy_) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        20, 2.5, WidgetTheme::current().colorScheme.primary);
     spinner->set_name("login_dialog_recovery_progress");
-    spinner->set_size_request(20, 20);
     spinner->set_halign(Gtk::ALIGN_START);
-    spinner->start();
     spinner->show();
     items.push_back(spinner);
   }

@@ -1,12 +1,12 @@
 #include "src/screens/registration/registration_screen.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/discard_widget.h"
 
 #include <atk/atk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
 #include <algorithm>
@@ -179,12 +179,11 @@ void RegistrationScreen::rebuild() {
   } else if (!state_.selectedSchool) {
     view = buildSelectionView();
   } else if (state_.steps.empty()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<CircularProgressIndicator>(
+        36, 4, WidgetTheme::current().colorScheme.primary);
     spinner->set_name("registration_loading");
-    spinner->set_size_request(36, 36);
     spinner->set_halign(Gtk::ALIGN_CENTER);
     spinner->set_valign(Gtk::ALIGN_CENTER);
-    spinner->start();
     view = spinner;
   } else {
     view = buildWizard();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/togglebutton.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "src/models/dish.h"
 #include "src/models/food_day.h"
 #include "src/services/pending_order_event.h"
+#include "src/widgets/circular_progress_indicator.h"
 #include "src/widgets/co2_indicator.h"
 #include "src/widgets/dish_rich_text.h"
 #include "src/widgets/shopping_cart_input.h"
