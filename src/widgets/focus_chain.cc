@@ -159,10 +159,45 @@ void keepFocusInView(Gtk::Widget& inWindow) {
   g_signal_connect(widget, "hierarchy-changed", G_CALLBACK(onHierarchyChanged), nullptr);
 }
 
+namespace {
+
+// Shows the focused input again once the window has laid out what the failed check changed: the
+// messages that come with the marks move the inputs below them, after the focus had shown it.
+void revealAfterNextLayout(GtkWidget* input) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(input);
+  if (clock == nullptr) return;
+  struct Pending {
+    GWeakRef input;
+    GdkFrameClock* clock = nullptr;
+    gulong handler = 0;
+  };
+  auto* pending = new Pending{};
+  g_weak_ref_init(&pending->input, input);
+  pending->clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+  // After the toolkit's own layout handlers, which allocate the window.
+  pending->handler = g_signal_connect_after(
+      clock, "layout", G_CALLBACK(+[](GdkFrameClock* frameClock, gpointer data) {
+        auto* p = static_cast<Pending*>(data);
+        g_signal_handler_disconnect(frameClock, p->handler);
+        if (auto* shown = static_cast<GtkWidget*>(g_weak_ref_get(&p->input))) {
+          if (gtk_widget_has_focus(shown)) reveal(shown);
+          g_object_unref(shown);
+        }
+        g_weak_ref_clear(&p->input);
+        g_object_unref(p->clock);
+        delete p;
+      }),
+      pending);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+}
+
+}  // namespace
+
 bool focusFirstInError(Gtk::Widget& region) {
   GtkWidget* input = firstWhere(region.gobj(), markedInError);
   if (input == nullptr) return false;
   gtk_widget_grab_focus(input);
+  revealAfterNextLayout(input);
   return true;
 }
 
