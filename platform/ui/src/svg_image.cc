@@ -1,86 +1,79 @@
 #include "mensalo/ui/svg_image.h"
 
-#include <librsvg/rsvg.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
+
+#include "svg_document.h"
 
 namespace mensalo::ui {
 
 namespace {
 
-// Parsed documents by file and style sheet: a list can show the same picture dozens of times,
-// and a handle is only read once loaded. Program files only, so they are kept for the process.
-std::map<std::string, RsvgHandle*>& parsedDocuments() {
-  static auto* documents = new std::map<std::string, RsvgHandle*>();
+// Read documents by file and style sheet: a list can show the same picture dozens of times.
+// Program files only, so they are kept for the process.
+std::map<std::string, std::shared_ptr<const svg::Document>>& readDocuments() {
+  static auto* documents = new std::map<std::string, std::shared_ptr<const svg::Document>>();
   return *documents;
+}
+
+std::string fileText(const std::string& file) {
+  gchar* contents = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(file.c_str(), &contents, &size, nullptr)) return {};
+  std::string text(contents, size);
+  g_free(contents);
+  return text;
 }
 
 }  // namespace
 
-SvgPicture::~SvgPicture() {
-  if (handle_ != nullptr) g_object_unref(handle_);
-}
+SvgPicture::~SvgPicture() = default;
 
 bool SvgPicture::load(const std::string& file, const std::string& stylesheet) {
-  if (handle_ != nullptr) {
-    g_object_unref(handle_);
-    handle_ = nullptr;
-  }
+  document_.reset();
+  otherFile_.clear();
+  otherWidth_ = otherHeight_ = 0;
   const std::string key = file + '\n' + stylesheet;
-  auto& documents = parsedDocuments();
+  auto& documents = readDocuments();
   if (auto found = documents.find(key); found != documents.end()) {
-    handle_ = static_cast<RsvgHandle*>(g_object_ref(found->second));
+    document_ = found->second;
     return true;
   }
-  GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
-  if (handle == nullptr) {
-    if (error != nullptr) g_error_free(error);
+  const std::string text = fileText(file);
+  if (text.empty()) return false;
+  if (auto document = svg::Document::parse(text, stylesheet)) {
+    document_ = std::make_shared<const svg::Document>(std::move(*document));
+    documents[key] = document_;
+    return true;
+  }
+  // Beyond what the program's own renderer draws: the picture loaders' renderer rasterises it at
+  // the size it is drawn at (without a style sheet's recolouring).
+  int width = 0, height = 0;
+  if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) == nullptr || width <= 0 ||
+      height <= 0) {
     return false;
   }
-  if (!stylesheet.empty() &&
-      !rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(stylesheet.data()),
-                                  stylesheet.size(), &error)) {
-    if (error != nullptr) g_error_free(error);
-    g_object_unref(handle);
-    return false;
-  }
-  rsvg_handle_set_dpi(handle, 96);
-  handle_ = handle;
-  documents[key] = static_cast<RsvgHandle*>(g_object_ref(handle));
+  otherFile_ = file;
+  otherWidth_ = width;
+  otherHeight_ = height;
   return true;
 }
 
 double SvgPicture::intrinsicWidth() const {
-  double w = 0, h = 0;
-  if (handle_ == nullptr || !rsvg_handle_get_intrinsic_size_in_pixels(handle_, &w, &h)) {
-    RsvgRectangle viewport{0, 0, 100, 100}, ink, logical;
-    if (handle_ != nullptr &&
-        rsvg_handle_get_geometry_for_layer(handle_, nullptr, &viewport, &ink, &logical, nullptr)) {
-      return logical.width;
-    }
-    return 0;
-  }
-  return w;
+  return document_ ? document_->width() : otherWidth_;
 }
 
 double SvgPicture::intrinsicHeight() const {
-  double w = 0, h = 0;
-  if (handle_ == nullptr || !rsvg_handle_get_intrinsic_size_in_pixels(handle_, &w, &h)) {
-    RsvgRectangle viewport{0, 0, 100, 100}, ink, logical;
-    if (handle_ != nullptr &&
-        rsvg_handle_get_geometry_for_layer(handle_, nullptr, &viewport, &ink, &logical, nullptr)) {
-      return logical.height;
-    }
-    return 0;
-  }
-  return h;
+  return document_ ? document_->height() : otherHeight_;
 }
 
 void SvgPicture::render(cairo_t* cr, double boxW, double boxH, BoxFit fit, Alignment a) const {
-  if (handle_ == nullptr || boxW <= 0 || boxH <= 0) return;
+  if (!loaded() || boxW <= 0 || boxH <= 0) return;
   double w = intrinsicWidth(), h = intrinsicHeight();
   if (w <= 0 || h <= 0) {
     w = boxW;
@@ -110,24 +103,35 @@ void SvgPicture::render(cairo_t* cr, double boxW, double boxH, BoxFit fit, Align
       sx = sy = std::min(1.0, std::min(boxW / w, boxH / h));
       break;
   }
-  double dw = w * sx, dh = h * sy;
-  RsvgRectangle viewport{(boxW - dw) * a.x, (boxH - dh) * a.y, dw, dh};
+  const double dw = w * sx, dh = h * sy;
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, boxW, boxH);
   cairo_clip(cr);
-  if (fit == BoxFit::fill) {
-    // The document keeps its aspect ratio; stretch it by scaling the whole context.
-    cairo_translate(cr, viewport.x, viewport.y);
+  cairo_translate(cr, (boxW - dw) * a.x, (boxH - dh) * a.y);
+  if (document_) {
     cairo_scale(cr, sx, sy);
-    RsvgRectangle natural{0, 0, w, h};
-    rsvg_handle_render_document(handle_, cr, &natural, nullptr);
+    document_->render(cr);
   } else {
-    rsvg_handle_render_document(handle_, cr, &viewport, nullptr);
+    // Rasterised for the device pixels it covers.
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
+    const int pixelsW = std::max(1, static_cast<int>(std::ceil(dw * scaleX)));
+    const int pixelsH = std::max(1, static_cast<int>(std::ceil(dh * scaleY)));
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(otherFile_.c_str(), pixelsW, pixelsH,
+                                                              FALSE, nullptr)) {
+      cairo_scale(cr, dw / pixelsW, dh / pixelsH);
+      gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+      cairo_paint(cr);
+      g_object_unref(pixbuf);
+    }
   }
   cairo_restore(cr);
 }
 
-SvgImage::SvgImage() = default;
+SvgImage::SvgImage() {
+  // Drawn into its parent's window; it takes no input of its own.
+  set_has_window(false);
+}
 
 bool SvgImage::setSource(const std::string& file, const std::string& stylesheet) {
   const double oldWidth = picture_.intrinsicWidth(), oldHeight = picture_.intrinsicHeight();

@@ -4,10 +4,15 @@
 
 #include <string>
 
+#include <memory>
+
 typedef struct _cairo cairo_t;
-typedef struct _RsvgHandle RsvgHandle;
 
 namespace mensalo::ui {
+
+namespace svg {
+class Document;
+}
 
 // How a picture is scaled into its box.
 enum class BoxFit { contain, cover, fill, fitWidth, fitHeight, none, scaleDown };
@@ -21,7 +26,9 @@ struct Alignment {
   static Alignment topCenter() { return {0.5, 0.0}; }
 };
 
-// One SVG document, optionally recoloured by a CSS style sheet.
+// One SVG document of the program's own, optionally recoloured by a CSS style sheet of attribute
+// and type selectors. Documents beyond what the program's renderer draws (gradients, filters,
+// references, other units) are rasterised by the picture loaders instead, without recolouring.
 class SvgPicture {
  public:
   SvgPicture() = default;
@@ -31,14 +38,19 @@ class SvgPicture {
 
   // False when the file cannot be read or is not SVG.
   bool load(const std::string& file, const std::string& stylesheet = {});
-  bool loaded() const { return handle_ != nullptr; }
+  bool loaded() const { return document_ != nullptr || !otherFile_.empty(); }
+  // Whether the program's own renderer draws it (not the picture loaders).
+  bool drawnByOwnRenderer() const { return document_ != nullptr; }
   double intrinsicWidth() const;
   double intrinsicHeight() const;
   void render(cairo_t* cr, double boxWidth, double boxHeight, BoxFit fit,
               Alignment alignment) const;
 
  private:
-  RsvgHandle* handle_ = nullptr;
+  std::shared_ptr<const svg::Document> document_;
+  std::string otherFile_;
+  int otherWidth_ = 0;
+  int otherHeight_ = 0;
 };
 
 // A widget that draws an SVG file fitted into its allocation.
