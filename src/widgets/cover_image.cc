@@ -1,34 +1,38 @@
 #include "src/widgets/cover_image.h"
 
 #include <cairomm/context.h>
-#include <gdkmm/general.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "mensalo/ui/asset_path.h"
 #include "mensalo/ui/picture_decoder.h"
+#include "src/widgets/picture_cache.h"
 
 namespace mensalo {
 namespace {
 
-Glib::RefPtr<Gdk::Pixbuf> decode(const guint8* data, gsize size, ui::PictureSource source,
-                                 std::optional<int> decodeWidth, std::optional<int> decodeHeight) {
-  GdkPixbuf* picture = ui::decodePicture(data, size, source, decodeWidth, decodeHeight);
-  return picture != nullptr ? Glib::wrap(picture) : Glib::RefPtr<Gdk::Pixbuf>();
+Cairo::RefPtr<Cairo::ImageSurface> decode(const guint8* data, gsize size, ui::PictureSource source,
+                                          std::optional<int> decodeWidth,
+                                          std::optional<int> decodeHeight) {
+  GdkPixbuf* decoded = ui::decodePicture(data, size, source, decodeWidth, decodeHeight);
+  if (decoded == nullptr) return {};
+  Cairo::RefPtr<Cairo::ImageSurface> picture = imageOfPixbuf(decoded);
+  g_object_unref(decoded);
+  return picture;
 }
 
 }  // namespace
 
 bool CoverImage::loadAsset(const std::string& path, std::optional<int> decodeWidth,
                            std::optional<int> decodeHeight) {
-  pixbuf_.reset();
+  picture_.clear();
   std::string file = ui::assetPath(path);
   if (file.empty()) return false;
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr)) return false;
-  pixbuf_ = decode(reinterpret_cast<const guint8*>(contents), length, ui::PictureSource::asset,
+  picture_ = decode(reinterpret_cast<const guint8*>(contents), length, ui::PictureSource::asset,
                    decodeWidth, decodeHeight);
   g_free(contents);
   return loaded();
@@ -36,18 +40,18 @@ bool CoverImage::loadAsset(const std::string& path, std::optional<int> decodeWid
 
 bool CoverImage::loadBytes(const std::vector<std::uint8_t>& bytes, std::optional<int> decodeWidth,
                            std::optional<int> decodeHeight) {
-  pixbuf_.reset();
+  picture_.clear();
   if (bytes.empty()) return false;
-  pixbuf_ =
+  picture_ =
       decode(bytes.data(), bytes.size(), ui::PictureSource::outside, decodeWidth, decodeHeight);
   return loaded();
 }
 
 void CoverImage::paint(const Cairo::RefPtr<Cairo::Context>& context, double x, double y,
                        double width, double height) const {
-  if (!pixbuf_ || width <= 0 || height <= 0) return;
-  const double pw = pixbuf_->get_width();
-  const double ph = pixbuf_->get_height();
+  if (!picture_ || width <= 0 || height <= 0) return;
+  const double pw = picture_->get_width();
+  const double ph = picture_->get_height();
   const double scale = std::max(width / pw, height / ph);
   paintAt(*context.operator->(), x, y, width, height, scale, x + (width - pw * scale) / 2,
           y + (height - ph * scale) / 2);
@@ -55,9 +59,9 @@ void CoverImage::paint(const Cairo::RefPtr<Cairo::Context>& context, double x, d
 
 void CoverImage::paintFromTop(const Cairo::RefPtr<Cairo::Context>& context, double x, double y,
                               double width, double height, double zoom) const {
-  if (!pixbuf_ || width <= 0 || height <= 0 || zoom <= 0) return;
-  const double pw = pixbuf_->get_width();
-  const double scale = std::max(width / pw, height / pixbuf_->get_height()) * zoom;
+  if (!picture_ || width <= 0 || height <= 0 || zoom <= 0) return;
+  const double pw = picture_->get_width();
+  const double scale = std::max(width / pw, height / picture_->get_height()) * zoom;
   paintAt(*context.operator->(), x, y, width, height, scale, x + (width - pw * scale) / 2, y);
 }
 
@@ -68,7 +72,8 @@ void CoverImage::paintAt(Cairo::Context& cr, double x, double y, double width, d
   cr.clip();
   cr.translate(left, top);
   cr.scale(scale, scale);
-  gdk_cairo_set_source_pixbuf(cr.cobj(), pixbuf_->gobj(), 0, 0);
+  setPictureSource(Cairo::RefPtr<Cairo::Context>(new Cairo::Context(cr.cobj(), false)), picture_, 0,
+                   0);
   cairo_pattern_set_filter(cairo_get_source(cr.cobj()), CAIRO_FILTER_GOOD);
   // Scaled up, the edges would fade into the transparency beyond the picture.
   cairo_pattern_set_extend(cairo_get_source(cr.cobj()), CAIRO_EXTEND_PAD);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cairomm/context.h>
-#include <gdkmm/pixbuf.h>
-#include <glibmm/refptr.h>
+#include <cairomm/surface.h>
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +10,9 @@
 
 namespace mensalo {
 
-// A picture painted with cover fitting: scaled to fill its box, the overflow cropped evenly.
+// A picture painted with cover fitting: scaled to fill its box, the overflow cropped evenly. The
+// decoded picture is kept as the pixels it is painted from; on an X display it is sent to the
+// display server once, at its first paint, not anew at every frame of an animation.
 class CoverImage {
  public:
   CoverImage() = default;
@@ -24,9 +25,9 @@ class CoverImage {
   // within the size limits of ui::decodePicture.
   bool loadBytes(const std::vector<std::uint8_t>& bytes, std::optional<int> decodeWidth = {},
                  std::optional<int> decodeHeight = {});
-  void clear() { pixbuf_.reset(); }
-  bool loaded() const { return static_cast<bool>(pixbuf_); }
-  const Glib::RefPtr<Gdk::Pixbuf>& pixbuf() const { return pixbuf_; }
+  void clear() { picture_.clear(); }
+  bool loaded() const { return static_cast<bool>(picture_); }
+  const Cairo::RefPtr<Cairo::ImageSurface>& picture() const { return picture_; }
 
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
              double height) const;
@@ -39,7 +40,7 @@ class CoverImage {
   void paintAt(Cairo::Context& cr, double x, double y, double width, double height, double scale,
                double left, double top) const;
 
-  Glib::RefPtr<Gdk::Pixbuf> pixbuf_;
+  Cairo::RefPtr<Cairo::ImageSurface> picture_;
 };
 
 }  // namespace mensalo

@@ -1,12 +1,23 @@
 #include "src/widgets/idle_memory_release.h"
 
+#include <gdkmm/window.h>
+#include <gtkmm/widget.h>
 #include <malloc.h>
+
+#include "src/widgets/picture_cache.h"
 
 namespace mensalo {
 
 IdleMemoryRelease::IdleMemoryRelease(Gtk::Widget& widget, std::function<void()> release)
     : release_(std::move(release)), frames_(widget) {
-  if (!release_) release_ = [] { malloc_trim(0); };
+  if (!release_) {
+    release_ = [&widget] {
+      if (Glib::RefPtr<Gdk::Window> window = widget.get_window())
+        releaseDisplayTransferPool(
+            window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, 1, 1));
+      malloc_trim(0);
+    };
+  }
   awaitFrame();
 }
 

@@ -16,12 +16,12 @@ namespace mensalo {
 // Building a page frees as much as it keeps (the replies it read, the page it replaced, pictures
 // of the window a dialog blurred), and the allocator keeps what was freed resident for the
 // process unless told otherwise: after a sign-in and one calendar page that was a third of the
-// heap.
+// heap. The display server's transfer pool goes too (`releaseDisplayTransferPool`).
 class IdleMemoryRelease {
  public:
   static constexpr std::int64_t kQuietMs = 2000;
 
-  // `release` defaults to the allocator's own trim.
+  // `release` defaults to the allocator's own trim and the transfer pool's release.
   explicit IdleMemoryRelease(Gtk::Widget& widget, std::function<void()> release = {});
   IdleMemoryRelease(const IdleMemoryRelease&) = delete;
   IdleMemoryRelease& operator=(const IdleMemoryRelease&) = delete;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <tuple>
-
-#include "mensalo/async/scheduler.h"
 
 namespace mensalo {
 
@@ -50,30 +50,59 @@ cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* picture) {
   return kept;
 }
 
-// The toolkit sends pixels to the display server through a pool of shared memory that it lets
-// go only when a later transfer finds every block of it free; blocks of the last transfers stay
-// parked until then, and a page that sends nothing more kept the pool, a few megabytes of it
-// touched, for good. A small read-back a moment after the last transfer frees the parked blocks
-// and with them the pool.
-void releaseTransferPoolSoon(const Cairo::RefPtr<Cairo::Surface>& onDisplay) {
-  static auto* timer = new Timer();
-  timer->start(1000, [onDisplay] {
-    cairo_surface_t* probe = cairo_surface_create_similar(onDisplay->cobj(),
-                                                          CAIRO_CONTENT_COLOR_ALPHA, 32, 32);
-    cairo_t* fill = cairo_create(probe);
-    cairo_paint(fill);
-    cairo_destroy(fill);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-    cairo_t* read = cairo_create(image);
-    cairo_set_source_surface(read, probe, 0, 0);
-    cairo_paint(read);
-    cairo_destroy(read);
-    cairo_surface_destroy(image);
-    cairo_surface_destroy(probe);
-  });
+}  // namespace
+
+Cairo::RefPtr<Cairo::ImageSurface> imageOfPixbuf(const GdkPixbuf* pixbuf) {
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels != (alpha ? 4 : 3))
+    return {};
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  auto image = Cairo::ImageSurface::create(alpha ? Cairo::FORMAT_ARGB32 : Cairo::FORMAT_RGB24,
+                                           width, height);
+  if (image->get_status() != CAIRO_STATUS_SUCCESS) return {};
+  image->flush();
+  const guint8* source = gdk_pixbuf_read_pixels(pixbuf);
+  const int sourceStride = gdk_pixbuf_get_rowstride(pixbuf);
+  unsigned char* target = image->get_data();
+  const int targetStride = image->get_stride();
+  // Rounded as the toolkit's own conversion rounds, so that a picture looks the same either way.
+  auto premultiply = [](unsigned c, unsigned a) {
+    const unsigned t = c * a + 0x80;
+    return ((t >> 8) + t) >> 8;
+  };
+  for (int y = 0; y < height; ++y) {
+    const guint8* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
+    auto* out = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
+    for (int x = 0; x < width; ++x, in += channels) {
+      const unsigned a = alpha ? in[3] : 0xff;
+      out[x] = a << 24 | premultiply(in[0], a) << 16 | premultiply(in[1], a) << 8 |
+               premultiply(in[2], a);
+    }
+  }
+  image->mark_dirty();
+  return image;
 }
 
-}  // namespace
+void releaseDisplayTransferPool(const Cairo::RefPtr<Cairo::Surface>& onDisplay) {
+  const Cairo::SurfaceType type = onDisplay->get_type();
+  if (type != Cairo::SURFACE_TYPE_XLIB && type != Cairo::SURFACE_TYPE_XCB) return;
+  // A read-back of a transfer's minimum size makes the toolkit sweep its finished transfers.
+  cairo_surface_t* probe =
+      cairo_surface_create_similar(onDisplay->cobj(), CAIRO_CONTENT_COLOR_ALPHA, 32, 32);
+  cairo_t* fill = cairo_create(probe);
+  cairo_paint(fill);
+  cairo_destroy(fill);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+  cairo_t* read = cairo_create(image);
+  cairo_set_source_surface(read, probe, 0, 0);
+  cairo_paint(read);
+  cairo_destroy(read);
+  cairo_surface_destroy(image);
+  cairo_surface_destroy(probe);
+}
 
 void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
   constexpr int kBandRows = 64;
@@ -106,7 +135,6 @@ Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Sur
   fillInBands(cr, static_cast<int>(std::ceil(image->get_width() / imageX)),
               static_cast<int>(std::ceil(image->get_height() / imageY)));
   copy->flush();
-  releaseTransferPoolSoon(copy);
   return copy;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <functional>
 #include <string>
@@ -21,6 +23,12 @@ Cairo::RefPtr<Cairo::ImageSurface> cachedPicture(
     const std::string& key, int width, int height, int scale,
     const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
 
+// The pixbuf's pixels as an image in the process's memory (RGB24, or premultiplied ARGB32 where
+// it has alpha); null for a pixbuf of another layout. The toolkit's own conversion makes an image
+// of the display's kind, on X a block of the shared memory pool that its transfers then never
+// give back while the picture lives, and fails without a display.
+Cairo::RefPtr<Cairo::ImageSurface> imageOfPixbuf(const GdkPixbuf* pixbuf);
+
 // Sets a picture of the cache (or any image) as cr's source at (x, y), as it is best painted onto
 // cr's target.
 void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
@@ -30,6 +38,13 @@ void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
 // from the display server go through a shared memory segment as large as what is sent at once,
 // which the toolkit keeps, so a window-sized picture sent whole kept one of its size.
 void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+
+// The toolkit sends pixels to and from the display server through a pool of shared memory that
+// it lets go only when a later transfer finds every block of it free; blocks of the last
+// transfers stay parked until then, so a window that sends nothing more kept the pool, a few
+// megabytes of it touched, for good. This frees the parked blocks and with them the pool; for a
+// moment when nothing is being drawn. Nothing for a target that is no X surface.
+void releaseDisplayTransferPool(const Cairo::RefPtr<Cairo::Surface>& onDisplay);
 
 // A copy of `image` on the display server that `target` draws to, with the image's pixel size and
 // device scale, its pixels sent once (in bands); null when target is no X surface or the copy

@@ -60,9 +60,9 @@ Pixels decodeOther(const std::string& file) {
     g_clear_error(&error);
     return nullptr;
   }
-  cairo_surface_t* raw = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  Cairo::RefPtr<Cairo::ImageSurface> image = imageOfPixbuf(pixbuf);
   g_object_unref(pixbuf);
-  return adopt(raw);
+  return image ? adopt(cairo_surface_reference(image->cobj())) : nullptr;
 }
 
 // The pixels scaled to width by height: a strong reduction (a logo in a small slot) gets the

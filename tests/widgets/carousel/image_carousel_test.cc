@@ -302,8 +302,8 @@ TEST(ImageCarousel, DecodedPicturesAreHeldByTheirPageAlone) {
                         Case{std::nullopt, std::nullopt, 640}, Case{1280, std::nullopt, 640}}) {
     CoverImage picture;
     ASSERT_TRUE(picture.loadBytes(png, c.width, c.height));
-    EXPECT_EQ(picture.pixbuf()->get_width(), c.expectedWidth);
-    EXPECT_EQ(G_OBJECT(picture.pixbuf()->gobj())->ref_count, 1u)
+    EXPECT_EQ(picture.picture()->get_width(), c.expectedWidth);
+    EXPECT_EQ(cairo_surface_get_reference_count(picture.picture()->cobj()), 1u)
         << "width " << c.width.value_or(0) << " height " << c.height.value_or(0);
   }
 }
@@ -321,24 +321,39 @@ TEST(CoverImage, FromTopEnlargesAboutTheTopCentre) {
   source->save_to_buffer(buffer, size, "png");
   ASSERT_TRUE(picture.loadBytes(std::vector<std::uint8_t>(buffer, buffer + size)));
   g_free(buffer);
-  auto redAt = [&](bool fromTop, int y) {
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 160, 90);
-    auto cr = Cairo::Context::create(surface);
+  // Painted onto a window's surface the picture goes to the display server once and is
+  // composited there: it must look the same as painted into memory.
+  Gtk::Window window;
+  window.show();
+  WidgetTester::pump();
+  auto redAt = [&](bool fromTop, int y, bool onDisplay) {
+    Cairo::RefPtr<Cairo::Surface> target =
+        onDisplay ? window.get_window()->create_similar_surface(Cairo::CONTENT_COLOR, 160, 90)
+                  : Cairo::RefPtr<Cairo::Surface>(
+                        Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 160, 90));
+    auto cr = Cairo::Context::create(target);
     if (fromTop) {
       picture.paintFromTop(cr, 0, 0, 160, 90, 1.7);
     } else {
       picture.paint(cr, 0, 0, 160, 90);
     }
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 160, 90);
+    auto read = Cairo::Context::create(surface);
+    read->set_source(target, 0, 0);
+    read->paint();
     surface->flush();
     const auto* row = surface->get_data() + y * surface->get_stride();
     const std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(row + 80 * 4);
     return ((px >> 16) & 0xff) > 0x80;
   };
-  EXPECT_TRUE(redAt(true, 25));
-  EXPECT_FALSE(redAt(false, 25));
-  EXPECT_TRUE(redAt(false, 8));
-  // The lower part of the frame shows the picture's middle.
-  EXPECT_FALSE(redAt(true, 80));
+  for (bool onDisplay : {false, true, true}) {
+    SCOPED_TRACE(onDisplay ? "on the display" : "in memory");
+    EXPECT_TRUE(redAt(true, 25, onDisplay));
+    EXPECT_FALSE(redAt(false, 25, onDisplay));
+    EXPECT_TRUE(redAt(false, 8, onDisplay));
+    // The lower part of the frame shows the picture's middle.
+    EXPECT_FALSE(redAt(true, 80, onDisplay));
+  }
 }
 
 TEST(ImageCarousel, ImagesChangeOnlyWithTheirTexts) {

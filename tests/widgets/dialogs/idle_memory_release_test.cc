@@ -4,7 +4,10 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/window.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "mensalo/async/virtual_clock.h"
 #include "tests/support/widget_tester.h"
@@ -79,6 +82,46 @@ TEST(IdleMemoryRelease, FollowsAWindowShownBeforeAndStopsWhenItGoes) {
   q.release.reset();
   q.clock.advance(IdleMemoryRelease::kQuietMs);
   EXPECT_EQ(q.released, 1);
+}
+
+// Resident kB of the process's shared memory segments, through which pixels reach the server.
+long sharedSegmentsKb() {
+  std::ifstream smaps("/proc/self/smaps");
+  long kb = 0;
+  bool segment = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.find("SYSV") != std::string::npos) {
+      segment = true;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      if (segment) kb += std::stol(line.substr(4));
+      segment = false;
+    }
+  }
+  return kb;
+}
+
+TEST(IdleMemoryRelease, LetsTheDisplayTransfersOfTheLastFramesGo) {
+  Quiet q;
+  // A large picture drawn onto the window goes to the server through shared memory.
+  auto picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 800, 600);
+  {
+    auto cr = Cairo::Context::create(picture);
+    cr->set_source_rgb(0.2, 0.5, 0.7);
+    cr->paint();
+  }
+  q.area.signal_draw().connect([&picture](const Cairo::RefPtr<Cairo::Context>& cr) {
+    cr->set_source(picture, 0, 0);
+    cr->paint();
+    return true;
+  });
+  q.area.set_size_request(800, 600);
+  q.release = std::make_unique<IdleMemoryRelease>(q.area);
+  q.show();
+  q.frame();
+  const long drawn = sharedSegmentsKb();
+  if (drawn < 800 * 600 * 4 / 1024 / 2) GTEST_SKIP() << "the display takes no shared memory";
+  q.clock.advance(IdleMemoryRelease::kQuietMs);
+  EXPECT_LT(sharedSegmentsKb(), drawn / 4) << "kB before: " << drawn;
 }
 
 }  // namespace

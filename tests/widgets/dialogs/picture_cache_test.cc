@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -127,6 +128,48 @@ TEST(PictureCache, PicturesOnTheDisplayLookAsOnAnImage) {
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + below * stride)[20 * c.scale], 0u);
     cairo_surface_destroy(onServer);
     cairo_surface_destroy(image);
+  }
+}
+
+// A pixbuf's pixels come over as the toolkit's own conversion gives them, opaque or translucent,
+// with a row padding of either, and into the process's memory even with no display.
+TEST(ImageOfPixbuf, HoldsThePixelsAsTheToolkitConvertsThem) {
+  test::ComponentTestInit init;
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, 7, 3);
+    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        guint8* p = pixels + y * stride + x * channels;
+        p[0] = static_cast<guint8>(37 * x + 11 * y);
+        p[1] = static_cast<guint8>(255 - 29 * x);
+        p[2] = static_cast<guint8>(90 * y + x);
+        if (alpha) p[3] = static_cast<guint8>(x == 0 ? 0 : x == 6 ? 255 : 40 * x + 7 * y);
+      }
+    }
+    Cairo::RefPtr<Cairo::ImageSurface> ours = imageOfPixbuf(pixbuf);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->get_format(), alpha ? Cairo::FORMAT_ARGB32 : Cairo::FORMAT_RGB24);
+    EXPECT_EQ(cairo_surface_get_device(ours->cobj()), nullptr) << "an image of the process's own";
+    cairo_surface_t* theirs = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+    cairo_surface_flush(theirs);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        auto at = [&](unsigned char* data, int rowStride) {
+          return reinterpret_cast<const std::uint32_t*>(data + y * rowStride)[x];
+        };
+        std::uint32_t expected = at(cairo_image_surface_get_data(theirs),
+                                    cairo_image_surface_get_stride(theirs));
+        if (!alpha) expected |= 0xff000000u;
+        EXPECT_EQ(at(ours->get_data(), ours->get_stride()) | (alpha ? 0u : 0xff000000u), expected)
+            << x << "," << y;
+      }
+    }
+    cairo_surface_destroy(theirs);
+    g_object_unref(pixbuf);
   }
 }
 
