@@ -89,17 +89,21 @@ Cairo::RefPtr<Cairo::ImageSurface> imageOfPixbuf(const GdkPixbuf* pixbuf) {
 void releaseDisplayTransferPool(const Cairo::RefPtr<Cairo::Surface>& onDisplay) {
   const Cairo::SurfaceType type = onDisplay->get_type();
   if (type != Cairo::SURFACE_TYPE_XLIB && type != Cairo::SURFACE_TYPE_XCB) return;
-  // A read-back of a transfer's minimum size makes the toolkit sweep its finished transfers.
+  // A read-back of a transfer's minimum size makes the toolkit sweep the transfers the server
+  // is known to have finished. Only a reply tells it that, and the read-back's own comes after
+  // its sweep: the second read-back's sweep finds every earlier transfer done.
   cairo_surface_t* probe =
       cairo_surface_create_similar(onDisplay->cobj(), CAIRO_CONTENT_COLOR_ALPHA, 32, 32);
   cairo_t* fill = cairo_create(probe);
   cairo_paint(fill);
   cairo_destroy(fill);
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-  cairo_t* read = cairo_create(image);
-  cairo_set_source_surface(read, probe, 0, 0);
-  cairo_paint(read);
-  cairo_destroy(read);
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    cairo_t* read = cairo_create(image);
+    cairo_set_source_surface(read, probe, 0, 0);
+    cairo_paint(read);
+    cairo_destroy(read);
+  }
   cairo_surface_destroy(image);
   cairo_surface_destroy(probe);
 }
