@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "src/app/app.h"
-#include "src/config/tenant_config.h"
-#include "src/screens/login/login_logo.h"
 #include "src/channels/platform_channel.h"
 #include "src/config/app_mode.h"
+#include "src/config/tenant_config.h"
+#include "src/screens/login/login_logo.h"
 #include "src/services/authentication_service.h"
 #include "src/services/orientation_service.h"
 #include "src/services/push_service.h"

@@ -33,7 +33,7 @@ bool CoverImage::loadAsset(const std::string& path, std::optional<int> decodeWid
   gsize length = 0;
   if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr)) return false;
   picture_ = decode(reinterpret_cast<const guint8*>(contents), length, ui::PictureSource::asset,
-                   decodeWidth, decodeHeight);
+                    decodeWidth, decodeHeight);
   g_free(contents);
   return loaded();
 }

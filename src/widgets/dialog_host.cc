@@ -626,15 +626,9 @@ Cairo::RefPtr<Cairo::ImageSurface> DialogHost::pictureBeneath(std::size_t layers
   // server (the login picture) came back whole through shared memory that the toolkit kept.
   Cairo::RefPtr<Cairo::Surface> canvas = image;
   if (Glib::RefPtr<Gdk::Window> window = get_window()) {
-    cairo_surface_t* similar = gdk_window_create_similar_surface(
-        window->gobj(), CAIRO_CONTENT_COLOR_ALPHA, w, h);
-    const cairo_surface_type_t type = cairo_surface_get_type(similar);
-    if (cairo_surface_status(similar) == CAIRO_STATUS_SUCCESS &&
-        (type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB)) {
-      canvas = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(similar, true));
-    } else {
-      cairo_surface_destroy(similar);
-    }
+    Cairo::RefPtr<Cairo::Surface> similar =
+        window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, w, h);
+    if (similar->get_status() == CAIRO_STATUS_SUCCESS && onDisplayServer(similar)) canvas = similar;
   }
   auto cr = Cairo::Context::create(canvas);
   // The window's own background shows where the page paints none.

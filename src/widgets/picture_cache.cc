@@ -75,7 +75,8 @@ Cairo::RefPtr<Cairo::ImageSurface> imageOfPixbuf(const GdkPixbuf* pixbuf) {
   };
   for (int y = 0; y < height; ++y) {
     const guint8* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
-    auto* out = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
+    auto* out =
+        reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
     for (int x = 0; x < width; ++x, in += channels) {
       const unsigned a = alpha ? in[3] : 0xff;
       out[x] = a << 24 | premultiply(in[0], a) << 16 | premultiply(in[1], a) << 8 |
@@ -86,9 +87,13 @@ Cairo::RefPtr<Cairo::ImageSurface> imageOfPixbuf(const GdkPixbuf* pixbuf) {
   return image;
 }
 
+bool onDisplayServer(const Cairo::RefPtr<Cairo::Surface>& surface) {
+  const Cairo::SurfaceType type = surface->get_type();
+  return type == Cairo::SURFACE_TYPE_XLIB || type == Cairo::SURFACE_TYPE_XCB;
+}
+
 void releaseDisplayTransferPool(const Cairo::RefPtr<Cairo::Surface>& onDisplay) {
-  const Cairo::SurfaceType type = onDisplay->get_type();
-  if (type != Cairo::SURFACE_TYPE_XLIB && type != Cairo::SURFACE_TYPE_XCB) return;
+  if (!onDisplayServer(onDisplay)) return;
   // A read-back of a transfer's minimum size makes the toolkit sweep the transfers the server
   // is known to have finished. Only a reply tells it that, and the read-back's own comes after
   // its sweep: the second read-back's sweep finds every earlier transfer done.
@@ -118,8 +123,7 @@ void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height)
 
 Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Surface>& target,
                                                   const Cairo::RefPtr<Cairo::ImageSurface>& image) {
-  const Cairo::SurfaceType type = target->get_type();
-  if (type != Cairo::SURFACE_TYPE_XLIB && type != Cairo::SURFACE_TYPE_XCB) return {};
+  if (!onDisplayServer(target)) return {};
   double targetX = 1, targetY = 1, imageX = 1, imageY = 1;
   cairo_surface_get_device_scale(target->cobj(), &targetX, &targetY);
   cairo_surface_get_device_scale(image->cobj(), &imageX, &imageY);

@@ -39,6 +39,10 @@ void setPictureSource(const Cairo::RefPtr<Cairo::Context>& cr,
 // which the toolkit keeps, so a window-sized picture sent whole kept one of its size.
 void fillInBands(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
 
+// Whether the surface is one of the X display server's, where pictures are best kept and
+// composited.
+bool onDisplayServer(const Cairo::RefPtr<Cairo::Surface>& surface);
+
 // The toolkit sends pixels to and from the display server through a pool of shared memory that
 // it lets go only when a later transfer finds every block of it free; blocks of the last
 // transfers stay parked until then, so a window that sends nothing more kept the pool, a few

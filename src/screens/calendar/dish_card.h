@@ -16,7 +16,6 @@
 #include "src/themes/color.h"
 #include "src/widgets/accessibility.h"
 
-
 namespace mensalo {
 
 class AnimatedValue;

@@ -368,11 +368,6 @@ struct Shown {
   bool preview = false;
 };
 
-bool onWindow(const Cairo::RefPtr<Cairo::Surface>& target) {
-  const Cairo::SurfaceType type = target->get_type();
-  return type == Cairo::SURFACE_TYPE_XLIB || type == Cairo::SURFACE_TYPE_XCB;
-}
-
 Cairo::RefPtr<Cairo::Surface> pictureAt(const std::string& file, int width, int height,
                                         const Cairo::RefPtr<Cairo::Surface>& target,
                                         GdkDisplay* display);
@@ -385,7 +380,7 @@ Shown shownAt(const std::string& file, int width, int height,
   // the window (a dialog's backdrop, a test) waits for the picture itself.
   if (kept != nullptr && kept->pending.valid() &&
       kept->pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-      onWindow(target)) {
+      onDisplayServer(target)) {
     auto source = sourcePictures().find(file);
     if (source != sourcePictures().end() && source->second.preview.valid()) {
       if (Pixels preview = source->second.preview.get()) return Shown{wrap(preview), true};

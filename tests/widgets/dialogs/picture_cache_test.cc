@@ -161,8 +161,8 @@ TEST(ImageOfPixbuf, HoldsThePixelsAsTheToolkitConvertsThem) {
         auto at = [&](unsigned char* data, int rowStride) {
           return reinterpret_cast<const std::uint32_t*>(data + y * rowStride)[x];
         };
-        std::uint32_t expected = at(cairo_image_surface_get_data(theirs),
-                                    cairo_image_surface_get_stride(theirs));
+        std::uint32_t expected =
+            at(cairo_image_surface_get_data(theirs), cairo_image_surface_get_stride(theirs));
         if (!alpha) expected |= 0xff000000u;
         EXPECT_EQ(at(ours->get_data(), ours->get_stride()) | (alpha ? 0u : 0xff000000u), expected)
             << x << "," << y;

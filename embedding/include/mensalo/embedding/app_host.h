@@ -11,7 +11,7 @@ namespace mensalo::embedding {
 
 // What the view hands to the application library when it starts it.
 struct AppHost {
-  std::vector<std::string> arguments;  // the entry-point arguments, without the program name
+  std::vector<std::string> arguments;    // the entry-point arguments, without the program name
   BinaryMessenger* messenger = nullptr;  // owned by the view; lives as long as the view
   GtkContainer* container = nullptr;     // the view itself: the application adds its UI here
 };
