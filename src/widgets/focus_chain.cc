@@ -180,7 +180,8 @@ void revealAfterNextLayout(GtkWidget* input) {
         auto* p = static_cast<Pending*>(data);
         g_signal_handler_disconnect(frameClock, p->handler);
         if (auto* shown = static_cast<GtkWidget*>(g_weak_ref_get(&p->input))) {
-          if (gtk_widget_has_focus(shown)) reveal(shown);
+          // Still the window's focus; whether the window has the keyboard does not matter.
+          if (gtk_widget_is_focus(shown)) reveal(shown);
           g_object_unref(shown);
         }
         g_weak_ref_clear(&p->input);
