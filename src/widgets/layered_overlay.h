@@ -12,4 +12,8 @@ class LayeredOverlay : public Glib::ExtraClassInit, public Gtk::Overlay {
   LayeredOverlay();
 };
 
+// Layers as wide as the overlay (horizontally filling) are measured at its width, not at their
+// natural one, and placed as the toolkit places them.
+void placeLayersAtTheOverlaysWidth(Gtk::Overlay& overlay);
+
 }  // namespace mensalo

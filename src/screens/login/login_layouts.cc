@@ -14,6 +14,7 @@
 #include "src/screens/login/login_logo.h"
 #include "src/screens/shell/app_drawer.h"
 #include "src/themes/theme.h"
+#include "src/widgets/layered_overlay.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -124,6 +125,7 @@ OrvLoginLayout::OrvLoginLayout(bool wide, LoginLayoutParts parts, Gtk::Widget* d
   }
 
   auto* hero = Gtk::make_managed<Gtk::Overlay>();
+  placeLayersAtTheOverlaysWidth(*hero);
   hero->set_name("login_desktop_hero");
   hero->set_hexpand(true);
   hero->set_vexpand(true);
@@ -176,6 +178,7 @@ PartnerMobileLoginLayout::PartnerMobileLoginLayout(LoginLayoutParts parts)
   const BrandingAssets& branding = TenantConfig::of(parts.tenant).branding;
 
   auto* hero = Gtk::make_managed<Gtk::Overlay>();
+  placeLayersAtTheOverlaysWidth(*hero);
   hero->set_name("partner_login_hero");
   hero->set_vexpand(true);
   auto* background = Gtk::make_managed<LoginPicture>(
