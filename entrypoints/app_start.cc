@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "src/app/app.h"
 #include "src/channels/platform_channel.h"
@@ -33,9 +35,18 @@ void forgetMessenger(GtkWidget*, gpointer invoker) {
   current.reset();
 }
 
+// The C++ bindings register the types of the toolkit and their own, some thousand of them, and
+// each type's wrapper; the first caller does it, a second waits until it is done.
+void initialiseBindings() {
+  static std::once_flag once;
+  std::call_once(once, [] { Gtk::Main::init_gtkmm_internals(); });
+}
+
 }  // namespace
 
 void prepareApplication(Tenant tenant) {
+  // On a worker of its own, while the main thread opens the window.
+  std::thread(initialiseBindings).detach();
   if (const auto& background = TenantConfig::of(tenant).branding.loginBackground) {
     LoginPicture::decodeEarly(*background);
   }
@@ -43,7 +54,7 @@ void prepareApplication(Tenant tenant) {
 
 int startApplication(embedding::AppHost* host, Tenant tenant) {
   if (host == nullptr || host->container == nullptr || host->messenger == nullptr) return 2;
-  Gtk::Main::init_gtkmm_internals();
+  initialiseBindings();
 
   auto& invoker = hostInvoker();
   invoker = std::make_unique<MessengerChannelInvoker>(host->messenger);
