@@ -81,9 +81,13 @@ function(mensalo_install_program)
     endif()
   endforeach()
 
+  # One search path for the build folder and the installed tree, the same in both: the install
+  # rewrote a build folder's path in place and padded it to the installed one's length with
+  # empty elements, which the loader reads as the current directory.
   set_target_properties(mensalo PROPERTIES
-    INSTALL_RPATH "$ORIGIN/${MENSALO_INSTALL_LIBDIR_FROM_BIN}")
-  set_target_properties(${libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN/lib;$ORIGIN/${MENSALO_INSTALL_LIBDIR_FROM_BIN}"
+    BUILD_WITH_INSTALL_RPATH ON)
+  set_target_properties(${libraries} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS mensalo RUNTIME DESTINATION ${MENSALO_INSTALL_BINDIR})
   install(TARGETS ${libraries} LIBRARY DESTINATION ${MENSALO_INSTALL_LIBDIR})
   # The build folder's copy is what the built program reads.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -165,6 +166,40 @@ TEST_F(InstalledProgram, LibrariesResolveInsideThePrefix) {
       EXPECT_EQ(fs::weakly_canonical(path).parent_path(), fs::canonical(file("lib/mensalo")))
           << object << ": " << line;
     }
+  }
+}
+
+// The search path a binary's dynamic section names (RUNPATH or RPATH), or nothing.
+std::optional<std::string> searchPathOf(const fs::path& object) {
+  Result dynamic = runCommand({"readelf", "-d", object.string()});
+  if (dynamic.status != 0) return std::nullopt;
+  static const std::regex entry(R"(\((?:RUNPATH|RPATH)\)\s+Library r(?:un)?path: \[(.*)\])");
+  std::smatch found;
+  if (!std::regex_search(dynamic.output, found, entry)) return std::string();
+  return found[1].str();
+}
+
+TEST_F(InstalledProgram, SearchesForLibrariesOnlyWhereItsOwnLie) {
+  // An empty element of a search path is the current directory: a library put there by anyone
+  // would be loaded in place of the system's. The build folder's copies are the ones ./run starts.
+  std::vector<fs::path> objects = {file("bin/mensalo"), build_ / "mensalo"};
+  for (const fs::path& folder : {file("lib/mensalo"), build_ / "lib"}) {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".so") objects.push_back(e.path());
+  }
+  for (const fs::path& object : objects) {
+    const std::optional<std::string> path = searchPathOf(object);
+    ASSERT_TRUE(path.has_value()) << object;
+    std::vector<std::string> elements;
+    std::string element;
+    std::istringstream split(*path);
+    while (std::getline(split, element, ':'))
+      elements.push_back(element);
+    if (!path->empty() && path->back() == ':') elements.push_back("");
+    const bool ownOnly = std::all_of(elements.begin(), elements.end(), [](const std::string& e) {
+      return e.rfind("$ORIGIN", 0) == 0;
+    });
+    EXPECT_TRUE(ownOnly) << object << ": " << *path;
   }
 }
 
