@@ -31,8 +31,10 @@ void placeLayersAtTheOverlaysWidth(Gtk::Overlay& overlay) {
         if (dynamic_cast<const Gtk::ScrolledWindow*>(overlay.get_child()) != nullptr) return false;
         const int areaWidth = overlay.get_allocated_width();
         const int areaHeight = overlay.get_allocated_height();
-        // Realized before its first allocation: the layer's window is placed again then.
-        if (areaWidth <= 1 && areaHeight <= 1) {
+        // Realized before its first allocation (the toolkit's unset allocation, 1 x 1 at -1, -1):
+        // the layer's window is placed again then.
+        const Gtk::Allocation own = overlay.get_allocation();
+        if (own.get_x() == -1 && own.get_y() == -1 && areaWidth <= 1 && areaHeight <= 1) {
           position = Gdk::Rectangle(0, 0, areaWidth, areaHeight);
           return true;
         }
