@@ -11,7 +11,6 @@ namespace {
 void layeredClassInit(void* widgetClass, void*) {
   a11y::useLayeredOverlayAccessible(widgetClass);
 }
-
 }  // namespace
 
 LayeredOverlay::LayeredOverlay()
