@@ -87,16 +87,12 @@ OrvLoginLayout::OrvLoginLayout(bool wide, LoginLayoutParts parts, Gtk::Widget* d
     auto* body = colouredBox("login_desktop_drawer_body", scheme.secondaryContainer);
     body->set_vexpand(true);
     if (drawer != nullptr) {
-      // The drawer takes the column's width rather than asking for its own, and lays its entries
-      // out for it: wider ones would be cut at the column's edge and scroll sideways on focus.
+      // The drawer lays its entries out for the column's width, so it asks for no more (wider
+      // ones would be cut at the column's edge and scroll sideways on focus); it scrolls itself.
       if (auto* appDrawer = dynamic_cast<AppDrawer*>(drawer)) {
         appDrawer->setAvailableWidth(kMenuColumnWidth);
       }
-      auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-      scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
-      scroller->set_shadow_type(Gtk::SHADOW_NONE);
-      scroller->add(*drawer);
-      body->add(*scroller);
+      body->add(*drawer);
     }
     stack->pack_start(*body, true, true);
     menu->add(*stack);
