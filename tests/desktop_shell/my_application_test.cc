@@ -120,16 +120,7 @@ TEST_F(MyApplicationTest, OpensOneWindowAt1280By720WithTheFocusOnAControlOfTheVi
       // Other test programs' windows on the shared display may hold the keyboard: this one is
       // the window the user works in.
       WidgetTester::activate(window);
-      bool fired = false;
-      guint wake = g_timeout_add(
-          20,
-          [](gpointer data) {
-            *static_cast<bool*>(data) = true;
-            return G_SOURCE_REMOVE;
-          },
-          &fired);
-      g_main_context_iteration(nullptr, TRUE);
-      if (!fired) g_source_remove(wake);
+      WidgetTester::waitForEvent(20);
       WidgetTester::pump();
     }
     GtkWidget* focus = gtk_window_get_focus(window);

@@ -86,10 +86,7 @@ class NewsScreenTest : public testing::AuthFixture {
     for (int round = 0; round < 50; ++round) {
       settle();
       if (pred()) return true;
-      guint wake = g_timeout_add(
-          20, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
-      g_main_context_iteration(nullptr, TRUE);
-      g_source_remove(wake);
+      WidgetTester::waitForEvent(20);
     }
     return pred();
   }
