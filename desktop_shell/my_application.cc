@@ -122,6 +122,7 @@ static void my_application_startup(GApplication* application) {
   g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
   mensalo_app_project_preload_library(project);
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  mensalo_app_project_toolkit_started(project);
 }
 
 static void my_application_shutdown(GApplication* application) {

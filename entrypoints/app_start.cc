@@ -8,7 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "mensalo/ui/text_warmup.h"
 #include "src/app/app.h"
+#include "src/app/first_screen_fonts.h"
 #include "src/channels/platform_channel.h"
 #include "src/config/app_mode.h"
 #include "src/config/tenant_config.h"
@@ -52,8 +54,14 @@ void prepareApplication(Tenant tenant) {
   }
 }
 
+void toolkitStarted(Tenant) {
+  ui::startTextWarmup(firstScreenFonts());
+}
+
 int startApplication(embedding::AppHost* host, Tenant tenant) {
   if (host == nullptr || host->container == nullptr || host->messenger == nullptr) return 2;
+  // Where the host did not say when the toolkit started, the fonts start loading here.
+  ui::startTextWarmup(firstScreenFonts());
   initialiseBindings();
 
   auto& invoker = hostInvoker();

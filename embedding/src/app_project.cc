@@ -91,3 +91,16 @@ void mensalo_app_project_preload_library(MensaloAppProject* project) {
     }
   }).detach();
 }
+
+void mensalo_app_project_toolkit_started(MensaloAppProject* project) {
+  g_return_if_fail(MENSALO_IS_APP_PROJECT(project));
+  g_autofree char* path = mensalo_app_project_dup_library_path(project);
+  GModule* library =
+      g_module_open(path, static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+  gpointer started = nullptr;
+  if (library != nullptr &&
+      g_module_symbol(library, mensalo::embedding::kAppToolkitStartedSymbol, &started) &&
+      started != nullptr) {
+    reinterpret_cast<mensalo::embedding::AppPrepareFunction>(started)();
+  }
+}

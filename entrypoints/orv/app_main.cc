@@ -8,3 +8,7 @@ extern "C" int mensalo_app_start(mensalo::embedding::AppHost* host) {
 extern "C" void mensalo_app_prepare() {
   mensalo::prepareApplication(mensalo::Tenant::orv);
 }
+
+extern "C" void mensalo_app_toolkit_started() {
+  mensalo::toolkitStarted(mensalo::Tenant::orv);
+}

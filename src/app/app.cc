@@ -10,6 +10,8 @@
 #include "mensalo/async/scheduler.h"
 #include "mensalo/embedding/startup_phases.h"
 #include "mensalo/router/router.h"
+#include "mensalo/ui/text_warmup.h"
+#include "src/app/first_screen_fonts.h"
 #include "src/config/tenant_config.h"
 #include "src/extensions/secure_random.h"
 #include "src/generated/i18n/app_localizations.h"
@@ -440,6 +442,10 @@ void App::dispose() {
 }
 
 App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services) {
+  // The first screen's fonts load on a worker while the root and the screen are built (started
+  // by the entry point where there is one); the screen's text takes them over before its first
+  // widget is realized (the first that measures text), or at the first frame at the latest.
+  ui::startTextWarmup(firstScreenFonts());
   // The root's start is watched: work that can wait for the first frame does.
   StartupDeferral::watch();
   // The time-zone data are loaded once, after the first frame; a Berlin date asked for before
@@ -458,11 +464,43 @@ App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services
   // The first frame of the root ends the wait of the deferred work.
   app->signal_draw().connect(
       [](const Cairo::RefPtr<Cairo::Context>&) {
+        ui::adoptWarmedText();
         if (StartupDeferral::waiting()) StartupDeferral::firstFrameDrawn();
         return false;
       },
       true);
   host.add(*app);
+  // Once the root is in its window, the next of its widgets to be realized is the first
+  // screen's. The hook holds the root weakly: a root gone before that leaves it to the next
+  // realized widget of any root.
+  auto armed = std::make_shared<sigc::connection>();
+  *armed = app->signal_map().connect(
+      [app, armed] {
+        armed->disconnect();
+        auto* root = g_new0(GWeakRef, 1);
+        g_weak_ref_init(root, app->gobj());
+        g_signal_add_emission_hook(
+            g_signal_lookup("realize", GTK_TYPE_WIDGET), 0,
+            [](GSignalInvocationHint*, guint count, const GValue* values,
+               gpointer data) -> gboolean {
+              auto* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
+              auto* rootWidget =
+                  static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+              const bool theRoots =
+                  rootWidget == nullptr ||
+                  (widget != nullptr && gtk_widget_is_ancestor(widget, rootWidget));
+              if (rootWidget != nullptr) g_object_unref(rootWidget);
+              if (!theRoots) return TRUE;
+              ui::adoptWarmedText();
+              return FALSE;
+            },
+            root,
+            [](gpointer data) {
+              g_weak_ref_clear(static_cast<GWeakRef*>(data));
+              g_free(data);
+            });
+      },
+      true);
   mensalo_report_startup_phase("root built");
   return *app;
 }

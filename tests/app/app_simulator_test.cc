@@ -1,4 +1,6 @@
 #include <cairo.h>
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -6,8 +8,10 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "mensalo/async/virtual_clock.h"
 #include "mensalo/router/router.h"
@@ -27,6 +31,25 @@
 #include "src/widgets/widget_theme.h"
 #include "tests/services/settings/fake_secure_storage.h"
 #include "tests/support/widget_tester.h"
+
+// Fonts looked up on one thread: each new font the text of a screen is laid out in is first
+// substituted by fontconfig, through this (the test program exports it in place of
+// fontconfig's own).
+namespace {
+std::atomic<std::thread::id> countedThread;
+std::atomic<int> substitutions{0};
+}  // namespace
+
+extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind) {
+  using Real = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "FcConfigSubstitute"));
+  FcChar8* family = nullptr;
+  if (std::this_thread::get_id() == countedThread.load() &&
+      FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
+    ++substitutions;
+  }
+  return real(config, pattern, kind);
+}
 
 namespace mensalo {
 namespace {
@@ -168,6 +191,34 @@ class AppSimulatorTest : public ::testing::Test {
   std::unique_ptr<Gtk::Window> window;
   App* app = nullptr;
 };
+
+// The start loads the login screen's fonts on a worker: the screen's first frame finds every
+// font its text and icons are laid out in loaded, on the main thread none.
+TEST_F(AppSimulatorTest, TheLoginScreensFirstFrameFindsItsFontsLoaded) {
+  countedThread = std::this_thread::get_id();
+  start();
+  GtkWidget* root = GTK_WIDGET(window->gobj());
+  ASSERT_TRUE(waitFor([&] {
+    WidgetTester::pump();
+    return WidgetTester::isShown(WidgetTester::findByName(root, "login_add_user_card"));
+  }));
+  EXPECT_EQ(substitutions.load(), 0);
+  // (A picture of the window draws its icons onto a picture's surface, whose fonts are others.)
+  png("app_e2e_fonts_login");
+
+  // The count sees a font that nothing loaded ahead.
+  GtkWidget* label = gtk_label_new("Ungewohnt");
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "label { font-size: 31px; font-weight: 800; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  GtkWindow* other = WidgetTester::showInWindow(label, 300, 80);
+  WidgetTester::pump();
+  EXPECT_GT(substitutions.load(), 0);
+  gtk_widget_destroy(GTK_WIDGET(other));
+  countedThread = std::thread::id();
+}
 
 TEST_F(AppSimulatorTest, RememberedProfileSignsInAtStartAndSignsOutBackToLogin) {
   storeRememberedProfile();

@@ -1,5 +1,6 @@
 #include "mensalo/embedding/app_view.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -115,6 +116,26 @@ TEST_F(AppViewTest, StartsALibraryThatAWorkerPreloads) {
     gtk_widget_destroy(GTK_WIDGET(window_));
     window_ = nullptr;
   }
+}
+
+// The host's word that the toolkit has started reaches a library that asks for it, loading it
+// if nothing did; a library that cannot be loaded is left to the view to report.
+TEST_F(AppViewTest, TellsTheLibraryThatTheToolkitHasStarted) {
+  g_autoptr(MensaloAppProject) missing = mensalo_app_project_new();
+  mensalo_app_project_set_library_path(missing, "/nonexistent/libmensalo_app.so");
+  mensalo_app_project_toolkit_started(missing);
+
+  g_autoptr(MensaloAppProject) project = mensalo_app_project_new();
+  mensalo_app_project_set_library_path(project, EMBEDDING_TEST_APP_PATH);
+  mensalo_app_project_toolkit_started(project);
+  // The library is loaded: by the call, or by a view of an earlier case in this process.
+  void* library = dlopen(EMBEDDING_TEST_APP_PATH, RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto* calls =
+      reinterpret_cast<int (*)()>(dlsym(library, "mensalo_test_app_toolkit_started_calls"));
+  ASSERT_NE(calls, nullptr);
+  EXPECT_EQ(calls(), 1);
+  dlclose(library);
 }
 
 TEST_F(AppViewTest, HandsOutOneRegistrarPerPluginName) {

@@ -23,3 +23,14 @@ extern "C" __attribute__((visibility("default"))) int mensalo_app_start(
       });
   return 0;
 }
+
+// How often the host said that the toolkit has started, for the test that asks.
+static int toolkitStartedCalls = 0;
+
+extern "C" __attribute__((visibility("default"))) void mensalo_app_toolkit_started() {
+  ++toolkitStartedCalls;
+}
+
+extern "C" __attribute__((visibility("default"))) int mensalo_test_app_toolkit_started_calls() {
+  return toolkitStartedCalls;
+}

@@ -27,6 +27,9 @@ extern "C" {
 using AppPrepareFunction = void (*)();
 }
 inline constexpr const char* kAppPrepareSymbol = "mensalo_app_prepare";
+// What the application can begin once the toolkit has started, on the main thread (work that
+// needs the toolkit's settings): called once, if the library has it.
+inline constexpr const char* kAppToolkitStartedSymbol = "mensalo_app_toolkit_started";
 inline constexpr const char* kAppLibraryName = "libmensalo_app.so";
 
 }  // namespace mensalo::embedding

@@ -27,6 +27,12 @@ char* mensalo_app_project_dup_library_path(MensaloAppProject* project);
 // the process; a library that cannot be loaded is reported by the view.
 void mensalo_app_project_preload_library(MensaloAppProject* project);
 
+// Tells the library that the toolkit has started (its settings, the screen's font options, are
+// known): what the library begins then runs while the window is made. Main thread; loads the
+// library if the preload has not (waiting for it if it is still loading). Nothing when the
+// library cannot be loaded or does not ask to be told.
+void mensalo_app_project_toolkit_started(MensaloAppProject* project);
+
 G_END_DECLS
 
 namespace mensalo::embedding {
