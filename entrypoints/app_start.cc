@@ -60,8 +60,6 @@ void toolkitStarted(Tenant) {
 
 int startApplication(embedding::AppHost* host, Tenant tenant) {
   if (host == nullptr || host->container == nullptr || host->messenger == nullptr) return 2;
-  // Where the host did not say when the toolkit started, the fonts start loading here.
-  ui::startTextWarmup(firstScreenFonts());
   initialiseBindings();
 
   auto& invoker = hostInvoker();

@@ -443,8 +443,9 @@ void App::dispose() {
 
 App& RunnerTenant::run(Tenant tenant, Gtk::Container& host, AppServices services) {
   // The first screen's fonts load on a worker while the root and the screen are built (started
-  // by the entry point where there is one); the screen's text takes them over before its first
-  // widget is realized (the first that measures text), or at the first frame at the latest.
+  // when the host said that the toolkit had started, else here); the screen's text takes them over
+  // before its first widget is realized (the first that measures text), or at the first frame at
+  // the latest.
   ui::startTextWarmup(firstScreenFonts());
   // The root's start is watched: work that can wait for the first frame does.
   StartupDeferral::watch();
