@@ -320,6 +320,9 @@ PangoDishText toPangoText(const std::vector<DishSpan>& spans) {
       add(pango_attr_shape_new(&rect, &rect), start, result.text.size());
       add(pango_attr_rise_new(static_cast<int>(std::lround(span.lift * PANGO_SCALE))), start,
           result.text.size());
+      // The picture stands in the text's own font: no font has a glyph for the character, and
+      // the one the system found for it was a face loaded only to measure that empty run.
+      add(pango_attr_fallback_new(FALSE), start, result.text.size());
       result.images.push_back({start, span.image, span.size});
       if (!span.tooltip.empty())
         result.tooltips.push_back({start, result.text.size(), span.tooltip});

@@ -207,6 +207,10 @@ std::string buildThemeStylesheet(const Theme& theme) {
                   ";border-radius:4px;padding:12px 16px;box-shadow:none;");
   css += rule("entry:focus", "border:2px solid " + ring.toCss() + ";padding:11px 15px;");
   css += rule("entry.error", "border-color:" + s.error.toCss() + ";");
+  // A hidden password shows bullets, the first of the toolkit's marks that the text font has: it
+  // tries a black circle first, and measuring the box drawn for that missing glyph loaded a
+  // monospace face of the system's for every new field.
+  css += rule("entry", "-GtkEntry-invisible-char:8226;");
   css += rule("entry:disabled", "color:" + s.onSurface.withAlpha(97).toCss() + ";");
 
   // The drop-down: an outlined field showing its choice, and its list, a menu on the lowest

@@ -81,6 +81,23 @@ void followFontConfigWhereTheDesktopGivesNoHintStyle() {
   g_object_set(settings, "gtk-xft-hintstyle", name, nullptr);
 }
 
+// Text the icon font lacks falls back to the text font before any other. Every layout of an icon
+// asks the font for its metrics, which Pango measures on a sample sentence in the font itself;
+// the icon font has no letters, and the sentence had loaded the next font the system sorted after
+// it (a whole face of half a megabyte that no screen draws with).
+void fallBackFromTheIconFontToTheTextFont(FcConfig* config) {
+  const std::string rules = std::string(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <alias binding="same">
+    <family>)") + kIconFontFamily + R"(</family>
+    <accept><family>)" + kTextFontFamily + R"(</family></accept>
+  </alias>
+</fontconfig>
+)";
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue);
+}
+
 }  // namespace
 
 bool registerAppFonts() {
@@ -92,6 +109,7 @@ bool registerAppFonts() {
     if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str())) == FcFalse) {
       return false;
     }
+    fallBackFromTheIconFontToTheTextFont(config);
     // A font map created before this call keeps its old font list until told.
     PangoFontMap* map = pango_cairo_font_map_get_default();
     if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));

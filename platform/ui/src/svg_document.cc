@@ -838,8 +838,10 @@ struct Renderer {
     }
     cairo_move_to(cr, x, y - baseline);
     setColour(fill, propertyOpacity(p, "fill-opacity"));
-    pango_cairo_show_layout(cr, layout);
-    cairo_new_path(cr);
+    // Filled as outlines: drawn as glyphs into a picture, the text made the image backend keep
+    // a cache of glyph masks (a quarter of a megabyte) for the process.
+    pango_cairo_layout_path(cr, layout);
+    cairo_fill(cr);
     g_object_unref(layout);
   }
 

@@ -59,6 +59,13 @@ TEST_F(FontsTest, ShippedFontsAreFoundForLatinAndCyrillic) {
   EXPECT_EQ(familyFor(kFallbackFontFamily, 400, "Noto"), kFallbackFontFamily);
 }
 
+// Letters asked of the icon font (Pango measures every icon layout on a sample sentence) are
+// drawn with the program's text font, not with whichever system font sorts next.
+TEST_F(FontsTest, LettersInTheIconFontFallBackToTheTextFont) {
+  EXPECT_EQ(familyFor(kIconFontFamily, 400, "Mittagessen"), kTextFontFamily);
+  EXPECT_EQ(familyFor(kIconFontFamily, 700, "Größe"), kTextFontFamily);
+}
+
 // The test's display has no settings daemon, no Xft resources and no settings file: text is
 // hinted as the font configuration asks (slight on this system), not by the X backend's built-in
 // medium hinting, which runs every glyph's TrueType program.

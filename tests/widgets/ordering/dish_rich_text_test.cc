@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
+#include <pango/pangocairo.h>
 
 #include <string>
 #include <vector>
 
+#include "src/widgets/widget_theme.h"
 #include "src/widgets/dish_rich_text.h"
 #include "tests/support/widget_tester.h"
 #include "tests/widgets/support/component_test_support.h"
@@ -63,6 +65,40 @@ TEST(DishRichText, WrapsToTheWidthItGets) {
   page.text.get_preferred_height_for_width(600, minimum, wide);
   page.text.get_preferred_height_for_width(120, minimum, narrow);
   EXPECT_GT(narrow, 2 * wide);
+}
+
+// An inline picture stands in the text's font: every run of the line, the picture's too, is set
+// in the theme's family, so that no other face is loaded just to measure the picture's place.
+TEST(DishRichText, AnInlinePictureTakesNoFontOfItsOwn) {
+  test::initComponentTests();
+  DishSpan icon;
+  icon.kind = DishSpanKind::icon;
+  icon.image.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 12, 12), g_object_unref);
+  icon.size = 12;
+  const PangoDishText text =
+      toPangoText({textRun("Linsen ", {}), icon, textRun(" vegan", {})});
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, WidgetTheme::current().fontFamily.c_str());
+  pango_font_description_set_absolute_size(font, 14 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, text.text.c_str(), static_cast<int>(text.text.size()));
+  pango_layout_set_attributes(layout, text.attributes.get());
+  int runs = 0;
+  std::string family;
+  for (GSList* r = pango_layout_get_line_readonly(layout, 0)->runs; r != nullptr; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    PangoFontDescription* used = pango_font_describe(run->item->analysis.font);
+    if (runs == 0) family = pango_font_description_get_family(used);
+    EXPECT_EQ(pango_font_description_get_family(used), family) << "run " << runs;
+    pango_font_description_free(used);
+    ++runs;
+  }
+  EXPECT_EQ(runs, 3);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  g_object_unref(context);
 }
 
 }  // namespace
