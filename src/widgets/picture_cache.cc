@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include "mensalo/ui/display_upload.h"
+
 namespace mensalo {
 
 namespace {
@@ -127,6 +129,10 @@ Cairo::RefPtr<Cairo::Surface> copyToDisplayServer(const Cairo::RefPtr<Cairo::Sur
   double targetX = 1, targetY = 1, imageX = 1, imageY = 1;
   cairo_surface_get_device_scale(target->cobj(), &targetX, &targetY);
   cairo_surface_get_device_scale(image->cobj(), &imageX, &imageY);
+  if (cairo_surface_t* pixmap = ui::copyToPixmap(target->cobj(), image->cobj())) {
+    cairo_surface_set_device_scale(pixmap, imageX, imageY);
+    return Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(pixmap, true));
+  }
   const Cairo::Content content = image->get_format() == Cairo::FORMAT_RGB24
                                      ? Cairo::CONTENT_COLOR
                                      : Cairo::CONTENT_COLOR_ALPHA;

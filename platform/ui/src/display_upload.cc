@@ -187,6 +187,84 @@ void discardUpload(const UploadDisplay& display, std::uint32_t pixmap) {
 #endif
 }
 
+cairo_surface_t* copyToPixmap(cairo_surface_t* onDisplay, cairo_surface_t* image) {
+#ifdef GDK_WINDOWING_X11
+  if (onDisplay == nullptr || cairo_surface_get_type(onDisplay) != CAIRO_SURFACE_TYPE_XLIB ||
+      image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
+    return nullptr;
+  }
+  Display* xdisplay = cairo_xlib_surface_get_display(onDisplay);
+  GdkDisplay* display = gdk_x11_lookup_xdisplay(xdisplay);
+  if (display == nullptr || DefaultDepth(xdisplay, DefaultScreen(xdisplay)) != 24) return nullptr;
+  const cairo_format_t format = cairo_image_surface_get_format(image);
+  int depth = 0;
+  if (format == CAIRO_FORMAT_RGB24) depth = 24;
+  if (format == CAIRO_FORMAT_ARGB32) {
+    GdkVisual* rgba = gdk_screen_get_rgba_visual(gdk_display_get_default_screen(display));
+    if (rgba != nullptr && gdk_visual_get_depth(rgba) == 32) depth = 32;
+  }
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  if (depth == 0 || width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
+  cairo_surface_flush(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  auto* pixels = reinterpret_cast<char*>(cairo_image_surface_get_data(image));
+  if (pixels == nullptr || stride != width * 4) return nullptr;
+  // The server must keep pixels as cairo does: 32-bit words in this machine's byte order.
+  const std::uint32_t probe = 1;
+  const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
+  if (ImageByteOrder(xdisplay) != (littleEndian ? LSBFirst : MSBFirst)) return nullptr;
+  int count = 0;
+  bool wordPixels = false;
+  if (XPixmapFormatValues* formats = XListPixmapFormats(xdisplay, &count)) {
+    for (int i = 0; i < count; ++i) {
+      if (formats[i].depth == depth)
+        wordPixels = formats[i].bits_per_pixel == 32 && formats[i].scanline_pad == 32;
+    }
+    XFree(formats);
+  }
+  if (!wordPixels) return nullptr;
+
+  XImage picture{};
+  picture.width = width;
+  picture.height = height;
+  picture.format = ZPixmap;
+  picture.data = pixels;
+  picture.byte_order = littleEndian ? LSBFirst : MSBFirst;
+  picture.bitmap_unit = 32;
+  picture.bitmap_bit_order = picture.byte_order;
+  picture.bitmap_pad = 32;
+  picture.depth = depth;
+  picture.bytes_per_line = stride;
+  picture.bits_per_pixel = 32;
+  picture.red_mask = 0xff0000;
+  picture.green_mask = 0xff00;
+  picture.blue_mask = 0xff;
+  if (XInitImage(&picture) == 0) return nullptr;
+  // A refused request (a pixmap too large for the server) must not end the program: it is
+  // caught, and the caller paints the picture its own way.
+  gdk_x11_display_error_trap_push(display);
+  const Pixmap pixmap = XCreatePixmap(xdisplay, RootWindow(xdisplay, DefaultScreen(xdisplay)),
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      static_cast<unsigned>(depth));
+  GC gc = XCreateGC(xdisplay, pixmap, 0, nullptr);
+  XPutImage(xdisplay, pixmap, gc, &picture, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  XFreeGC(xdisplay, gc);
+  if (gdk_x11_display_error_trap_pop(display) != 0) {
+    gdk_x11_display_error_trap_push(display);
+    XFreePixmap(xdisplay, pixmap);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return nullptr;
+  }
+  return uploadedSurface(display, static_cast<std::uint32_t>(pixmap), width, height, depth == 32);
+#else
+  (void)onDisplay;
+  (void)image;
+  return nullptr;
+#endif
+}
+
 cairo_surface_t* uploadedSurface(GdkDisplay* display, std::uint32_t pixmap, int width, int height,
                                  bool alpha) {
 #ifdef GDK_WINDOWING_X11

@@ -82,6 +82,18 @@ class DisplayUploads : public ::testing::TestWithParam<UploadCase> {
   void SetUp() override { WidgetTester::initGtk(); }
 };
 
+// A server surface made from `image` paints its pixels; it is destroyed, and with it its pixmap,
+// after which the display is still there and well.
+void expectOnServerAsIn(cairo_surface_t* onServer, cairo_surface_t* image, const UploadCase& c) {
+  ASSERT_NE(onServer, nullptr);
+  EXPECT_EQ(cairo_surface_get_type(onServer), CAIRO_SURFACE_TYPE_XLIB);
+  cairo_surface_t* back = paintedFromUpload(onServer, c.format, c.width, c.height);
+  EXPECT_EQ(firstUploadDifference(image, back, c.format == CAIRO_FORMAT_ARGB32), "");
+  cairo_surface_destroy(back);
+  cairo_surface_destroy(onServer);
+  EXPECT_FALSE(gdk_display_is_closed(gdk_display_get_default()));
+}
+
 // Sent from a worker, painted by the window's thread: the same pixels, also for a picture larger
 // than one request.
 TEST_P(DisplayUploads, APictureSentFromAWorkerIsWhatTheWindowPaints) {
@@ -94,17 +106,27 @@ TEST_P(DisplayUploads, APictureSentFromAWorkerIsWhatTheWindowPaints) {
   std::thread([&] { pixmap = uploadToDisplay(*target, image); }).join();
   ASSERT_NE(pixmap, 0u);
   const bool alpha = c.format == CAIRO_FORMAT_ARGB32;
-  cairo_surface_t* onServer = uploadedSurface(display, pixmap, c.width, c.height, alpha);
-  ASSERT_NE(onServer, nullptr);
-  EXPECT_EQ(cairo_surface_get_type(onServer), CAIRO_SURFACE_TYPE_XLIB);
-  cairo_surface_t* back = paintedFromUpload(onServer, c.format, c.width, c.height);
-  EXPECT_EQ(firstUploadDifference(image, back, alpha), "");
-  cairo_surface_destroy(back);
-  cairo_surface_destroy(onServer);
+  expectOnServerAsIn(uploadedSurface(display, pixmap, c.width, c.height, alpha), image, c);
   cairo_surface_destroy(image);
-  // The pixmap went with its surface: the display is still there and well.
-  EXPECT_FALSE(gdk_display_is_closed(display));
   WidgetTester::pump();
+}
+
+// A server surface of the default screen, as the window's drawing code has one.
+cairo_surface_t* serverSurface(cairo_content_t content) {
+  return gdk_window_create_similar_surface(gdk_get_default_root_window(), content, 4, 4);
+}
+
+// Copied on the window's thread, through the toolkit's connection: the same pixels.
+TEST_P(DisplayUploads, APictureCopiedOnTheWindowsThreadIsWhatTheWindowPaints) {
+  const UploadCase& c = GetParam();
+  const bool alpha = c.format == CAIRO_FORMAT_ARGB32;
+  cairo_surface_t* onDisplay =
+      serverSurface(alpha ? CAIRO_CONTENT_COLOR_ALPHA : CAIRO_CONTENT_COLOR);
+  ASSERT_EQ(cairo_surface_get_type(onDisplay), CAIRO_SURFACE_TYPE_XLIB);
+  cairo_surface_t* image = uploadRamp(c.format, c.width, c.height);
+  expectOnServerAsIn(copyToPixmap(onDisplay, image), image, c);
+  cairo_surface_destroy(image);
+  cairo_surface_destroy(onDisplay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +153,25 @@ TEST(DisplayUpload, WhatTheServerCannotTakeAsItIsIsNotSent) {
   EXPECT_NE(pixmap, 0u);
   discardUpload(*target, pixmap);
   cairo_surface_destroy(image);
+}
+
+// What cannot be copied as it is comes back as null, for the caller to paint its own way.
+TEST(DisplayUpload, WhatCannotBeCopiedToAPixmapIsRefused) {
+  WidgetTester::initGtk();
+  cairo_surface_t* onDisplay = serverSurface(CAIRO_CONTENT_COLOR);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 16, 16);
+  cairo_surface_t* image = uploadRamp(CAIRO_FORMAT_RGB24, 16, 16);
+  cairo_surface_t* notOnDisplay = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+  EXPECT_EQ(copyToPixmap(onDisplay, mask), nullptr);
+  EXPECT_EQ(copyToPixmap(notOnDisplay, image), nullptr);
+  EXPECT_EQ(copyToPixmap(nullptr, image), nullptr);
+  EXPECT_EQ(copyToPixmap(onDisplay, nullptr), nullptr);
+  // A server surface is no picture to copy from.
+  EXPECT_EQ(copyToPixmap(onDisplay, onDisplay), nullptr);
+  cairo_surface_t* copy = copyToPixmap(onDisplay, image);
+  EXPECT_NE(copy, nullptr);
+  cairo_surface_destroy(copy);
+  for (cairo_surface_t* s : {onDisplay, mask, image, notOnDisplay}) cairo_surface_destroy(s);
 }
 
 }  // namespace

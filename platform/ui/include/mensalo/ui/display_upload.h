@@ -33,6 +33,14 @@ std::uint32_t uploadToDisplay(const UploadDisplay& display, cairo_surface_t* ima
 // Frees a pixmap that was uploaded but never handed to uploadedSurface. Any thread.
 void discardUpload(const UploadDisplay& display, std::uint32_t pixmap);
 
+// On the toolkit's thread: a copy of a cairo image (RGB24 or premultiplied ARGB32) in a new
+// pixmap of the display of `onDisplay` (an X surface), sent through the toolkit's own connection,
+// in order with what is drawn after it, and owned by the returned surface. Null when it cannot be
+// sent so (no X surface, another format, a server that takes pixels in another byte order).
+// Painted onto a server surface instead, the pixels went through the toolkit's pool of shared
+// memory, whose megabytes it kept for as long as any block of them was in use.
+cairo_surface_t* copyToPixmap(cairo_surface_t* onDisplay, cairo_surface_t* image);
+
 // On the toolkit's thread: a cairo surface over an uploaded pixmap, for painting onto the
 // display's surfaces; it frees the pixmap when it is destroyed. Null when the display is no X
 // display (the pixmap is freed then).
