@@ -23,3 +23,16 @@ check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" MENSALO_LINKER_PACKS_RELO
 if(MENSALO_LINKER_PACKS_RELOCS)
   add_link_options("LINKER:-z,pack-relative-relocs")
 endif()
+
+# The release build is optimised for size. The application's own code is mostly calls into the
+# toolkit, and what a start runs of it stays resident: -O3 made the library's code 5.5 MB and kept
+# 4.4 MB of it resident on a calendar page, -Os makes it 2.4 MB at about the same start-up time.
+# A file that loops over every pixel of a picture is compiled with -O2 (src/CMakeLists.txt). Each
+# function gets a section of its own, so that the linker can place the ones a start runs together
+# (entrypoints/CMakeLists.txt) and drop the ones nothing calls.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  foreach(lang C CXX)
+    string(REGEX REPLACE "-O[0-9s]" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+  endforeach()
+  add_compile_options(-ffunction-sections)
+endif()
