@@ -42,18 +42,16 @@ void jumpIgnoringFailure(DayPagerPort* pager, int target) {
 
 double currentViewportPageValue(const DayPagerPort* pageController, double fallback) {
   if (pageController == nullptr || !pageController->hasClient()) return fallback;
-  std::optional<double> page = pageController->page();
-  if (page && !std::isfinite(*page)) page.reset();
-  std::optional<double> pixelPage;
+  // Not a number where a figure is unknown.
+  const double page = pageController->page().value_or(std::nan(""));
+  double pixelPage = std::nan("");
   const double extent = pageController->viewportExtent() * pageController->viewportFraction();
   const double pixels = pageController->pixels();
-  if (std::isfinite(extent) && extent > 0 && std::isfinite(pixels)) {
-    const double quotient = pixels / extent;
-    if (std::isfinite(quotient)) pixelPage = quotient;
-  }
-  if (page && pixelPage) return std::abs(*page - *pixelPage) > 0.2 ? *pixelPage : *page;
-  if (page) return *page;
-  if (pixelPage) return *pixelPage;
+  if (std::isfinite(extent) && extent > 0 && std::isfinite(pixels)) pixelPage = pixels / extent;
+  const bool known = std::isfinite(page), pixelsKnown = std::isfinite(pixelPage);
+  if (known && pixelsKnown) return std::abs(page - pixelPage) > 0.2 ? pixelPage : page;
+  if (known) return page;
+  if (pixelsKnown) return pixelPage;
   return fallback;
 }
 
