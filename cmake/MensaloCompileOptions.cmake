@@ -27,12 +27,17 @@ endif()
 # The release build is optimised for size. The application's own code is mostly calls into the
 # toolkit, and what a start runs of it stays resident: -O3 made the library's code 5.5 MB and kept
 # 4.4 MB of it resident on a calendar page, -Os makes it 2.4 MB at about the same start-up time.
-# A file that loops over every pixel of a picture is compiled with -O2 (src/CMakeLists.txt). Each
-# function gets a section of its own, so that the linker can place the ones a start runs together
+# Code that reads the backend's replies (the WAMP client, the models built from JSON), a file that
+# loops over every pixel of a picture and the benchmarks are compiled for speed instead
+# (MENSALO_SPEED_OPTIONS): at -Os a week's reply took a third longer to load. Each function gets a
+# section of its own, so that the linker can place the ones a start runs together
 # (entrypoints/CMakeLists.txt) and drop the ones nothing calls.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   foreach(lang C CXX)
     string(REGEX REPLACE "-O[0-9s]" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
   endforeach()
   add_compile_options(-ffunction-sections)
+  set(MENSALO_SPEED_OPTIONS -O2)
+else()
+  set(MENSALO_SPEED_OPTIONS)
 endif()
