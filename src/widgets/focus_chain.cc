@@ -94,9 +94,11 @@ double revealing(GtkAdjustment* adjustment, double start, double end) {
   return std::clamp(target, lower, upper);
 }
 
-void revealIn(GtkViewport* viewport, GtkWidget* widget) {
+// `evenWhereTheContentDoes`: also in a view whose content scrolls its focus into view itself,
+// which it does only as the focus moves, from where the control stood at that moment.
+void revealIn(GtkViewport* viewport, GtkWidget* widget, bool evenWhereTheContentDoes) {
   GtkWidget* content = gtk_bin_get_child(GTK_BIN(viewport));
-  if (content == nullptr || keepsOwnFocusInView(content)) return;
+  if (content == nullptr || (keepsOwnFocusInView(content) && !evenWhereTheContentDoes)) return;
   for (const bool vertical : {true, false}) {
     GtkAdjustment* adjustment = vertical ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(viewport))
                                          : gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(viewport));
@@ -119,11 +121,11 @@ void revealIn(GtkViewport* viewport, GtkWidget* widget) {
   }
 }
 
-void reveal(GtkWidget* widget) {
+void reveal(GtkWidget* widget, bool evenWhereTheContentDoes = false) {
   if (widget == nullptr || gtk_widget_get_allocated_height(widget) <= 1) return;
   // The innermost view first: an outer one then shows the control where the inner one put it.
   for (GtkWidget* w = gtk_widget_get_parent(widget); w != nullptr; w = gtk_widget_get_parent(w)) {
-    if (GTK_IS_VIEWPORT(w)) revealIn(GTK_VIEWPORT(w), widget);
+    if (GTK_IS_VIEWPORT(w)) revealIn(GTK_VIEWPORT(w), widget, evenWhereTheContentDoes);
   }
 }
 
@@ -162,7 +164,8 @@ void keepFocusInView(Gtk::Widget& inWindow) {
 namespace {
 
 // Shows the focused input again once the window has laid out what the failed check changed: the
-// messages that come with the marks move the inputs below them, after the focus had shown it.
+// messages that come with the marks move the inputs, after the focus had shown it (also where the
+// view's content keeps its focus in view: it did so from where the input stood before).
 void revealAfterNextLayout(GtkWidget* input) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(input);
   if (clock == nullptr) return;
@@ -181,7 +184,7 @@ void revealAfterNextLayout(GtkWidget* input) {
         g_signal_handler_disconnect(frameClock, p->handler);
         if (auto* shown = static_cast<GtkWidget*>(g_weak_ref_get(&p->input))) {
           // Still the window's focus; whether the window has the keyboard does not matter.
-          if (gtk_widget_is_focus(shown)) reveal(shown);
+          if (gtk_widget_is_focus(shown)) reveal(shown, true);
           g_object_unref(shown);
         }
         g_weak_ref_clear(&p->input);

@@ -269,11 +269,15 @@ TEST_F(RegistrationWizardTest, AFailedForwardPutsTheFocusOnTheFirstFieldInError)
     run();
     EXPECT_TRUE(gtk_widget_is_focus(find(step.focused)))
         << test::WidgetTester::focusedStop(window.gobj()).name;
-    // And in view on its page.
+    // And in view on its page, from the window's next frame on: the field is shown once the
+    // frame has laid out the messages that move it.
     GtkWidget* page = find("registration_page_1");
-    GdkRectangle b = test::boundsIn(find(step.focused), page);
-    EXPECT_GE(b.y, 0);
-    EXPECT_LE(b.y + b.height, gtk_widget_get_allocated_height(page));
+    GdkRectangle b{};
+    EXPECT_TRUE(pumpUntil(clock, [&] {
+      b = test::boundsIn(find(step.focused), page);
+      return b.y >= 0 && b.y + b.height <= gtk_widget_get_allocated_height(page);
+    }, 2000)) << "at " << b.y << " to " << b.y + b.height << " of "
+              << gtk_widget_get_allocated_height(page);
   }
   fillClient();
   forward();
