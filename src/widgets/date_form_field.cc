@@ -137,6 +137,8 @@ void DateFormField::openPicker(const std::string& typed) {
     if (!done.hasValue() || !done.value()) return;
     current_ = *done.value();
     updateText();
+    // As an edited text field: a chosen date drops the old message until the form checks again.
+    if (error_->get_visible()) showFieldMessage(*error_, entry_, std::nullopt);
     if (options_.onDateSelected) options_.onDateSelected(*current_);
   });
 }

@@ -296,6 +296,31 @@ TEST_F(RegistrationWizardTest, AFailedForwardPutsTheFocusOnTheFirstFieldInError)
   EXPECT_TRUE(gtk_widget_is_focus(find("registration_bank_owner_name")));
 }
 
+// A date chosen after a failed check drops that field's message, as typing does in a text field;
+// the other date keeps its own.
+TEST_F(RegistrationWizardTest, AChosenDateDropsItsFieldsMessage) {
+  start();
+  chooseSchool("linden", "Grundschule am Lindenpark");
+  chooseGroup("Klasse 1a");
+  forward();
+  ASSERT_EQ(state().currentStep, 1);
+  forward();
+  run();
+  DateFormField* birth = dateField("registration_date_of_birth");
+  DateFormField* start = dateField("registration_start_food_distribution");
+  ASSERT_FALSE(birth->errorText().empty());
+  ASSERT_FALSE(start->errorText().empty());
+  pickDay("registration_date_of_birth", date::year{2016} / 5 / 14);
+  EXPECT_EQ(birth->text(), "14. Mai 2016");
+  EXPECT_EQ(birth->errorText(), "");
+  EXPECT_FALSE(start->errorText().empty());
+  // The form's next check finds the date given.
+  forward();
+  run();
+  EXPECT_EQ(birth->errorText(), "");
+  EXPECT_FALSE(start->errorText().empty());
+}
+
 // The checks are the form's own: a landline, a mobile, a postcode and a BIC of any form and names
 // of one character pass; only empty required fields and an e-mail without "@" do not.
 TEST_F(RegistrationWizardTest, TheFormChecksWhatItAsksForAndNothingMore) {
