@@ -140,16 +140,24 @@ void NewsScreen::onAttached(ServiceProvider& provider) {
   // A theme change recolours the cards.
   themeWatch_ = WidgetTheme::signalChanged().connect([this]() { rebuild(); });
   // The layout follows the window's width class, rebuilt after the allocation has settled.
-  widthWatch_ = signal_size_allocate().connect([this, alive](Gtk::Allocation&) {
-    if (isWide() == builtWide_ || relayoutPending_) return;
-    relayoutPending_ = true;
-    Scheduler::current().post([this, alive]() {
-      if (alive.expired()) return;
-      relayoutPending_ = false;
-      if (isWide() != builtWide_) rebuild();
-    });
-  });
+  widthWatch_ = signal_size_allocate().connect([this](Gtk::Allocation&) { followWidthClass(); });
   rebuild();
+}
+
+void NewsScreen::followWidthClass() {
+  if (isWide() == builtWide_ || relayoutPending_) return;
+  relayoutPending_ = true;
+  std::weak_ptr<bool> alive = aliveToken();
+  Scheduler::current().post([this, alive]() {
+    if (alive.expired()) return;
+    relayoutPending_ = false;
+    // A rebuild schedules a jump still to be made; without one the cards stand as they are.
+    if (isWide() != builtWide_) {
+      rebuild();
+    } else {
+      scheduleInitialJump();
+    }
+  });
 }
 
 void NewsScreen::onNews(const std::vector<News>& list) {
@@ -318,8 +326,10 @@ void NewsScreen::stopWaitingForPaint() {
 
 void NewsScreen::scrollToInitialNews() {
   if (relayoutPending_ || isWide() != builtWide_) {
-    // The cards are about to be built for another width: their places are not known yet.
-    scheduleInitialJump();
+    // The cards are about to be built for another width: their places are not known yet. The
+    // relayout's end schedules the jump; waiting frame by frame would redraw the whole screen
+    // every frame until then.
+    followWidthClass();
     return;
   }
   const std::int64_t index = resolveInitialNewsIndex(newsId, newsIndex, newsList_);

@@ -68,6 +68,8 @@ class NewsScreen : public Screen {
   Gtk::Widget* buildLoadingCard(bool wide);
   Gtk::Widget* buildErrorCard(const std::string& message);
   bool isWide() const;
+  // Rebuilds for the window's width class once the allocation has settled.
+  void followWidthClass();
   void scheduleInitialJump();
   void stopWaitingForPaint();
   void scrollToInitialNews();

@@ -212,6 +212,33 @@ TEST_F(NewsScreenTest, ALinkThatNothingMatchesIsDroppedOnceLoaded) {
   EXPECT_EQ(scroll()->get_value(), 0);
 }
 
+// While the cards wait to be rebuilt for the window's width, a linked item's jump waits for that
+// rebuild, not frame by frame: each of those frames drew the whole screen again.
+TEST_F(NewsScreenTest, AJumpWaitingForTheRelayoutDoesNotRedrawEveryFrame) {
+  auto user = signedInCustomer();
+  held.clear();
+  auto* host = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  ServiceProvider::install(*host, provider);
+  screen = Gtk::manage(new NewsScreen(std::string("n-3"), std::nullopt));
+  host->pack_start(*screen, true, true);
+  int draws = 0;
+  screen->signal_draw().connect([&draws](const Cairo::RefPtr<Cairo::Context>&) {
+    ++draws;
+    return false;
+  }, false);
+  // Shown at its width without running the scheduler: the relayout for that width is pending.
+  window = WidgetTester::showInWindow(*host, 1280, 720);
+  draws = 0;
+  for (int i = 0; i < 15; ++i)
+    WidgetTester::waitForEvent(20);
+  EXPECT_LE(draws, 1);
+  // Once the relayout has run and the list is there, the jump is made.
+  settle();
+  answerNews(manyNews(8));
+  EXPECT_TRUE(settleUntil([&] { return screen->initialJumpHandled(); }));
+  EXPECT_GT(scroll()->get_value(), 0);
+}
+
 TEST_F(NewsScreenTest, AFailedLoadEndsTheLoadingCardWithTheError) {
   auto user = signedInCustomer();
   held.clear();
