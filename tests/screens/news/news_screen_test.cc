@@ -222,10 +222,12 @@ TEST_F(NewsScreenTest, AJumpWaitingForTheRelayoutDoesNotRedrawEveryFrame) {
   screen = Gtk::manage(new NewsScreen(std::string("n-3"), std::nullopt));
   host->pack_start(*screen, true, true);
   int draws = 0;
-  screen->signal_draw().connect([&draws](const Cairo::RefPtr<Cairo::Context>&) {
-    ++draws;
-    return false;
-  }, false);
+  screen->signal_draw().connect(
+      [&draws](const Cairo::RefPtr<Cairo::Context>&) {
+        ++draws;
+        return false;
+      },
+      false);
   // Shown at its width without running the scheduler: the relayout for that width is pending.
   window = WidgetTester::showInWindow(*host, 1280, 720);
   draws = 0;

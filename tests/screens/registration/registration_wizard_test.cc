@@ -273,11 +273,15 @@ TEST_F(RegistrationWizardTest, AFailedForwardPutsTheFocusOnTheFirstFieldInError)
     // frame has laid out the messages that move it.
     GtkWidget* page = find("registration_page_1");
     GdkRectangle b{};
-    EXPECT_TRUE(pumpUntil(clock, [&] {
-      b = test::boundsIn(find(step.focused), page);
-      return b.y >= 0 && b.y + b.height <= gtk_widget_get_allocated_height(page);
-    }, 2000)) << "at " << b.y << " to " << b.y + b.height << " of "
-              << gtk_widget_get_allocated_height(page);
+    EXPECT_TRUE(pumpUntil(
+        clock,
+        [&] {
+          b = test::boundsIn(find(step.focused), page);
+          return b.y >= 0 && b.y + b.height <= gtk_widget_get_allocated_height(page);
+        },
+        2000))
+        << "at " << b.y << " to " << b.y + b.height << " of "
+        << gtk_widget_get_allocated_height(page);
   }
   fillClient();
   forward();
