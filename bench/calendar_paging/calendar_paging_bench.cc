@@ -449,11 +449,10 @@ void report(const char* columns, const Result& stack, const Result& pager) {
               pager.animationFrameMedianUs, pager.framesPerTurn);
   std::printf("%-26s %11.0f µs   (days built in the call, drawn in the frame)\n",
               "  jump to days far away", pager.farJumpMedianUs);
-  std::printf(
-      "turn ratio %.2f (target at most 1.50): %s; every frame of the pager %s the stack's "
-      "slowest\n\n",
-      ratio, ratio <= 1.5 ? "met" : "missed",
-      pager.slowest.total <= stack.slowest.total ? "within" : "above");
+  std::printf("turn ratio %.2f (target at most 1.50): %s; %s the stack's slowest\n\n", ratio,
+              ratio <= 1.5 ? "met" : "missed",
+              pager.slowest.total <= stack.slowest.total ? "every frame of the pager within"
+                                                         : "a frame of the pager above");
 }
 
 }  // namespace
