@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "mensalo/ui/text_warmup.h"
 #include "src/app/app.h"
@@ -38,7 +37,9 @@ void forgetMessenger(GtkWidget*, gpointer invoker) {
 }
 
 // The C++ bindings register the types of the toolkit and their own, some thousand of them, and
-// each type's wrapper; the first caller does it, a second waits until it is done.
+// each type's wrapper, once, on the main thread. Not on a worker: a type registered there while
+// the main thread initialises a class that needs it (the toolkit's theme does so as it is read)
+// deadlocks both threads inside GLib's type system, and the window never appears.
 void initialiseBindings() {
   static std::once_flag once;
   std::call_once(once, [] { Gtk::Main::init_gtkmm_internals(); });
@@ -47,8 +48,6 @@ void initialiseBindings() {
 }  // namespace
 
 void prepareApplication(Tenant tenant) {
-  // On a worker of its own, while the main thread opens the window.
-  std::thread(initialiseBindings).detach();
   if (const auto& background = TenantConfig::of(tenant).branding.loginBackground) {
     LoginPicture::decodeEarly(*background);
   }

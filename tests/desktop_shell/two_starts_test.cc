@@ -1,11 +1,16 @@
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,6 +102,55 @@ TEST(ShellProcessTest, DrawsItsFirstFrameWithoutLoadingTheGlStack) {
     g_subprocess_send_signal(p, SIGTERM);
     g_subprocess_wait(p, nullptr, nullptr);
   }
+}
+
+int threadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// The names of the registered types below a fundamental one.
+void collectTypes(GType type, std::vector<std::string>& names) {
+  guint count = 0;
+  GType* children = g_type_children(type, &count);
+  for (guint i = 0; i < count; ++i) {
+    names.emplace_back(g_type_name(children[i]));
+    collectTypes(children[i], names);
+  }
+  g_free(children);
+}
+
+std::vector<std::string> objectAndInterfaceTypes() {
+  std::vector<std::string> names;
+  collectTypes(G_TYPE_OBJECT, names);
+  collectTypes(G_TYPE_INTERFACE, names);
+  return names;
+}
+
+// The application library is loaded and prepares the start on a worker, while the main thread
+// reads the toolkit's theme. Neither registers a type: a type registered off the main thread
+// while the main thread initialises a class that needs it deadlocks both inside GLib, and the
+// window never appears.
+TEST(ShellProcessTest, LoadingAndPreparingTheApplicationRegisterNoType) {
+  const std::vector<std::string> before = objectAndInterfaceTypes();
+  void* library = dlopen(SHELL_TEST_APP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto* prepare = reinterpret_cast<void (*)()>(dlsym(library, "mensalo_app_prepare"));
+  ASSERT_NE(prepare, nullptr) << dlerror();
+  const int threads = threadCount();
+  prepare();
+  // Its workers' end is awaited, however long they take on a busy machine.
+  const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
+  while (threadCount() > threads && g_get_monotonic_time() < deadline)
+    std::this_thread::yield();
+  ASSERT_EQ(threadCount(), threads) << "a worker of the preparation still runs";
+  std::vector<std::string> added;
+  for (const std::string& name : objectAndInterfaceTypes())
+    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+  EXPECT_TRUE(added.empty()) << added.size() << " types registered, the first "
+                             << (added.empty() ? "" : added.front());
 }
 
 }  // namespace
