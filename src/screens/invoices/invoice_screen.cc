@@ -37,6 +37,16 @@ std::shared_ptr<const AppLocalizations> catalogueOf(Gtk::Widget& widget) {
   return AppLocalizations::of(widget);
 }
 
+// What a load that brought no list says: the backend's own message, else that it could not be
+// reached.
+std::string loadFailureText(Gtk::Widget& widget, const std::exception_ptr& failure) {
+  auto l10n = catalogueOf(widget);
+  return ErrorText::orFallback(failure,
+                               l10n ? l10n->screen_login_dialog_error_server_issues_text()
+                                    : std::string("Der Service ist aktuell nicht erreichbar."))
+      .value_or("");
+}
+
 }  // namespace
 
 InvoiceScreen::InvoiceScreen() : Screen("screen_invoice") {}
@@ -116,6 +126,7 @@ void InvoiceScreen::onAttached(ServiceProvider& provider) {
 
 Future<void> InvoiceScreen::loadInvoices(std::uint64_t load) {
   std::weak_ptr<bool> alive = aliveToken();
+  const std::uint64_t listsBefore = listsReceived_;
   isLoading_ = true;
   rebuild();
   std::exception_ptr failure;
@@ -125,9 +136,11 @@ Future<void> InvoiceScreen::loadInvoices(std::uint64_t load) {
     failure = std::current_exception();
   }
   if (alive.expired() || load != loads_) co_return;
-  // A refresh without a list to show (no session) ends the waiting too; a list on its way
-  // replaces what is shown when it arrives.
   isLoading_ = false;
+  // A load that failed, or ended without a list (no connection), with nothing to show says so:
+  // "no documents in this period" would be untrue. A stored list that arrived stays.
+  if (listsReceived_ == listsBefore && shownInvoices_.empty())
+    loadError_ = loadFailureText(*this, failure);
   if (mounted()) rebuild();
 }
 
@@ -144,11 +157,7 @@ Future<void> InvoiceScreen::loadChangedYear(std::uint64_t load) {
   if (alive.expired() || load != loads_ || (!failure && listsReceived_ != listsBefore)) co_return;
   // Failed, or ended without a list (no connection): the error under the new year, never the
   // old year's documents.
-  auto l10n = catalogueOf(*this);
-  loadError_ = ErrorText::orFallback(
-                   failure, l10n ? l10n->screen_login_dialog_error_server_issues_text()
-                                 : std::string("Der Service ist aktuell nicht erreichbar."))
-                   .value_or("");
+  loadError_ = loadFailureText(*this, failure);
   shownInvoices_.clear();
   isLoading_ = false;
   if (mounted()) rebuild();

@@ -186,6 +186,41 @@ TEST_F(InvoiceScreenTest, AChangeOfYearWithoutAConnectionSaysSo) {
             lookupAppLocalizations("de")->screen_login_dialog_error_server_issues_text());
 }
 
+// A first load that fails, or finds no connection, says so: "no documents in this period" would
+// tell the parent something untrue. The year's list, once it arrives, replaces the message.
+TEST_F(InvoiceScreenTest, AFailedFirstLoadSaysSoInsteadOfNoDocuments) {
+  auto user = signedInCustomer();
+  auto& screen = open(std::make_unique<InvoiceScreen>());
+  ASSERT_EQ(held.size(), 2u);
+  held[1].reply->error("wamp.error.runtime_error", Json::array(),
+                       {{"userMessage", "Rechnungen sind gerade nicht abrufbar"}});
+  settle();
+  EXPECT_FALSE(screen.isLoading());
+  EXPECT_FALSE(named("invoice_loading"));
+  EXPECT_FALSE(named("invoice_no_documents"));
+  EXPECT_TRUE(named("invoice_load_error"));
+  EXPECT_EQ(screen.loadError(), "Rechnungen sind gerade nicht abrufbar");
+  test::writeCheckedPng(GTK_WIDGET(window), "invoice_screen_first_load_failed_light");
+
+  // Without a connection the load brings nothing either.
+  user->session.reset();
+  auto& offline = open(std::make_unique<InvoiceScreen>());
+  EXPECT_EQ(held.size(), 2u);
+  EXPECT_FALSE(named("invoice_no_documents"));
+  EXPECT_EQ(offline.loadError(),
+            lookupAppLocalizations("de")->screen_login_dialog_error_server_issues_text());
+}
+
+// An empty year is no failure: it shows that there are no documents.
+TEST_F(InvoiceScreenTest, AnEmptyYearShowsNoDocuments) {
+  auto user = signedInCustomer();
+  auto& screen = open(std::make_unique<InvoiceScreen>());
+  answerLast(Json::array());
+  EXPECT_TRUE(named("invoice_no_documents"));
+  EXPECT_FALSE(named("invoice_load_error"));
+  EXPECT_EQ(screen.loadError(), "");
+}
+
 TEST_F(InvoiceScreenTest, ATapOpensTheViewerWithTheEncodedId) {
   RecordingRouter recording;
   auto user = signedInCustomer();
