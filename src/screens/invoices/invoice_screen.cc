@@ -37,8 +37,13 @@ std::shared_ptr<const AppLocalizations> catalogueOf(Gtk::Widget& widget) {
   return AppLocalizations::of(widget);
 }
 
-// What a load that brought no list says: the backend's own message, else that it could not be
-// reached.
+// Whether a load that brought no list failed: its call failed, or there was no connection to make
+// it. A reply that carries no documents is a year without any.
+bool loadFailed(const InvoiceService& service, const std::exception_ptr& failure) {
+  return failure || !service.lastUser || !service.lastUser->session;
+}
+
+// What a failed load says: the backend's own message, else that it could not be reached.
 std::string loadFailureText(Gtk::Widget& widget, const std::exception_ptr& failure) {
   auto l10n = catalogueOf(widget);
   return ErrorText::orFallback(failure,
@@ -137,9 +142,10 @@ Future<void> InvoiceScreen::loadInvoices(std::uint64_t load) {
   }
   if (alive.expired() || load != loads_) co_return;
   isLoading_ = false;
-  // A load that failed, or ended without a list (no connection), with nothing to show says so:
-  // "no documents in this period" would be untrue. A stored list that arrived stays.
-  if (listsReceived_ == listsBefore && shownInvoices_.empty())
+  // A load that failed, or found no connection, with nothing to show says so: "no documents in
+  // this period" would be untrue. A stored list that arrived stays.
+  if (listsReceived_ == listsBefore && shownInvoices_.empty() &&
+      loadFailed(*invoiceService_, failure))
     loadError_ = loadFailureText(*this, failure);
   if (mounted()) rebuild();
 }
@@ -155,9 +161,9 @@ Future<void> InvoiceScreen::loadChangedYear(std::uint64_t load) {
   }
   // A list of the new year reaches the screen before the refresh ends.
   if (alive.expired() || load != loads_ || (!failure && listsReceived_ != listsBefore)) co_return;
-  // Failed, or ended without a list (no connection): the error under the new year, never the
-  // old year's documents.
-  loadError_ = loadFailureText(*this, failure);
+  // Failed, or no connection: the error under the new year. A reply without documents: none.
+  // Never the old year's documents.
+  loadError_ = loadFailed(*invoiceService_, failure) ? loadFailureText(*this, failure) : "";
   shownInvoices_.clear();
   isLoading_ = false;
   if (mounted()) rebuild();

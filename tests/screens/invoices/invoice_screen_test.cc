@@ -211,14 +211,32 @@ TEST_F(InvoiceScreenTest, AFailedFirstLoadSaysSoInsteadOfNoDocuments) {
             lookupAppLocalizations("de")->screen_login_dialog_error_server_issues_text());
 }
 
-// An empty year is no failure: it shows that there are no documents.
+// An empty year is no failure, whether its reply holds an empty list or no positional arguments at
+// all: it shows that there are no documents, on opening and after a change of year, and never the
+// documents of the year before.
 TEST_F(InvoiceScreenTest, AnEmptyYearShowsNoDocuments) {
   auto user = signedInCustomer();
   auto& screen = open(std::make_unique<InvoiceScreen>());
-  answerLast(Json::array());
+  answerLast(Json());
   EXPECT_TRUE(named("invoice_no_documents"));
   EXPECT_FALSE(named("invoice_load_error"));
-  EXPECT_EQ(screen.loadError(), "");
+
+  tap("invoice_year_tile");
+  click("invoice_year_2025");
+  ASSERT_EQ(held.size(), 3u);
+  answerLast(Json::array({invoiceMap("invoice/2025/1", "2025-00001", "invoice")}));
+  ASSERT_TRUE(named("invoice_tile_1"));
+  for (auto [year, reply] :
+       {std::pair{"invoice_year_2024", Json()}, std::pair{"invoice_year_2023", Json::array()}}) {
+    SCOPED_TRACE(year);
+    tap("invoice_year_tile");
+    click(year);
+    answerLast(reply);
+    EXPECT_FALSE(named("invoice_tile_1"));
+    EXPECT_TRUE(named("invoice_no_documents"));
+    EXPECT_FALSE(named("invoice_load_error"));
+    EXPECT_EQ(screen.loadError(), "");
+  }
 }
 
 TEST_F(InvoiceScreenTest, ATapOpensTheViewerWithTheEncodedId) {
