@@ -187,7 +187,7 @@ TEST_F(InvoiceScreenTest, AChangeOfYearWithoutAConnectionSaysSo) {
 }
 
 // A first load that fails, or finds no connection, says so: "no documents in this period" would
-// tell the parent something untrue. The year's list, once it arrives, replaces the message.
+// tell the parent something untrue.
 TEST_F(InvoiceScreenTest, AFailedFirstLoadSaysSoInsteadOfNoDocuments) {
   auto user = signedInCustomer();
   auto& screen = open(std::make_unique<InvoiceScreen>());
