@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -143,8 +142,9 @@ TEST(ShellProcessTest, LoadingAndPreparingTheApplicationRegisterNoType) {
   prepare();
   // Its workers' end is awaited, however long they take on a busy machine.
   const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
+  // Polled a millisecond apart, so that the wait leaves the workers the cores.
   while (threadCount() > threads && g_get_monotonic_time() < deadline)
-    std::this_thread::yield();
+    g_usleep(1000);
   ASSERT_EQ(threadCount(), threads) << "a worker of the preparation still runs";
   std::vector<std::string> added;
   for (const std::string& name : objectAndInterfaceTypes())
