@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/widget.h>
 
 #include <algorithm>
@@ -235,6 +236,29 @@ bool focusFirst(Gtk::Widget& region, bool preferField) {
     }
   }
   return restartFocus(area, GTK_DIR_TAB_FORWARD);
+}
+
+void readOverlayInOrder(Gtk::Overlay& overlay, std::function<std::vector<Gtk::Widget*>()> parts) {
+  GtkWidget* self = GTK_WIDGET(overlay.gobj());
+  overlay.signal_focus().connect(
+      [self, parts = std::move(parts)](Gtk::DirectionType direction) {
+        if (direction != Gtk::DIR_TAB_FORWARD && direction != Gtk::DIR_TAB_BACKWARD) return false;
+        std::vector<Gtk::Widget*> order = parts();
+        order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+        if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
+        GtkWidget* focus = windowFocus(self);
+        // The focus may lie inside one of them (a trailing row of several buttons).
+        auto at = std::find_if(order.begin(), order.end(), [focus](Gtk::Widget* part) {
+          return inside(focus, GTK_WIDGET(part->gobj()));
+        });
+        for (auto it = at == order.end() ? order.begin() : at + 1; it != order.end(); ++it) {
+          if ((*it)->child_focus(direction)) return true;
+        }
+        // Nothing further here: the overlay's own ordering must not run after this.
+        g_signal_stop_emission_by_name(self, "focus");
+        return false;
+      },
+      false);
 }
 
 }  // namespace mensalo::focus

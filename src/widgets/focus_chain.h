@@ -2,9 +2,13 @@
 
 #include <gdk/gdk.h>
 
+#include <functional>
+#include <vector>
+
 namespace Gtk {
+class Overlay;
 class Widget;
-}
+}  // namespace Gtk
 
 // Keyboard focus inside a region of the window (an open dialog, an open drawer): Tab and
 // Shift+Tab stay inside it and wrap at its ends.
@@ -22,6 +26,12 @@ bool holdsFocus(Gtk::Widget& region);
 // Focuses the region's first shown input that a failed check marked (style class "error"), in
 // reading order; false when there is none.
 bool focusFirstInError(Gtk::Widget& region);
+
+// Tab reads a field with widgets laid over its end as it is seen: the parts in the order given
+// (the field, then what lies over its end). The overlay's own order sorts its children by the
+// windows they draw in, which puts what lies over the field before the field. The parts are asked
+// for at each move, so that a part added later takes its place.
+void readOverlayInOrder(Gtk::Overlay& overlay, std::function<std::vector<Gtk::Widget*>()> parts);
 
 // Keeps the focused control of the widget's window in view: whenever the focus moves, every view
 // that scrolls around the control (a viewport) moves by the least that shows it whole, its focus

@@ -12,6 +12,7 @@
 #include "src/widgets/accessible_name.h"
 #include "src/widgets/field_entry.h"
 #include "src/widgets/field_text_view.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
@@ -170,6 +171,13 @@ void FormTextField::setObscured(bool obscured) {
 }
 
 void FormTextField::setTrailing(Gtk::Widget* widget) {
+  // Tab reads the field as it is seen: the text first, then what lies over its end.
+  if (trailing_ == nullptr) {
+    focus::readOverlayInOrder(*overlay_, [this]() {
+      return std::vector<Gtk::Widget*>{&input(), trailing_};
+    });
+  }
+  trailing_ = widget;
   widget->set_halign(Gtk::ALIGN_END);
   widget->set_valign(Gtk::ALIGN_CENTER);
   widget->property_margin_end() = 6;

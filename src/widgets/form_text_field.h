@@ -68,6 +68,7 @@ class FormTextField : public Gtk::Box {
   Options options_;
   Gtk::Label* caption_ = nullptr;
   Gtk::Overlay* overlay_ = nullptr;
+  Gtk::Widget* trailing_ = nullptr;
   Gtk::Entry* entry_ = nullptr;
   Gtk::TextView* textView_ = nullptr;
   Gtk::Label* hint_ = nullptr;

@@ -4,9 +4,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/window.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "mensalo/ui/icon_glyph.h"
@@ -14,6 +12,7 @@
 #include "src/widgets/accessibility.h"
 #include "src/widgets/dialog_surface.h"
 #include "src/widgets/field_entry.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/form_text_field.h"
 #include "src/widgets/widget_theme.h"
 
@@ -41,28 +40,10 @@ LoginDialogField::LoginDialogField(const std::string& name, const std::string& l
   a11y::setRequired(*entry_, static_cast<bool>(check_));
   overlay_ = Gtk::make_managed<Gtk::Overlay>();
   overlay_->add(*entry_);
-  // Tab reads the field as it is seen: the text first, then the button at its end (their
-  // centres may differ by a pixel, which would put the button first).
-  overlay_->signal_focus().connect(
-      [this](Gtk::DirectionType direction) {
-        if (direction != Gtk::DIR_TAB_FORWARD && direction != Gtk::DIR_TAB_BACKWARD) return false;
-        std::vector<Gtk::Widget*> order{entry_};
-        if (trailing_ != nullptr) order.push_back(trailing_);
-        if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
-        auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-        Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-        // The focus may lie inside one of them (the trailing widget can be a row of several).
-        auto at = std::find_if(order.begin(), order.end(), [focus](Gtk::Widget* part) {
-          return focus != nullptr && (focus == part || focus->is_ancestor(*part));
-        });
-        for (auto it = at == order.end() ? order.begin() : at + 1; it != order.end(); ++it) {
-          if ((*it)->child_focus(direction)) return true;
-        }
-        // Nothing further here: the overlay's own ordering must not run after this.
-        g_signal_stop_emission_by_name(overlay_->gobj(), "focus");
-        return false;
-      },
-      false);
+  // Tab reads the field as it is seen: the text first, then the button at its end.
+  focus::readOverlayInOrder(*overlay_, [this]() {
+    return std::vector<Gtk::Widget*>{entry_, trailing_};
+  });
   pack_start(*overlay_, false, false);
 
   error_ = Gtk::make_managed<Gtk::Label>();

@@ -715,6 +715,23 @@ TEST_F(RegistrationWizardTest, PasswordIsCheckedWhileTypingAndTheEyeShowsIt) {
   EXPECT_TRUE(hasState(eye, ATK_STATE_CHECKED));
 }
 
+// Tab reads the password field as it is seen: the text, then the eye at its end.
+TEST_F(RegistrationWizardTest, TabReachesTheEyeAfterThePassword) {
+  start();
+  throughInstitution();
+  using test::WidgetTester;
+  WidgetTester::activate(window.gobj());
+  gtk_widget_grab_focus(find("registration_password"));
+  WidgetTester::pressTab(window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Wunsch-Passwort anzeigen");
+  WidgetTester::pressTab(window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Anrede");
+  WidgetTester::pressTab(window.gobj(), true);
+  EXPECT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Wunsch-Passwort anzeigen");
+  WidgetTester::pressTab(window.gobj(), true);
+  EXPECT_TRUE(gtk_widget_is_focus(find("registration_password")));
+}
+
 // Assistive technology learns which fields must be filled in, and which the check refused.
 TEST_F(RegistrationWizardTest, RequiredAndRefusedFieldsSaySoToAssistiveTechnology) {
   start();
