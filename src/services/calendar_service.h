@@ -18,6 +18,7 @@
 #include "src/models/json.h"
 #include "src/services/calendar_change.h"
 #include "src/services/loading_event.h"
+#include "src/services/no_session_error.h"
 #include "src/services/pending_order_event.h"
 #include "src/services/pending_tracker.h"
 
@@ -38,12 +39,6 @@ class CalendarScreenContext;
 class FoodDayDish;
 class Settings;
 class User;
-
-// An operation that needs the signed-in user's session found none.
-class NoSessionError : public std::runtime_error {
- public:
-  NoSessionError() : std::runtime_error("no session") {}
-};
 
 // A cart entry or dish without its identifier cannot be named to the backend.
 class MissingIdentifierError : public std::runtime_error {

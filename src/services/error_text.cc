@@ -5,7 +5,7 @@
 #include "mensalo/wamp/errors.h"
 #include "src/extensions/text.h"
 #include "src/services/authentication_service.h"
-#include "src/services/calendar_service.h"
+#include "src/services/no_session_error.h"
 
 namespace mensalo {
 namespace {

@@ -16,6 +16,7 @@
 #include "src/models/type_error.h"
 #include "src/models/user.h"
 #include "src/services/authentication_service.h"
+#include "src/services/no_session_error.h"
 #include "src/services/state_error.h"
 #include "src/services/tenant_procedure.h"
 #include "src/services/util_service.h"
@@ -310,21 +311,20 @@ Future<std::shared_ptr<Feedback>> FeedbackService::addCallerFeedback(
   try {
     if (!thread) throw StateError("No thread to save");
     std::shared_ptr<wamp::Session> session = currentSession();
-    if (session) {
-      Json kwargs = {{"model", thread->toMap()}};
-      wamp::CallResult result =
-          co_await session->call(procedureAddCallerFeedback(), nullptr, kwargs);
-      if (alive.expired()) co_return nullptr;
-      if (result.args.is_array() && !result.args.empty() && result.args[0].is_object()) {
-        if (generation != generation_) co_return nullptr;  // the list belongs to another profile
-        auto it = std::find(feedbackList.begin(), feedbackList.end(), thread);
-        if (it == feedbackList.end()) throw StateError("The thread is no longer in the list");
-        auto stored = std::make_shared<Feedback>(Feedback::fromMap(result.args[0]));
-        *it = stored;
-        feedbackController_.add(feedbackList);
-        isLoading = false;
-        co_return stored;
-      }
+    // Without a connection the thread cannot be stored: that is a failure the person is told of.
+    if (!session) throw NoSessionError();
+    Json kwargs = {{"model", thread->toMap()}};
+    wamp::CallResult result = co_await session->call(procedureAddCallerFeedback(), nullptr, kwargs);
+    if (alive.expired()) co_return nullptr;
+    if (result.args.is_array() && !result.args.empty() && result.args[0].is_object()) {
+      if (generation != generation_) co_return nullptr;  // the list belongs to another profile
+      auto it = std::find(feedbackList.begin(), feedbackList.end(), thread);
+      if (it == feedbackList.end()) throw StateError("The thread is no longer in the list");
+      auto stored = std::make_shared<Feedback>(Feedback::fromMap(result.args[0]));
+      *it = stored;
+      feedbackController_.add(feedbackList);
+      isLoading = false;
+      co_return stored;
     }
     std::int64_t count = co_await getCallerFeedbackUnreadMessageCount();
     if (alive.expired()) co_return nullptr;
@@ -345,7 +345,8 @@ Future<bool> FeedbackService::addCallerFeedbackMessage(Gtk::Widget* context, std
   auto watch = watchOf(context);
   try {
     std::shared_ptr<wamp::Session> session = currentSession();
-    if (!session) co_return false;
+    // Without a connection the message is not sent: that is a failure the person is told of.
+    if (!session) throw NoSessionError();
     Json kwargs = {{"id", threadId}, {"message", message}};
     co_await session->call(procedureAddCallerFeedbackMessage(), nullptr, kwargs);
     co_return true;

@@ -216,6 +216,45 @@ TEST_F(FeedbackScreenTest, TypedTextLeavesOnlyWhenSentAndASecondSendWaits) {
   EXPECT_FALSE(topDialog());
 }
 
+// While the connection is being restored the user has no session: what is sent then fails, the
+// person is told so, and the text stays for another try.
+TEST_F(FeedbackScreenTest, SendingWithoutAConnectionSaysSoAndKeepsTheText) {
+  auto user = signedInCustomer();
+  auto& chat = openChat(chatThread("t-3"));
+  std::shared_ptr<wamp::Session> session = std::move(user->session);
+  chat.input()->get_buffer()->set_text("Ist jemand da?");
+  click("feedback_chat_send");
+  settle();
+  EXPECT_TRUE(heldMessages.empty());
+  ASSERT_TRUE(topDialog());
+  EXPECT_TRUE(textShown("Fehler beim Hinzufügen der Feedback-Nachricht!"));
+  EXPECT_EQ(chat.inputText(), "Ist jemand da?");
+  EXPECT_FALSE(chat.sending());
+  host->popTop();
+  settle();
+
+  user->session = session;
+  click("feedback_chat_send");
+  EXPECT_EQ(heldMessages.size(), 1u);
+}
+
+TEST_F(FeedbackScreenTest, ANewThreadWithoutAConnectionSaysSoAndStaysAPlaceholder) {
+  auto user = signedInCustomer();
+  const std::string key = feedback.addEmptyFeedback(3, {topic("bill")});
+  auto& chat = open(std::make_unique<FeedbackChatScreen>(feedback.getFeedback(key)));
+  std::shared_ptr<wamp::Session> session = std::move(user->session);
+  chat.input()->get_buffer()->set_text("Die Rechnung stimmt nicht.");
+  click("feedback_chat_send");
+  settle();
+  EXPECT_EQ(callCount("add.caller.feedback"), 0u);
+  ASSERT_TRUE(topDialog());
+  EXPECT_TRUE(textShown("Fehler beim Speichern des Feedbacks!"));
+  EXPECT_EQ(chat.inputText(), "Die Rechnung stimmt nicht.");
+  EXPECT_FALSE(chat.shownFeedback()->id);
+  EXPECT_FALSE(feedback.isLoading);
+  user->session = session;
+}
+
 TEST_F(FeedbackScreenTest, AChatWithAnUnknownKeyShowsOnlyTheBackground) {
   auto user = signedInCustomer();
   {
