@@ -687,5 +687,44 @@ TEST(DialogLayer, DialogMovesWithTheInsetsOver100MsDecelerating) {
   WidgetTester::pump();
 }
 
+// The picture behind a menu or a second dialog draws the dialogs beneath as they stand: taking it
+// must leave their size alone (a dialog with margins came out smaller by them, and scrolled).
+TEST(DialogLayer, TakingThePictureBeneathLeavesTheDialogsBeneathTheirSize) {
+  Page page(800, 600);
+  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  content->set_name("test_dialog");
+  auto* opener = Gtk::make_managed<Gtk::Button>("Wählen");
+  content->pack_start(*Gtk::make_managed<Gtk::Label>("Eine Zeile, die den Dialog breit macht"));
+  content->pack_start(*opener);
+  content->show_all();
+  Gtk::Widget& dialog = *content;
+  UtilService::openDialog(page.page, std::move(content));
+  test::settle(page.root());
+  GtkWidget* slot = WidgetTester::findByName(page.root(), "dialog_slot");
+  ASSERT_NE(slot, nullptr);
+  ASSERT_GT(gtk_widget_get_margin_top(slot), 0);
+  const GdkRectangle before = test::boundsIn(dialog.gobj(), page.root());
+
+  auto expectUnchanged = [&](const char* after) {
+    const GdkRectangle now = test::boundsIn(dialog.gobj(), page.root());
+    EXPECT_EQ(now.x, before.x) << after;
+    EXPECT_EQ(now.y, before.y) << after;
+    EXPECT_EQ(now.width, before.width) << after;
+    EXPECT_EQ(now.height, before.height) << after;
+  };
+  auto menu = page.host.pushMenu(labelDialog("7a"), *opener, "Liste");
+  expectUnchanged("as the menu opens");
+  test::settle(page.root());
+  expectUnchanged("once the menu stands");
+  page.host.popTop();
+  test::settle(page.root());
+
+  UtilService::openDialog(page.page, labelDialog("second"));
+  expectUnchanged("as a second dialog opens");
+  page.host.popTop();
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
 }  // namespace
 }  // namespace mensalo
