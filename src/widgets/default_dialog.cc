@@ -101,14 +101,22 @@ bool DialogForm::validate() const {
 
 DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(params)) {
   set_name("default_dialog");
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
-  column->property_margin_start() = 20;
+  // 20 px at the sides and 15 between the parts; the body's view gives kRingRoom of that to
+  // its content, and the other parts take it up themselves.
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15 - kRingRoom);
+  column->property_margin_start() = 20 - kRingRoom;
   column->property_margin_end() = 20;
   column->property_margin_top() = 15;
   column->property_margin_bottom() = 15;
   pack_start(*column, true, true);
+  auto frame = [](Gtk::Widget& part, bool afterBody) {
+    part.property_margin_start() = part.property_margin_start() + kRingRoom;
+    if (!afterBody) part.property_margin_top() = part.property_margin_top() + kRingRoom;
+  };
 
-  column->pack_start(*Gtk::make_managed<DialogTitle>(params_.title), false, false);
+  auto* title = Gtk::make_managed<DialogTitle>(params_.title);
+  title->property_margin_start() = title->property_margin_start() + kRingRoom;
+  column->pack_start(*title, false, false);
 
   // The body: a scroll view as tall as its content, with the gutter kept free on the right.
   auto* bodyStack = Gtk::make_managed<Gtk::Overlay>();
@@ -123,6 +131,9 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   if (params_.title) a11y::setName(*scroller_, *params_.title);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 15);
   content->set_name("default_dialog_content");
+  content->property_margin_start() = kRingRoom;
+  content->property_margin_top() = kRingRoom;
+  content->property_margin_bottom() = kRingRoom;
   std::vector<Gtk::Widget*> items =
       params_.childrenBuilder ? params_.childrenBuilder(*this) : params_.children;
   for (Gtk::Widget* item : items)
@@ -137,9 +148,11 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   bodyStack->add_overlay(*scrollbar_);
   column->pack_start(*bodyStack, true, true);
 
-  if (!params_.footer.empty()) {
-    for (Gtk::Widget* item : params_.footer)
-      column->pack_start(*item, false, false);
+  bool afterBody = true;
+  for (Gtk::Widget* item : params_.footer) {
+    frame(*item, afterBody);
+    afterBody = false;
+    column->pack_start(*item, false, false);
   }
   if (params_.showSubmit || !params_.actions.empty()) {
     // Several actions wrap onto further lines in a narrow window instead of overflowing it.
@@ -154,6 +167,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
       static_cast<Gtk::Button*>(submitButton)->signal_clicked().connect([this]() { submit(); });
       row->append(*submitButton);
     }
+    frame(*row, afterBody);
     column->pack_start(*row, false, false);
   }
   show_all();

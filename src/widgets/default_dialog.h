@@ -52,6 +52,9 @@ class DefaultDialog : public DialogSurface {
   static constexpr int kGutter = 20;
   // The gutter for the width the body is given: kGutter, or all of a smaller width.
   static int gutterForWidth(int availableWidth);
+  // Room inside the body's view around its content, where a control's focus ring falls: the
+  // view cuts off what lies outside it. The frame keeps that much less room about the body.
+  static constexpr int kRingRoom = 6;
 
   explicit DefaultDialog(DefaultDialogParams params);
   ~DefaultDialog() override;

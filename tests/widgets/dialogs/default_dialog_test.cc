@@ -263,7 +263,8 @@ TEST(DefaultDialog, GutterIsTwentyOrAllOfASmallerWidth) {
   ASSERT_NE(content, nullptr);
   // The gutter stays free with no scrollbar shown.
   EXPECT_FALSE(raw->scrollbarVisible());
-  EXPECT_EQ(gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_width(gutter) - 20);
+  EXPECT_EQ(gtk_widget_get_allocated_width(content),
+            gtk_widget_get_allocated_width(gutter) - 20 - DefaultDialog::kRingRoom);
   // Given less than the gutter, the content gets nothing (GTK's least allocation is 1).
   GtkAllocation narrow = {0, 0, 12, 40};
   gtk_widget_size_allocate(gutter, &narrow);
@@ -280,6 +281,56 @@ TEST(DefaultDialog, ShortBodyShowsNoScrollbar) {
   // Nothing to page through: the body is no stop of the keyboard.
   GtkWidget* body = WidgetTester::findByName(page.root(), "default_dialog_body");
   EXPECT_FALSE(gtk_widget_get_can_focus(gtk_bin_get_child(GTK_BIN(body))));
+  page.host.popTop();
+  WidgetTester::pump();
+}
+
+// The body's view cuts off what lies outside it: the focus ring of a control at the body's edge
+// (2 px outside it, 2 px wide) lies inside the view, and the parts stand where they stood, 20 px
+// in from the dialog's side and 15 apart.
+TEST(DefaultDialog, TheFocusRingOfAControlAtTheBodysEdgeLiesInsideItsView) {
+  Page page(700, 600);
+  DefaultDialogParams params;
+  params.title = "Title";
+  auto* first = Gtk::make_managed<Gtk::Button>("First");
+  first->set_halign(Gtk::ALIGN_START);
+  auto* last = Gtk::make_managed<Gtk::Button>("Last");
+  last->set_halign(Gtk::ALIGN_START);
+  params.children = {first, last};
+  auto* footer = Gtk::make_managed<Gtk::Label>("Footer");
+  footer->set_xalign(0);
+  params.footer = {footer};
+  params.showSubmit = true;
+  params.submitLabel = "ok";
+  UtilService::openDialog(page.page, std::make_unique<DefaultDialog>(params));
+  GtkWidget* dialog = WidgetTester::findByName(page.root(), "default_dialog");
+  test::settle(dialog);
+  GtkWidget* view = gtk_widget_get_ancestor(GTK_WIDGET(first->gobj()), GTK_TYPE_VIEWPORT);
+  ASSERT_NE(view, nullptr);
+  const int viewHeight = gtk_widget_get_allocated_height(view);
+  const GdkRectangle a = test::boundsIn(GTK_WIDGET(first->gobj()), view);
+  const GdkRectangle b = test::boundsIn(GTK_WIDGET(last->gobj()), view);
+  constexpr int kRing = 4;
+  EXPECT_GE(a.x, kRing);
+  EXPECT_GE(a.y, kRing);
+  EXPECT_LE(b.y + b.height + kRing, viewHeight);
+
+  GtkWidget* title = WidgetTester::findByName(dialog, "dialog_title");
+  GtkWidget* submit = WidgetTester::findByName(dialog, "default_dialog_submit");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(submit, nullptr);
+  const GdkRectangle t = test::boundsIn(title, dialog);
+  const GdkRectangle f = test::boundsIn(GTK_WIDGET(first->gobj()), dialog);
+  const GdkRectangle l = test::boundsIn(GTK_WIDGET(last->gobj()), dialog);
+  const GdkRectangle foot = test::boundsIn(GTK_WIDGET(footer->gobj()), dialog);
+  const GdkRectangle s = test::boundsIn(submit, dialog);
+  EXPECT_EQ(t.x, 20);
+  EXPECT_EQ(f.x, 20);
+  EXPECT_EQ(foot.x, 20);
+  EXPECT_EQ(f.y - (t.y + t.height), 15);
+  EXPECT_EQ(foot.y - (l.y + l.height), 15);
+  EXPECT_EQ(s.y - (foot.y + foot.height), 15);
+  EXPECT_EQ(s.x + s.width, gtk_widget_get_allocated_width(dialog) - 20);
   page.host.popTop();
   WidgetTester::pump();
 }
