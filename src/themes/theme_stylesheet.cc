@@ -169,6 +169,8 @@ std::string buildThemeStylesheet(const Theme& theme) {
               "outline-color:" + FocusRing::colorOn(s, FocusRing::primaryTint(s)).toCss() + ";");
   css += rule("button", "-gtk-outline-radius:22px;");
   css += rule("button.icon", "-gtk-outline-radius:9999px;");
+  // What lies over a field's end is cut off at its own edge.
+  css += rule(".field-trailing", "outline-offset:-" + px(FocusRing::kWidth) + ";");
   // The circles stand on a picture: the ring lies inside them, on their own fill.
   css +=
       rule("button.footer-circle", "outline-offset:-5px;-gtk-outline-radius:21px;outline-color:" +

@@ -63,6 +63,8 @@ void LoginDialogField::setTrailing(Gtk::Widget* widget) {
   widget->set_halign(Gtk::ALIGN_END);
   widget->set_valign(Gtk::ALIGN_CENTER);
   widget->property_margin_end() = 6;
+  // Over the field it lies in a window of its own size: its focus ring lies inside it.
+  widget->get_style_context()->add_class("field-trailing");
   overlay_->add_overlay(*widget);
   widget->show_all();
   // Keeps typed text clear of the trailing widget.

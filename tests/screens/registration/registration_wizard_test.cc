@@ -724,6 +724,18 @@ TEST_F(RegistrationWizardTest, TabReachesTheEyeAfterThePassword) {
   gtk_widget_grab_focus(find("registration_password"));
   WidgetTester::pressTab(window.gobj());
   EXPECT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Wunsch-Passwort anzeigen");
+  // The eye lies over the field in a window of its own size, which cuts off what is drawn
+  // outside it: its focus ring lies inside it.
+  GtkWidget* eye = gtk_window_get_focus(window.gobj());
+  ASSERT_NE(eye, nullptr);
+  test::settle(GTK_WIDGET(window.gobj()));
+  GtkAllocation place, clip;
+  gtk_widget_get_allocation(eye, &place);
+  gtk_widget_get_clip(eye, &clip);
+  EXPECT_GE(clip.x, place.x);
+  EXPECT_GE(clip.y, place.y);
+  EXPECT_LE(clip.x + clip.width, place.x + place.width);
+  EXPECT_LE(clip.y + clip.height, place.y + place.height);
   WidgetTester::pressTab(window.gobj());
   EXPECT_EQ(WidgetTester::focusedStop(window.gobj()).name, "Anrede");
   WidgetTester::pressTab(window.gobj(), true);
