@@ -4,6 +4,7 @@
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,6 +371,8 @@ TEST_F(InstalledProgram, StartsFromItsEntryWithItsIcon) {
   gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
       app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD,
       [](gpointer) {
+        // A test that ends early must not leave the program behind, holding the test's output.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (chdir("/") != 0) _exit(127);
       },
       nullptr, [](GDesktopAppInfo*, GPid pid, gpointer data) { *static_cast<GPid*>(data) = pid; },

@@ -24,11 +24,18 @@ std::optional<unsigned long> cardinal(Display* display, Window window, Atom prop
   return value;
 }
 
+// Another program's window may go away between the listing and the questions about it: the
+// error that brings is no failure here (Xlib's own handler would end the process).
+int ignoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 std::optional<TopWindow> findTopWindow(long pid) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return std::nullopt;
+  XErrorHandler previous = XSetErrorHandler(ignoreError);
   Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   Atom iconAtom = XInternAtom(display, "_NET_WM_ICON", False);
   Window root = 0;
@@ -59,7 +66,10 @@ std::optional<TopWindow> findTopWindow(long pid) {
     }
   }
   if (children != nullptr) XFree(children);
+  // The errors of the questions above arrive by then.
+  XSync(display, False);
   XCloseDisplay(display);
+  XSetErrorHandler(previous);
   return found;
 }
 
