@@ -1,23 +1,42 @@
 #include "src/widgets/image_carousel_arrow_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/overlay.h>
 
 #include "mensalo/ui/icon_glyph.h"
+#include "src/extensions/display_language.h"
 #include "src/extensions/icon_glyphs.h"
+#include "src/themes/focus_ring.h"
+#include "src/widgets/accessibility.h"
 #include "src/widgets/image_carousel_parts.h"
+#include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo {
 
 using namespace image_carousel_detail;
 
+namespace {
+void arrowClassInit(void* widgetClass, void*) {
+  a11y::useButtonLikeAccessible(widgetClass);
+}
+}  // namespace
+
 ImageCarousel::ArrowButton::ArrowButton(bool next, std::function<void()> onTap)
-    : onTap_(std::move(onTap)) {
+    : Glib::ObjectBase("MensaloCarouselArrow"),
+      Glib::ExtraClassInit(&arrowClassInit),
+      onTap_(std::move(onTap)) {
   set_name(next ? "image_carousel_next" : "image_carousel_previous");
   set_visible_window(false);
   set_above_child(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
+  set_can_focus(true);
+  const ToolkitTexts& texts = toolkitTexts(displayLanguage());
+  a11y::setName(*this, next ? texts.nextPage : texts.previousPage);
+  a11y::setActivate(*this, [this]() {
+    if (onTap_) onTap_();
+  });
   auto* stack = Gtk::make_managed<Gtk::Overlay>();
   auto* face = Gtk::make_managed<Gtk::DrawingArea>();
   const int side = static_cast<int>(kArrowSize + 2 * kArrowShadowRoom);
@@ -55,6 +74,33 @@ void ImageCarousel::ArrowButton::restyle() {
 void ImageCarousel::ArrowButton::on_realize() {
   Gtk::EventBox::on_realize();
   setPointerCursor(*this);
+}
+
+bool ImageCarousel::ArrowButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  Gtk::EventBox::on_draw(cr);
+  if (has_visible_focus()) {
+    // Inside the face, as on the other round buttons that stand on a picture: its colour stands
+    // out from the face, whatever the picture around it.
+    const ColorScheme& scheme = WidgetTheme::current().colorScheme;
+    const double c = get_allocated_width() / 2.0;
+    constexpr double kRingInset = 3;
+    cr->begin_new_path();
+    cr->arc(c, c, kArrowSize / 2 - kRingInset - FocusRing::kWidth / 2, 0, 2 * M_PI);
+    setSourceColor(cr, FocusRing::colorOn(scheme, scheme.surfaceContainer));
+    cr->set_line_width(FocusRing::kWidth);
+    cr->stroke();
+  }
+  return true;
+}
+
+bool ImageCarousel::ArrowButton::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+      event->keyval == GDK_KEY_ISO_Enter || event->keyval == GDK_KEY_space ||
+      event->keyval == GDK_KEY_KP_Space) {
+    if (onTap_) onTap_();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
 }
 
 bool ImageCarousel::ArrowButton::on_button_press_event(GdkEventButton* event) {

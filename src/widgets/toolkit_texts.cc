@@ -24,12 +24,14 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "tt.mm.jjjj",
                                "Ungültiges Format.",
                                "Außerhalb des Zeitraums.",
-                               "{} anzeigen"};
+                               "{} anzeigen",
+                               "Vorherige Seite",
+                               "Nächste Seite"};
   static const ToolkitTexts en{
       "Cancel",   "Close",          "OK",         "Select range",    "Start date",
       "End date", "Previous month", "Next month", "Previous year",   "Next year",
       "Back",     "Enter Date",     "mm/dd/yyyy", "Invalid format.", "Out of range.",
-      "Show {}"};
+      "Show {}",  "Previous page",  "Next page"};
   static const ToolkitTexts es{"Cancelar",
                                "Cerrar",
                                "Aceptar",
@@ -45,12 +47,14 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "dd/mm/aaaa",
                                "Formato no válido.",
                                "Fuera del periodo válido.",
-                               "Mostrar {}"};
+                               "Mostrar {}",
+                               "Página anterior",
+                               "Página siguiente"};
   static const ToolkitTexts fr{
       "Annuler",     "Fermer",          "OK",           "Sélectionner la plage", "Date de début",
       "Date de fin", "Mois précédent",  "Mois suivant", "Année précédente",      "Année suivante",
       "Retour",      "Saisir une date", "jj/mm/aaaa",   "Format non valide.",    "Hors de portée.",
-      "Afficher {}"};
+      "Afficher {}", "Page précédente", "Page suivante"};
   static const ToolkitTexts uk{"Скасувати",
                                "Закрити",
                                "OK",
@@ -66,7 +70,9 @@ const ToolkitTexts& toolkitTexts(const std::string& languageCode) {
                                "дд.мм.рррр",
                                "Недійсний формат.",
                                "Поза діапазоном.",
-                               "Показати {}"};
+                               "Показати {}",
+                               "Попередня сторінка",
+                               "Наступна сторінка"};
   const std::string lang = languageCode.substr(0, 2);
   if (lang == "de") return de;
   if (lang == "es") return es;

@@ -29,6 +29,9 @@ struct ToolkitTexts {
   // "{} anzeigen": the name of a toggle that shows what its field or section hides (a password,
   // a group's entries); `{}` stands for what it shows.
   std::string show;
+  // The buttons that turn a paged strip (the news carousel) back and on.
+  std::string previousPage;
+  std::string nextPage;
 
   std::string showing(const std::string& what) const;
 };

@@ -687,6 +687,8 @@ TEST_F(HomeTest, EveryControlIsReachedByTabAndNamed) {
                       {"push button", "Keine neuen Nachrichten, liegen für Sie vor"},
                       {"push button", "Mein Essen bestellen, Hier verwalte ich meinen Speiseplan"},
                       {"push button", "Speiseplan-PDF, Download"},
+                      {"push button", "Vorherige Seite"},
+                      {"push button", "Nächste Seite"},
                       {"push button", "News, anzeigen"}}));
 }
 

@@ -1,3 +1,4 @@
+#include <gdk/gdkkeysyms.h>
 #include <gmock/gmock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -382,6 +383,38 @@ TEST(ImageCarousel, ArrowsTurnOver350MsEaseOutAndWrapAround) {
   c.advance(352);
   EXPECT_EQ(c.carousel->currentIndex(), 0);
   EXPECT_EQ(c.reported.back(), 0);
+}
+
+// The arrows are buttons of the keyboard and of assistive technology: Tab reaches them, Enter
+// and Space turn the page as a click does, and the focused one shows its ring.
+TEST(ImageCarousel, TheKeyboardReachesTheArrowsAndTurnsWithThem) {
+  Carousel c;
+  WidgetTester::activate(c.window.gobj());
+  // The window gave its first control the focus as it was shown.
+  gtk_window_set_focus(c.window.gobj(), nullptr);
+  WidgetTester::pressTab(c.window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(c.window.gobj()),
+            (test::TabStop{"push button", "Vorherige Seite"}));
+  WidgetTester::pressTab(c.window.gobj());
+  EXPECT_EQ(WidgetTester::focusedStop(c.window.gobj()),
+            (test::TabStop{"push button", "Nächste Seite"}));
+  c.settle();
+  test::writeCheckedPng(c.root(), "image_carousel_next_focused");
+  WidgetTester::pressKey(c.window.gobj(), GDK_KEY_Return);
+  c.advance(352);
+  EXPECT_EQ(c.carousel->currentIndex(), 1);
+  EXPECT_FALSE(c.carousel->autoRotate());
+  WidgetTester::pressTab(c.window.gobj(), true);
+  WidgetTester::pressKey(c.window.gobj(), GDK_KEY_space);
+  c.advance(352);
+  EXPECT_EQ(c.carousel->currentIndex(), 0);
+  // Its "click" action turns it as well, for a screen reader.
+  AtkObject* next =
+      gtk_widget_get_accessible(WidgetTester::findByName(c.root(), "image_carousel_next"));
+  ASSERT_TRUE(ATK_IS_ACTION(next));
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(next), 0));
+  c.advance(352);
+  EXPECT_EQ(c.carousel->currentIndex(), 1);
 }
 
 enum class Touch { wheel, tapOnPage, nextArrow, dot, drag };
