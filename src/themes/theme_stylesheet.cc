@@ -198,6 +198,20 @@ std::string buildThemeStylesheet(const Theme& theme) {
   css += rule("switch.error:checked",
               "background-color:" + s.error.toCss() + ";border-color:" + s.error.toCss() + ";");
   css += rule("switch.error:checked slider", "background-color:" + s.onError.toCss() + ";");
+  // Check boxes in the theme's colours, at the toolkit's size: an outlined box, filled with the
+  // primary colour and its tick in the colour on it once ticked.
+  css += rule("checkbutton check, check",
+              "background-image:none;background-color:transparent;border:2px solid " +
+                  s.onSurfaceVariant.toCss() +
+                  ";border-radius:2px;box-shadow:none;min-width:12px;min-height:12px;");
+  css += rule("checkbutton check:checked, check:checked",
+              "background-color:" + s.primary.toCss() + ";border-color:" + s.primary.toCss() +
+                  ";color:" + s.onPrimary.toCss() + ";");
+  css += rule("checkbutton check:disabled, check:disabled",
+              "border-color:" + s.onSurface.withAlpha(97).toCss() + ";");
+  css += rule("checkbutton check:checked:disabled, check:checked:disabled",
+              "background-color:" + s.onSurface.withAlpha(97).toCss() +
+                  ";color:" + s.surface.toCss() + ";");
   // Scrollbars never carry arrow steppers.
   css += rule("scrollbar button",
               "min-width:0;min-height:0;padding:0;border:none;"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
@@ -62,6 +63,26 @@ TEST(ControlLooks, EverySwitchHasTheThemesOneLook) {
   EXPECT_TRUE(
       near(c.at(off, off.get_allocated_width() - 6, h / 2), c.colors().surfaceContainerHighest))
       << c.at(off, off.get_allocated_width() - 6, h / 2).toCss();
+}
+
+TEST(ControlLooks, ACheckBoxTakesTheThemesColours) {
+  Controls c;
+  Gtk::CheckButton ticked("Ticked"), unticked("Unticked");
+  ticked.set_active(true);
+  c.column.pack_start(ticked, false, false);
+  c.column.pack_start(unticked, false, false);
+  c.show();
+  test::writeCheckedPng(GTK_WIDGET(c.window.gobj()), "check_boxes");
+  // The box is the first 16 px of the line, vertically centred; a corner inside its border lies
+  // off the tick.
+  const int mid = ticked.get_allocated_height() / 2;
+  const int inner = mid - 8 + 3;
+  EXPECT_TRUE(near(c.at(ticked, 3 + 2, inner), c.colors().primary))
+      << c.at(ticked, 3 + 2, inner).toCss();
+  // Unticked: the surface shows through, inside an outline.
+  EXPECT_TRUE(near(c.at(unticked, 3 + 4, mid), c.colors().surface))
+      << c.at(unticked, 3 + 4, mid).toCss();
+  EXPECT_FALSE(near(c.at(unticked, 3 + 4, mid), Color(0xFF3584E4), 40)) << "no toolkit blue";
 }
 
 TEST(ControlLooks, SecondaryButtonsShareTheRaisedLook) {
