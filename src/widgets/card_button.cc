@@ -1,11 +1,11 @@
 #include "src/widgets/card_button.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gdkmm/window.h>
 
 #include "src/themes/focus_ring.h"
 #include "src/widgets/accessibility.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/rounded_rect.h"
 #include "src/widgets/widget_theme.h"
 
@@ -123,9 +123,7 @@ bool CardButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool CardButton::on_key_press_event(GdkEventKey* event) {
-  if (onTap_ && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-                 event->keyval == GDK_KEY_ISO_Enter || event->keyval == GDK_KEY_space ||
-                 event->keyval == GDK_KEY_KP_Space)) {
+  if (onTap_ && focus::pressesButton(event)) {
     auto tap = onTap_;
     tap();
     return true;

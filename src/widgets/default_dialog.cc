@@ -109,13 +109,15 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
   column->property_margin_top() = 15;
   column->property_margin_bottom() = 15;
   pack_start(*column, true, true);
-  auto frame = [](Gtk::Widget& part, bool afterBody) {
+  // A part outside the body takes up the room at its side, and above it where the gap above is
+  // not the body's.
+  auto frame = [](Gtk::Widget& part, bool alsoAbove) {
     part.property_margin_start() = part.property_margin_start() + kRingRoom;
-    if (!afterBody) part.property_margin_top() = part.property_margin_top() + kRingRoom;
+    if (alsoAbove) part.property_margin_top() = part.property_margin_top() + kRingRoom;
   };
 
   auto* title = Gtk::make_managed<DialogTitle>(params_.title);
-  title->property_margin_start() = title->property_margin_start() + kRingRoom;
+  frame(*title, false);
   column->pack_start(*title, false, false);
 
   // The body: a scroll view as tall as its content, with the gutter kept free on the right.
@@ -150,7 +152,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
 
   bool afterBody = true;
   for (Gtk::Widget* item : params_.footer) {
-    frame(*item, afterBody);
+    frame(*item, !afterBody);
     afterBody = false;
     column->pack_start(*item, false, false);
   }
@@ -167,7 +169,7 @@ DefaultDialog::DefaultDialog(DefaultDialogParams params) : params_(std::move(par
       static_cast<Gtk::Button*>(submitButton)->signal_clicked().connect([this]() { submit(); });
       row->append(*submitButton);
     }
-    frame(*row, afterBody);
+    frame(*row, !afterBody);
     column->pack_start(*row, false, false);
   }
   show_all();

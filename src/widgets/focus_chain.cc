@@ -216,6 +216,20 @@ bool isTab(const GdkEventKey* event, bool& backward) {
   return true;
 }
 
+bool pressesButton(const GdkEventKey* event) {
+  if (event == nullptr) return false;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool holdsFocus(Gtk::Widget& region) {
   return inside(windowFocus(region.gobj()), region.gobj());
 }

@@ -16,6 +16,8 @@ namespace mensalo::focus {
 
 // Whether the key is Tab (backward: with Shift).
 bool isTab(const GdkEventKey* event, bool& backward);
+// Whether the key presses the focused button: Enter or Space.
+bool pressesButton(const GdkEventKey* event);
 // Moves the focus to the region's next (previous) control in reading order, from its last
 // (first) one back to its first (last). False when the region holds no control.
 bool moveWithin(Gtk::Widget& region, bool backward);

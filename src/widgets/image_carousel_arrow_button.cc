@@ -1,6 +1,5 @@
 #include "src/widgets/image_carousel_arrow_button.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/overlay.h>
 
@@ -9,6 +8,7 @@
 #include "src/extensions/icon_glyphs.h"
 #include "src/themes/focus_ring.h"
 #include "src/widgets/accessibility.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/image_carousel_parts.h"
 #include "src/widgets/toolkit_texts.h"
 #include "src/widgets/widget_theme.h"
@@ -34,9 +34,7 @@ ImageCarousel::ArrowButton::ArrowButton(bool next, std::function<void()> onTap)
   set_can_focus(true);
   const ToolkitTexts& texts = toolkitTexts(displayLanguage());
   a11y::setName(*this, next ? texts.nextPage : texts.previousPage);
-  a11y::setActivate(*this, [this]() {
-    if (onTap_) onTap_();
-  });
+  a11y::setActivate(*this, onTap_);
   auto* stack = Gtk::make_managed<Gtk::Overlay>();
   auto* face = Gtk::make_managed<Gtk::DrawingArea>();
   const int side = static_cast<int>(kArrowSize + 2 * kArrowShadowRoom);
@@ -94,9 +92,7 @@ bool ImageCarousel::ArrowButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr
 }
 
 bool ImageCarousel::ArrowButton::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-      event->keyval == GDK_KEY_ISO_Enter || event->keyval == GDK_KEY_space ||
-      event->keyval == GDK_KEY_KP_Space) {
+  if (focus::pressesButton(event)) {
     if (onTap_) onTap_();
     return true;
   }

@@ -1,7 +1,6 @@
 #include "src/screens/account/account_widgets.h"
 
 #include <atk/atk.h>
-#include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
@@ -15,6 +14,7 @@
 #include "src/widgets/accessibility.h"
 #include "src/widgets/card_button.h"
 #include "src/widgets/dialog_surface.h"
+#include "src/widgets/focus_chain.h"
 #include "src/widgets/widget_theme.h"
 
 namespace mensalo::accounts {
@@ -71,17 +71,9 @@ void makeKeyboardCard(CardButton& card, const std::string& accessibleName,
   // Runs after the card's own key handling, which may already tap it.
   card.signal_key_press_event().connect(
       [tap = std::move(tap)](GdkEventKey* event) {
-        switch (event->keyval) {
-          case GDK_KEY_Return:
-          case GDK_KEY_KP_Enter:
-          case GDK_KEY_ISO_Enter:
-          case GDK_KEY_space:
-          case GDK_KEY_KP_Space:
-            tap();
-            return true;
-          default:
-            return false;
-        }
+        if (!focus::pressesButton(event)) return false;
+        tap();
+        return true;
       },
       true);
 }
